@@ -1,0 +1,40 @@
+#pragma once
+// Localised texts: every text the program shows is looked up by its "IDS_" key in the current
+// language file (Language/*.ini, section "String"). Lookups read the file each time, so any thread
+// may ask.
+
+#include <QString>
+#include <QStringList>
+
+class CMultiLanguage {
+public:
+    // Finds Language/*.ini and selects the language stored in Language/setting.dat, or "English".
+    bool LoadLanguages();
+    // Makes the named language current and stores its name; false when no file has that name or
+    // the name could not be stored.
+    bool SetLanguage(const QString& displayName);
+    // The text of key, or "None".
+    QString GetString(const QString& key) const;
+    // GetString with every "%1" replaced by the argument.
+    QString GetStringFormat(const QString& key, const QString& argument) const;
+
+    QString CurrentFile() const { return currentFile_; }
+    QString CurrentName() const { return currentName_; }
+    // Display names of the languages found, the last found first.
+    QStringList DisplayNames() const;
+
+private:
+    QString currentFile_;
+    QString currentName_;
+    QStringList languages_;  // display name + "#" + full path, newest at the head
+};
+
+extern CMultiLanguage theLanguage;
+
+// Language/setting.dat, which records the chosen language and whether it was confirmed.
+QString LanguageSettingPath();
+bool HasSetDefaultLanguage();
+bool MarkDefaultLanguageSet();
+bool ChooseDefaultLanguage(CMultiLanguage& languages, const QString& displayName);
+// The language display name for a Windows locale identifier; "English" for all others.
+QString DefaultLanguageForLocale(uint32_t localeId);

@@ -1,0 +1,46 @@
+#include "app/orvanta_app.h"
+
+#include "app/dlg_language_select.h"
+#include "app/language.h"
+#include "app/profile.h"
+#include "app/settings.h"
+#include "frame/main_frame.h"
+#include "platform/locale_id.h"
+#include "platform/single_instance.h"
+#include "platform/termination.h"
+
+#include <QCoreApplication>
+
+COrvantaApp::COrvantaApp() = default;
+COrvantaApp::~COrvantaApp() = default;
+
+bool COrvantaApp::InitInstance()
+{
+    instance_ = std::make_unique<SingleInstance>(SingleInstance::ExecutableName());
+    if (!instance_->Claim()) {
+        return false;
+    }
+    // Until the frame exists a second copy brings nothing forward.
+    connect(instance_.get(), &SingleInstance::activationRequested, this, [this] {
+        if (frame_) {
+            frame_->BringToFront();
+        }
+    });
+
+    QCoreApplication::setOrganizationName(QStringLiteral("Tamro"));
+    QCoreApplication::setApplicationName(QStringLiteral("Orvanta"));
+
+    if (!HasSetDefaultLanguage()) {
+        CDlgLanguageSelect dialog(SystemLocaleId());
+        dialog.exec();
+    }
+    theLanguage.LoadLanguages();
+    LoadSettings();
+    CreateFolderTree(AppFolder() + QStringLiteral("Temp"));
+
+    frame_ = std::make_unique<CMainFrame>();
+    termination_ = std::make_unique<TerminationWatcher>();
+    connect(termination_.get(), &TerminationWatcher::terminationRequested, frame_.get(), &QWidget::close);
+    frame_->show();
+    return true;
+}

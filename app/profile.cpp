@@ -1,0 +1,243 @@
+#include "app/profile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kLineEnd = QStringLiteral("\r\n");
+
+// Writers are serialised so that two read-modify-write cycles never lose each other's entry;
+// readers need no lock because a rewrite replaces the file in one rename.
+std::mutex& WriterLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+QString DecodeUtf16Le(const QByteArray& bytes)
+{
+    const qsizetype units = bytes.size() / 2;  // a trailing odd byte is ignored
+    QString text(units, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
+    for (qsizetype i = 0; i < units; ++i) {
+        out[i] = QChar(static_cast<char16_t>(in[2 * i] | (in[2 * i + 1] << 8)));
+    }
+    return text;
+}
+
+QByteArray EncodeUtf16Le(const QString& text)
+{
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    auto* out = reinterpret_cast<unsigned char*>(bytes.data());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        out[2 * i] = static_cast<unsigned char>(unit & 0xFF);
+        out[2 * i + 1] = static_cast<unsigned char>(unit >> 8);
+    }
+    return bytes;
+}
+
+// Reads the whole file; false for a missing, unreadable, empty or short file.
+bool ReadWholeFile(const QString& file, QString& text)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const qint64 length = f.size();
+    if (length <= 0 || length > INT32_MAX) {
+        return false;
+    }
+    const QByteArray bytes = f.read(length);
+    if (bytes.size() != length) {
+        return false;
+    }
+    text = DecodeUtf16Le(bytes);
+    return true;
+}
+
+QString SectionHeader(const QString& section)
+{
+    return QLatin1Char('[') + section + QLatin1Char(']') + kLineEnd;
+}
+
+// Where the value of key begins and ends (the CR LF after it), or false. The key search is not tied
+// to the section's end nor to line starts: the first "key=" after the header wins.
+struct EntrySpan {
+    qsizetype valueStart = -1;
+    qsizetype valueEnd = -1;
+};
+
+enum class Lookup { NoSection, NoKey, NoLineEnd, Found };
+
+Lookup FindEntry(const QString& text, const QString& section, const QString& key,
+                 qsizetype& headerEnd, EntrySpan& span)
+{
+    const QString header = SectionHeader(section);
+    const qsizetype headerPos = text.indexOf(header, 0, Qt::CaseSensitive);
+    if (headerPos < 0) {
+        return Lookup::NoSection;
+    }
+    headerEnd = headerPos + header.size();
+    const QString keyEq = key + QLatin1Char('=');
+    const qsizetype keyPos = text.indexOf(keyEq, headerEnd, Qt::CaseSensitive);
+    if (keyPos < 0) {
+        return Lookup::NoKey;
+    }
+    const qsizetype lineEnd = text.indexOf(kLineEnd, keyPos + 1, Qt::CaseSensitive);
+    if (lineEnd < 0) {
+        return Lookup::NoLineEnd;
+    }
+    span.valueStart = keyPos + keyEq.size();
+    span.valueEnd = lineEnd;
+    if (span.valueEnd < span.valueStart) {  // only a key holding CR LF itself gets here
+        return Lookup::NoLineEnd;
+    }
+    return Lookup::Found;
+}
+
+bool WriteWholeFile(const QString& file, const QString& text)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    const QByteArray bytes = EncodeUtf16Le(text);
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+QString& AppFolderStore()
+{
+    static QString folder;
+    return folder;
+}
+
+}  // namespace
+
+QString ProfileReadString(const QString& file, const QString& section, const QString& key,
+                          const QString& defaultValue)
+{
+    if (section.isEmpty() || key.isEmpty()) {
+        return defaultValue;
+    }
+    QString text;
+    if (!ReadWholeFile(file, text)) {
+        return defaultValue;
+    }
+    qsizetype headerEnd = 0;
+    EntrySpan span;
+    if (FindEntry(text, section, key, headerEnd, span) != Lookup::Found) {
+        return defaultValue;
+    }
+    return text.mid(span.valueStart, span.valueEnd - span.valueStart);
+}
+
+bool ProfileWriteString(const QString& file, const QString& section, const QString& key,
+                        const QString& value)
+{
+    if (section.isEmpty() || key.isEmpty() || value.isEmpty()) {
+        return false;
+    }
+    const std::lock_guard<std::mutex> guard(WriterLock());
+
+    const QByteArray path = QFile::encodeName(file);
+    struct stat st {};
+    const bool exists = ::stat(path.constData(), &st) == 0;
+    if (exists && (!S_ISREG(st.st_mode) || ::access(path.constData(), W_OK) != 0)) {
+        return false;  // a read-only file stays as it is, even in a writable folder
+    }
+
+    const QString entry = key + QLatin1Char('=') + value + kLineEnd;
+    QString text;
+    if (!exists || st.st_size == 0) {
+        text = SectionHeader(section) + entry;
+    } else {
+        if (!ReadWholeFile(file, text)) {
+            return false;
+        }
+        qsizetype headerEnd = 0;
+        EntrySpan span;
+        switch (FindEntry(text, section, key, headerEnd, span)) {
+        case Lookup::NoSection:
+            text += SectionHeader(section) + entry;
+            break;
+        case Lookup::NoKey:
+            text.insert(headerEnd, entry);
+            break;
+        case Lookup::NoLineEnd:
+            return false;
+        case Lookup::Found:
+            text.replace(span.valueStart, span.valueEnd - span.valueStart, value);
+            break;
+        }
+    }
+    return WriteWholeFile(file, text);
+}
+
+int32_t ProfileReadInt(const QString& file, const QString& section, const QString& key,
+                       int32_t defaultValue)
+{
+    const QString text = ProfileReadString(file, section, key, kProfileFail);
+    if (text == kProfileFail) {
+        return defaultValue;
+    }
+    // The C conversion: leading blanks, a sign, digits up to the first non-digit, 0 for none.
+    const QByteArray latin = text.toLatin1();
+    return static_cast<int32_t>(std::atoi(latin.constData()));
+}
+
+bool ProfileWriteInt(const QString& file, const QString& section, const QString& key,
+                     int32_t value)
+{
+    return ProfileWriteString(file, section, key, QString::number(value));
+}
+
+QString AppFolder()
+{
+    QString& folder = AppFolderStore();
+    if (folder.isEmpty()) {
+        char buffer[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+        QString exe = n > 0 ? QFile::decodeName(QByteArray(buffer, n)) : QString();
+        folder = exe.left(exe.lastIndexOf(QLatin1Char('/')) + 1);
+    }
+    return folder;
+}
+
+void OverrideAppFolder(const QString& folder)
+{
+    AppFolderStore() = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+bool CreateFolderTree(const QString& path)
+{
+    QString folder = path;
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
+        folder.chop(1);
+    }
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0777) == 0) {
+        return true;
+    }
+    if (errno != ENOENT) {
+        return false;
+    }
+    const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0) {
+        return false;
+    }
+    CreateFolderTree(folder.left(slash));
+    return ::mkdir(native.constData(), 0777) == 0;
+}

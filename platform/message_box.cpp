@@ -1,0 +1,92 @@
+#include "platform/message_box.h"
+
+#include <QApplication>
+
+namespace {
+
+MessageHandler& Handler()
+{
+    static MessageHandler handler;
+    return handler;
+}
+
+QMessageBox::StandardButton ShowModal(const MessageRequest& r)
+{
+    QMessageBox box(r.icon, r.caption.isEmpty() ? QApplication::applicationDisplayName() : r.caption,
+                    r.text, r.buttons, r.owner);
+    if (r.defaultButton != QMessageBox::NoButton) {
+        box.setDefaultButton(r.defaultButton);
+    }
+    if (r.topMost) {
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace
+
+QMessageBox::StandardButton ShowMessage(const MessageRequest& request)
+{
+    MessageRequest r = request;
+    r.text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    if (Handler()) {
+        return Handler()(r);
+    }
+    return ShowModal(r);
+}
+
+QMessageBox::StandardButton ShowInfo(QWidget* owner, const QString& text)
+{
+    MessageRequest r;
+    r.owner = owner;
+    r.text = text;
+    r.icon = QMessageBox::Information;
+    return ShowMessage(r);
+}
+
+QMessageBox::StandardButton ShowError(QWidget* owner, const QString& text)
+{
+    MessageRequest r;
+    r.owner = owner;
+    r.text = text;
+    r.icon = QMessageBox::Warning;
+    return ShowMessage(r);
+}
+
+bool AskYesNo(QWidget* owner, const QString& text)
+{
+    MessageRequest r;
+    r.owner = owner;
+    r.text = text;
+    r.icon = QMessageBox::Question;
+    r.buttons = QMessageBox::Yes | QMessageBox::No;
+    r.defaultButton = QMessageBox::No;
+    return ShowMessage(r) == QMessageBox::Yes;
+}
+
+MessageRecorder::MessageRecorder() : previous_(Handler())
+{
+    Handler() = [this](const MessageRequest& r) {
+        requests_.push_back(r);
+        if (!answers_.empty()) {
+            const QMessageBox::StandardButton answer = answers_.front();
+            answers_.pop_front();
+            return answer;
+        }
+        return r.defaultButton != QMessageBox::NoButton ? r.defaultButton : QMessageBox::Ok;
+    };
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    Handler() = previous_;
+}
+
+QStringList MessageRecorder::Texts() const
+{
+    QStringList texts;
+    for (const MessageRequest& r : requests_) {
+        texts.append(r.text);
+    }
+    return texts;
+}

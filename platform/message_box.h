@@ -1,0 +1,52 @@
+#pragma once
+// Every message box of the program goes through ShowMessage, so that tests can replace the modal
+// box with a recorder that answers from a script and never blocks.
+
+#include <QMessageBox>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+struct MessageRequest {
+    QWidget* owner = nullptr;
+    QString caption;  // empty: the application title
+    QString text;     // with "\n" pairs already turned into line breaks
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    bool topMost = false;
+};
+
+// Shows the box modally and returns the button pressed. Texts from the language files write a line
+// break as the two characters backslash and n; they become real line breaks here.
+QMessageBox::StandardButton ShowMessage(const MessageRequest& request);
+
+// Convenience forms used by most callers.
+QMessageBox::StandardButton ShowInfo(QWidget* owner, const QString& text);
+QMessageBox::StandardButton ShowError(QWidget* owner, const QString& text);
+// Yes/No with No as the default answer.
+bool AskYesNo(QWidget* owner, const QString& text);
+
+using MessageHandler = std::function<QMessageBox::StandardButton(const MessageRequest&)>;
+
+// While alive, every box is recorded instead of shown and answered from the script (first in,
+// first out); with the script empty the default button (or Ok) answers.
+class MessageRecorder {
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    void Script(QMessageBox::StandardButton answer) { answers_.push_back(answer); }
+    const std::vector<MessageRequest>& Requests() const { return requests_; }
+    QStringList Texts() const;
+    void Clear() { requests_.clear(); }
+
+private:
+    std::deque<QMessageBox::StandardButton> answers_;
+    std::vector<MessageRequest> requests_;
+    MessageHandler previous_;
+};

@@ -1,0 +1,166 @@
+#include "app/profile.h"
+#include "support/temp_app_folder.h"
+
+#include <QFile>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+const QString kBom = QString(QChar(0xFEFF));
+
+struct WriteCase {
+    const char* name;
+    QString before;  // empty: the file does not exist
+    QString section, key, value;
+    bool written;
+    QString after;
+};
+
+class ProfileTest : public ::testing::Test {
+protected:
+    TempAppFolder folder;
+    QString file = folder.File(QStringLiteral("p.dat"));
+
+    void Put(const QString& text) { folder.Write(QStringLiteral("p.dat"), Utf16(text)); }
+    QByteArray Bytes() { return folder.Read(QStringLiteral("p.dat")); }
+};
+
+TEST_F(ProfileTest, WritesProduceExactBytes)
+{
+    const WriteCase cases[] = {
+        {"new file", {}, "S", "K", "V", true, "[S]\r\nK=V\r\n"},
+        {"second key goes first", "[S]\r\nK=V\r\n", "S", "K2", "V2", true, "[S]\r\nK2=V2\r\nK=V\r\n"},
+        {"replace keeps the rest", "x\n[S]\r\nK=old=1\r\nZ=9\r\n", "S", "K", "new", true,
+         "x\n[S]\r\nK=new\r\nZ=9\r\n"},
+        {"empty value refused", "[S]\r\nK=V\r\n", "S", "K", "", false, "[S]\r\nK=V\r\n"},
+        {"no final line end", "[S]\r\nK=V", "S", "K", "W", false, "[S]\r\nK=V"},
+        {"new section appended", "[A]\r\nK=1\r\n", "B", "K", "2", true, "[A]\r\nK=1\r\n[B]\r\nK=2\r\n"},
+        {"section after unterminated line", "[A]\r\nK=1", "B", "K", "2", true, "[A]\r\nK=1[B]\r\nK=2\r\n"},
+        {"byte-order mark kept", kBom + "[S]\r\nK=V\r\n", "S", "K", "W", true, kBom + "[S]\r\nK=W\r\n"},
+        {"key found inside longer key", "[S]\r\nSnapPrefix=x\r\n", "S", "Prefix", "y", true,
+         "[S]\r\nSnapPrefix=y\r\n"},
+        {"header with blank is not the section", "[S] \r\nK=V\r\n", "S", "K", "W", true,
+         "[S] \r\nK=V\r\n[S]\r\nK=W\r\n"},
+        {"empty file", "", "S", "K", "V", true, "[S]\r\nK=V\r\n"},
+    };
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        if (!c.before.isNull()) {
+            Put(c.before);
+        }
+        EXPECT_EQ(ProfileWriteString(file, c.section, c.key, c.value), c.written);
+        EXPECT_EQ(Bytes(), Utf16(c.after));
+    }
+}
+
+TEST_F(ProfileTest, ReadsFollowTheSearchRules)
+{
+    struct ReadCase {
+        const char* name;
+        QString text;
+        QString section, key;
+        QString expected;
+    };
+    const ReadCase cases[] = {
+        {"plain", "[S]\r\nK=V\r\n", "S", "K", "V"},
+        {"value with = and blanks", "[S]\r\nK= a=b \r\n", "S", "K", " a=b "},
+        {"empty value", "[S]\r\nK=\r\n", "S", "K", ""},
+        {"no final line end", "[S]\r\nK=V", "S", "K", "dflt"},
+        {"blank in header", "[S] \r\nK=V\r\n", "S", "K", "dflt"},
+        {"lower-case header", "[s]\r\nK=V\r\n", "S", "K", "dflt"},
+        {"key inside longer key", "[S]\r\nSnapPrefix=x\r\n", "S", "Prefix", "x"},
+        {"search runs past the section", "[S]\r\n[T]\r\nK=t\r\n", "S", "K", "t"},
+        {"key before the section is not seen", "K=0\r\n[S]\r\n", "S", "K", "dflt"},
+        {"byte-order mark", kBom + "[S]\r\nK=V\r\n", "S", "K", "V"},
+        {"empty section name", "[]\r\nK=V\r\n", "", "K", "dflt"},
+        {"empty file", "", "S", "K", "dflt"},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(c.text);
+        EXPECT_EQ(ProfileReadString(file, c.section, c.key, QStringLiteral("dflt")), c.expected);
+    }
+    EXPECT_EQ(ProfileReadString(folder.File(QStringLiteral("missing.dat")), "S", "K", "dflt"), "dflt");
+
+    QByteArray odd = Utf16(QStringLiteral("[S]\r\nK=V\r\n"));
+    odd.append('\x41');  // a trailing odd byte is ignored
+    folder.Write(QStringLiteral("p.dat"), odd);
+    EXPECT_EQ(ProfileReadString(file, "S", "K", "dflt"), "V");
+}
+
+TEST_F(ProfileTest, IntegersUseTheCConversion)
+{
+    Put(QStringLiteral("[S]\r\nF=Fail\r\nA=abc\r\nE=\r\nN=-12xyz\r\nB= 42\r\n"));
+    EXPECT_EQ(ProfileReadInt(file, "S", "missing", 7), 7);
+    EXPECT_EQ(ProfileReadInt(file, "S", "F", 7), 7);
+    EXPECT_EQ(ProfileReadInt(file, "S", "A", 7), 0);
+    EXPECT_EQ(ProfileReadInt(file, "S", "E", 7), 0);
+    EXPECT_EQ(ProfileReadInt(file, "S", "N", 7), -12);
+    EXPECT_EQ(ProfileReadInt(file, "S", "B", 7), 42);
+    EXPECT_TRUE(ProfileWriteInt(file, "S", "I", -1062731510));
+    EXPECT_EQ(ProfileReadString(file, "S", "I", ""), "-1062731510");
+}
+
+TEST_F(ProfileTest, ReadOnlyFileAndMissingFolderAreNotWritten)
+{
+    EXPECT_FALSE(ProfileWriteString(folder.File(QStringLiteral("no/such/p.dat")), "S", "K", "V"));
+    Put(QStringLiteral("[S]\r\nK=V\r\n"));
+    QFile::setPermissions(file, QFile::ReadOwner);
+    if (QFile f(file); f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        GTEST_SKIP() << "running with rights that ignore file modes";
+    }
+    EXPECT_FALSE(ProfileWriteString(file, "S", "K", "W"));
+    EXPECT_EQ(Bytes(), Utf16(QStringLiteral("[S]\r\nK=V\r\n")));
+}
+
+TEST_F(ProfileTest, ConcurrentWritersAndReadersSeeWholeFiles)
+{
+    // Two writers add keys while a reader keeps reading: every key lands, and the reader never
+    // sees a torn or missing file.
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    auto writer = [&](const QString& prefix) {
+        for (int i = 0; i < 100; ++i) {
+            ProfileWriteInt(file, "S", prefix + QString::number(i), i);
+        }
+    };
+    ASSERT_TRUE(ProfileWriteString(file, "S", "first", "1"));
+    QThread* reader = QThread::create([&] {
+        while (!done) {
+            if (ProfileReadString(file, "S", "first", "torn") != "1") {
+                ++torn;
+            }
+        }
+    });
+    reader->start();
+    QThread* a = QThread::create(writer, QStringLiteral("a"));
+    QThread* b = QThread::create(writer, QStringLiteral("b"));
+    a->start();
+    b->start();
+    a->wait();
+    b->wait();
+    done = true;
+    reader->wait();
+    delete a;
+    delete b;
+    delete reader;
+    EXPECT_EQ(torn, 0);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(ProfileReadInt(file, "S", "a" + QString::number(i), -1), i);
+        EXPECT_EQ(ProfileReadInt(file, "S", "b" + QString::number(i), -1), i);
+    }
+}
+
+TEST(CreateFolderTree, CreatesMissingParentsAndReportsExisting)
+{
+    TempAppFolder folder;
+    EXPECT_TRUE(CreateFolderTree(folder.File(QStringLiteral("a/b/c"))));
+    EXPECT_TRUE(QFileInfo(folder.File(QStringLiteral("a/b/c"))).isDir());
+    EXPECT_FALSE(CreateFolderTree(folder.File(QStringLiteral("a/b/c"))));
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "link/device_state.h"
+
+DeviceStateRecord DeviceState;

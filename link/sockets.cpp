@@ -1,0 +1,319 @@
+#include "link/sockets.h"
+
+#include "link/wire.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPollMs = 100;
+// The meet connection gives up on a message after this long without data.
+constexpr int kMeetReadTimeoutMs = 10000;
+
+}  // namespace
+
+int WinsockErrorCode(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return 10061;
+    case QAbstractSocket::SocketTimeoutError:
+        return 10060;
+    case QAbstractSocket::NetworkError:
+    case QAbstractSocket::HostNotFoundError:
+        return 10051;
+    case QAbstractSocket::AddressInUseError:
+        return 10048;
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return 10049;
+    case QAbstractSocket::SocketResourceError:
+        return 10055;
+    case QAbstractSocket::SocketAccessError:
+        return 10013;
+    case QAbstractSocket::RemoteHostClosedError:
+        return 10054;
+    case QAbstractSocket::UnsupportedSocketOperationError:
+        return 10047;
+    default:
+        return 10050;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CPpcSocket::CPpcSocket(QTcpSocket* socket, ReceiverClient& client, ScreenSink& screen,
+                       QObject* parent)
+    : QObject(parent), socket_(socket), client_(client), receiver_(client, screen)
+{
+    socket_->setParent(this);
+    poll_.setInterval(kPollMs);
+    connect(&poll_, &QTimer::timeout, this, [this] {
+        receiver_.Poll();
+        if (!receiver_.MessageInProgress())
+            poll_.stop();
+    });
+    connect(socket_, &QTcpSocket::readyRead, this, &CPpcSocket::ReadAvailable);
+    connect(socket_, &QTcpSocket::disconnected, this, &CPpcSocket::OnClose);
+}
+
+CPpcSocket::~CPpcSocket() = default;
+
+void CPpcSocket::Write(const QByteArray& bytes)
+{
+    socket_->write(bytes);
+}
+
+void CPpcSocket::ReadAvailable()
+{
+    char chunk[64 * 1024];
+    for (;;) {
+        const qint64 n = socket_->read(chunk, sizeof(chunk));
+        if (n <= 0)
+            break;
+        receiver_.Feed(chunk, static_cast<std::size_t>(n));
+    }
+    if (receiver_.MessageInProgress())
+        poll_.start();
+    else
+        poll_.stop();
+}
+
+void CPpcSocket::OnClose()
+{
+    poll_.stop();
+    receiver_.Closed();
+    if (!receiver_.Finished())
+        client_.DisconnectWanted();
+}
+
+void CPpcSocket::Close()
+{
+    poll_.stop();
+    disconnect(socket_, nullptr, this, nullptr);
+    // The socket outlives this object until its queued bytes are out.
+    socket_->setParent(nullptr);
+    QTcpSocket* socket = socket_;
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    socket->disconnectFromHost();
+    if (socket->state() == QAbstractSocket::UnconnectedState)
+        socket->deleteLater();
+    deleteLater();
+}
+
+QHostAddress CPpcSocket::PeerAddress() const
+{
+    return socket_->peerAddress();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CListenSocket::CListenSocket(ReceiverClient& client, ScreenSink& screen, QObject* parent)
+    : QObject(parent), client_(client), screen_(screen), server_(new QTcpServer(this))
+{
+    server_->setListenBacklogSize(5);
+    connect(server_, &QTcpServer::newConnection, this, &CListenSocket::OnAccept);
+    connect(server_, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+        client_.ShowLinkMessage(QStringLiteral("Accept() fail"), false);
+    });
+}
+
+CListenSocket::~CListenSocket()
+{
+    for (CPpcSocket* socket : sockets_)
+        delete socket;
+}
+
+bool CListenSocket::Listen(const QHostAddress& address, quint16 port)
+{
+    return server_->listen(address, port);
+}
+
+bool CListenSocket::IsListening() const
+{
+    return server_->isListening();
+}
+
+QString CListenSocket::ErrorText() const
+{
+    return server_->errorString();
+}
+
+void CListenSocket::ExpectDataConnection(const QHostAddress& device)
+{
+    expecting_ = true;
+    expectedPeer_ = device;
+}
+
+void CListenSocket::OnAccept()
+{
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        const bool wanted =
+            expecting_ && (expectedPeer_.isNull() || socket->peerAddress().isEqual(expectedPeer_));
+        if (!wanted) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        sockets_.push_back(new CPpcSocket(socket, client_, screen_, this));
+        // Bytes that came with the connection are not announced again.
+        if (socket->bytesAvailable() > 0)
+            sockets_.back()->ReadAvailable();
+    }
+}
+
+CPpcSocket* CListenSocket::FirstSocket() const
+{
+    return sockets_.empty() ? nullptr : sockets_.front();
+}
+
+void CListenSocket::CloseSocket(CPpcSocket* socket)
+{
+    const auto it = std::find(sockets_.begin(), sockets_.end(), socket);
+    if (it == sockets_.end())
+        return;
+    sockets_.erase(it);
+    socket->Close();
+}
+
+void CListenSocket::CloseAllSockets()
+{
+    expecting_ = false;
+    while (!sockets_.empty())
+        CloseSocket(sockets_.front());
+}
+
+void CListenSocket::RearmRead()
+{
+    if (CPpcSocket* socket = FirstSocket())
+        socket->ReadAvailable();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CMeetSocket::CMeetSocket(QObject* parent) : QObject(parent)
+{
+    readTimer_.setSingleShot(true);
+    readTimer_.setInterval(kMeetReadTimeoutMs);
+    connect(&readTimer_, &QTimer::timeout, this, &CMeetSocket::OnReadTimeout);
+}
+
+CMeetSocket::~CMeetSocket()
+{
+    Close();
+}
+
+QHostAddress CMeetSocket::RouteAddress(const QHostAddress& device)
+{
+    // A datagram socket "connected" to the device learns the source address the routing table
+    // picks, without sending anything.
+    QUdpSocket probe;
+    probe.connectToHost(device, wire::kMeetPort);
+    if (!probe.waitForConnected(0))
+        return {};
+    return probe.localAddress();
+}
+
+bool CMeetSocket::Connect(const QHostAddress& device, const QString& password, quint16 port,
+                          const QHostAddress& localAddress)
+{
+    Close();
+    lastError_ = 0;
+    const QHostAddress local = localAddress.isNull() ? RouteAddress(device) : localAddress;
+    socket_ = new QTcpSocket(this);
+    if (local.isNull() ||
+        !socket_->bind(local, wire::kMeetPort, QAbstractSocket::ReuseAddressHint)) {
+        lastError_ = local.isNull() ? WinsockErrorCode(QAbstractSocket::NetworkError)
+                                    : WinsockErrorCode(socket_->error());
+        Close();
+        return false;
+    }
+    password_ = password.left(wire::kPasswordUnits - 1);
+    pending_.clear();
+    connect(socket_, &QTcpSocket::connected, this, [this] { OnConnect(0); });
+    connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+        if (socket_->state() != QAbstractSocket::ConnectedState &&
+            e != QAbstractSocket::RemoteHostClosedError)
+            OnConnect(WinsockErrorCode(e));
+    });
+    connect(socket_, &QTcpSocket::readyRead, this, &CMeetSocket::OnReceive);
+    connect(socket_, &QTcpSocket::disconnected, this, [this] { emit closed(); });
+    socket_->connectToHost(device, port);
+    return true;
+}
+
+QHostAddress CMeetSocket::LocalAddress() const
+{
+    return socket_ ? socket_->localAddress() : QHostAddress();
+}
+
+void CMeetSocket::Close()
+{
+    readTimer_.stop();
+    if (!socket_)
+        return;
+    QTcpSocket* socket = socket_;
+    socket_ = nullptr;
+    disconnect(socket, nullptr, this, nullptr);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void CMeetSocket::OnConnect(int error)
+{
+    emit connectResult(error);
+    if (error != 0 || !socket_)
+        return;
+    wire::MeetInfo_Pass pass{};
+    pass.type = wire::meet::Pass;
+    wire::WriteText(pass.password, password_);
+    if (socket_->write(wire::ToBytes(pass)) != static_cast<qint64>(sizeof(pass)))
+        emit failure(QStringLiteral("Send meet info error "));
+}
+
+void CMeetSocket::OnReceive()
+{
+    if (!socket_)
+        return;
+    pending_ += socket_->readAll();
+    for (;;) {
+        if (pending_.size() < 4)
+            break;
+        const auto type = wire::FromBytes<uint32_t>(pending_.constData());
+        if (type != wire::meet::PassResult) {
+            // Anything but a password result is ignored.
+            pending_.remove(0, 4);
+            continue;
+        }
+        if (pending_.size() < static_cast<qsizetype>(sizeof(wire::MeetInfo_PassResult)))
+            break;
+        const auto result = wire::FromBytes<wire::MeetInfo_PassResult>(pending_.constData());
+        pending_.remove(0, sizeof(wire::MeetInfo_PassResult));
+        if (result.result == 0) {
+            emit passwordRefused();
+            // The receiver of the signal may have closed this socket.
+            if (!socket_)
+                return;
+            continue;
+        }
+        const wire::MeetInfo_StartAgent start{wire::meet::StartAgent, 0};
+        if (socket_->write(wire::ToBytes(start)) != static_cast<qint64>(sizeof(start)))
+            emit failure(QStringLiteral("Send start agent error "));
+    }
+    if (pending_.isEmpty())
+        readTimer_.stop();
+    else if (!readTimer_.isActive())
+        readTimer_.start();
+}
+
+void CMeetSocket::OnReadTimeout()
+{
+    // A type word that never completed, or a password result without its body.
+    const bool bodyMissing = pending_.size() >= 4;
+    pending_.clear();
+    emit failure(bodyMissing ? QStringLiteral("Meet socket: Error in Receive type")
+                             : QStringLiteral("Receive packets time out!"));
+}

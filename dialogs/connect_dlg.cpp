@@ -43,7 +43,8 @@ CConnectDlg::CConnectDlg(QWidget* parent)
     defaultRow->addWidget(defaultConn_, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* connectButton = buttons->addButton(Text("IDS_CONNDLG_BTN_TCPCONNECT"), QDialogButtonBox::AcceptRole);
+    QPushButton* connectButton =
+        buttons->addButton(Text("IDS_CONNDLG_BTN_TCPCONNECT"), QDialogButtonBox::AcceptRole);
     connectButton->setDefault(true);
     buttons->addButton(Text("IDS_CONNDLG_IDCANCEL"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -14,7 +14,8 @@ CDlgTcpConnect::CDlgTcpConnect(QWidget* parent) : QDialog(parent), remote_(new R
     QPushButton* connectButton = buttons->addButton(
         theLanguage.GetString(QStringLiteral("IDS_TCPCONNDLG_BTN_TCPCONNECT")), QDialogButtonBox::AcceptRole);
     connectButton->setDefault(true);
-    buttons->addButton(theLanguage.GetString(QStringLiteral("IDS_TCPCONNDLG_IDCANCEL")), QDialogButtonBox::RejectRole);
+    buttons->addButton(theLanguage.GetString(QStringLiteral("IDS_TCPCONNDLG_IDCANCEL")),
+                       QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

@@ -8,8 +8,9 @@ namespace {
 TEST(SocketErrors, ErrnoMapsToWinsockNumbers)
 {
     const std::pair<int, int> cases[] = {
-        {ECONNREFUSED, 10061}, {ETIMEDOUT, 10060}, {ENETUNREACH, 10051}, {EADDRINUSE, 10048},
-        {EADDRNOTAVAIL, 10049}, {EMFILE, 10024}, {ENOBUFS, 10055}, {EISCONN, 10056}, {12345, 12345},
+        {ECONNREFUSED, 10061}, {ETIMEDOUT, 10060},     {ENETUNREACH, 10051},
+        {EADDRINUSE, 10048},   {EADDRNOTAVAIL, 10049}, {EMFILE, 10024},
+        {ENOBUFS, 10055},      {EISCONN, 10056},       {12345, 12345},
     };
     for (const auto& [err, code] : cases) {
         EXPECT_EQ(WinsockErrorFromErrno(err), code) << err;

@@ -1,6 +1,7 @@
 #include "link/sockets.h"
 
 #include "link/wire.h"
+#include "platform/socket_errors.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -15,33 +16,6 @@ constexpr int kPollMs = 100;
 constexpr int kMeetReadTimeoutMs = 10000;
 
 }  // namespace
-
-int WinsockErrorCode(QAbstractSocket::SocketError error)
-{
-    switch (error) {
-    case QAbstractSocket::ConnectionRefusedError:
-        return 10061;
-    case QAbstractSocket::SocketTimeoutError:
-        return 10060;
-    case QAbstractSocket::NetworkError:
-    case QAbstractSocket::HostNotFoundError:
-        return 10051;
-    case QAbstractSocket::AddressInUseError:
-        return 10048;
-    case QAbstractSocket::SocketAddressNotAvailableError:
-        return 10049;
-    case QAbstractSocket::SocketResourceError:
-        return 10055;
-    case QAbstractSocket::SocketAccessError:
-        return 10013;
-    case QAbstractSocket::RemoteHostClosedError:
-        return 10054;
-    case QAbstractSocket::UnsupportedSocketOperationError:
-        return 10047;
-    default:
-        return 10050;
-    }
-}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -226,8 +200,8 @@ bool CMeetSocket::Connect(const QHostAddress& device, const QString& password, q
     socket_ = new QTcpSocket(this);
     if (local.isNull() ||
         !socket_->bind(local, wire::kMeetPort, QAbstractSocket::ReuseAddressHint)) {
-        lastError_ = local.isNull() ? WinsockErrorCode(QAbstractSocket::NetworkError)
-                                    : WinsockErrorCode(socket_->error());
+        lastError_ = local.isNull() ? WinsockErrorFromSocketError(QAbstractSocket::NetworkError)
+                                    : WinsockErrorFromSocketError(socket_->error());
         Close();
         return false;
     }
@@ -237,7 +211,7 @@ bool CMeetSocket::Connect(const QHostAddress& device, const QString& password, q
     connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
         if (socket_->state() != QAbstractSocket::ConnectedState &&
             e != QAbstractSocket::RemoteHostClosedError)
-            OnConnect(WinsockErrorCode(e));
+            OnConnect(WinsockErrorFromSocketError(e));
     });
     connect(socket_, &QTcpSocket::readyRead, this, &CMeetSocket::OnReceive);
     connect(socket_, &QTcpSocket::disconnected, this, [this] { emit closed(); });

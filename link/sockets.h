@@ -25,9 +25,6 @@
 class QTcpServer;
 class QTcpSocket;
 
-// The Windows Sockets code of a Qt socket error, for the texts the connection flow shows.
-int WinsockErrorCode(QAbstractSocket::SocketError error);
-
 class CPpcSocket : public QObject {
     Q_OBJECT
 public:

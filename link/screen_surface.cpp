@@ -1,0 +1,29 @@
+#include "link/screen_surface.h"
+
+int ScreenSurface::RotationAngle(int rotation)
+{
+    switch (rotation) {
+    case 1:
+        return 90;
+    case 2:
+        return 270;
+    default:
+        return 0;
+    }
+}
+
+void ScreenSurface::Recreate(int width, int height, int rotation)
+{
+    const int angle = RotationAngle(rotation);
+    std::lock_guard lock(renderLock_);
+    // A size the imaging kit refuses leaves no image; every region is then dropped.
+    if (angle == 0 ? !image_.create(width, height) : !image_.create(height, width))
+        image_.reset();
+    frameAngle_ = angle;
+}
+
+QRect ScreenSurface::Paste(std::span<const uint8_t> jpeg, uint32_t x, uint32_t y, int rotation)
+{
+    std::lock_guard lock(renderLock_);
+    return decoder_.decodeInto(jpeg, image_, x, y, rotation);
+}

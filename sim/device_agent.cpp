@@ -1,0 +1,446 @@
+#include "sim/device_agent.h"
+
+#include "sim/agent_messages.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <algorithm>
+
+namespace {
+
+// Requests larger than this are not from a PC that follows the wire.
+constexpr uint32_t kMaxRequestPayload = 1 << 20;
+constexpr int kSmsResultDelayMs = 300;
+constexpr std::size_t kTapMarks = 6;
+
+wire::TaskRecord MakeTask(uint32_t processId, uint32_t threads, const char* name, const char* title)
+{
+    wire::TaskRecord t{};
+    t.processId = processId;
+    t.threads = threads;
+    t.agentRef = processId ^ 0x5A000000u;
+    wire::WriteText(t.name, QString::fromLatin1(name));
+    wire::WriteText(t.title, QString::fromLatin1(title));
+    return t;
+}
+
+std::vector<wire::ContactRecord> MakeContacts(int count)
+{
+    static const char* const names[] = {"Anna Berger", "Luca Rossi", "Mei Chen", "Jonas Keller",
+                                        "Sofia Marin", "Noah Weber", "Emma Laurent", "Pablo Ruiz"};
+    std::vector<wire::ContactRecord> contacts;
+    for (int i = 0; i < count; ++i) {
+        wire::ContactRecord c{};
+        wire::WriteText(c.name, QString::fromLatin1(names[i % 8]) +
+                                    (i < 8 ? QString() : QStringLiteral(" %1").arg(i / 8 + 1)));
+        wire::WriteText(c.phone, QStringLiteral("+4179%1").arg(5550100 + i));
+        c.flag = i % 3 == 0 ? 1 : 0;
+        contacts.push_back(c);
+    }
+    return contacts;
+}
+
+}  // namespace
+
+DeviceAgent::DeviceAgent(AgentOptions options, QObject* parent)
+    : QObject(parent),
+      options_(std::move(options)),
+      meetServer_(new QTcpServer(this)),
+      screen_(options_.info.width, options_.info.height)
+{
+    screen_.SetOrientation(options_.info.orientation);
+    tasks_ = {MakeTask(0x0412, 9, "shell32.exe", "Desktop"), MakeTask(0x1a20, 3, "tmail.exe", "Messaging"),
+              MakeTask(0x1b34, 4, "poutlook.exe", "Contacts"), MakeTask(0x0c08, 12, "services.exe", ""),
+              MakeTask(0x0206, 21, "device.exe", "")};
+    contacts_ = MakeContacts(8);
+    content_.note = QStringLiteral("Ready");
+    frameTimer_.setInterval(200);
+    connect(&frameTimer_, &QTimer::timeout, this, &DeviceAgent::SendFrame);
+    keepAliveTimer_.setInterval(options_.keepAliveMs);
+    connect(&keepAliveTimer_, &QTimer::timeout, this, [this] {
+        if (!silent_)
+            Send(agent::BareMessage(wire::reply::KeepAlive), wire::reply::KeepAlive);
+    });
+    connect(meetServer_, &QTcpServer::newConnection, this, &DeviceAgent::OnMeetConnection);
+}
+
+DeviceAgent::~DeviceAgent() = default;
+
+bool DeviceAgent::Start()
+{
+    if (!options_.connectTo.isNull()) {
+        ConnectData(options_.connectTo);
+        return true;
+    }
+    if (!meetServer_->listen(options_.listenAddress, options_.listenPort)) {
+        emit report(QStringLiteral("error cannot listen on %1:%2: %3")
+                        .arg(options_.listenAddress.toString())
+                        .arg(options_.listenPort)
+                        .arg(meetServer_->errorString()));
+        return false;
+    }
+    emit report(QStringLiteral("listening %1 %2").arg(options_.listenAddress.toString()).arg(options_.listenPort));
+    return true;
+}
+
+void DeviceAgent::OnMeetConnection()
+{
+    while (QTcpSocket* meet = meetServer_->nextPendingConnection()) {
+        auto pending = std::make_shared<QByteArray>();
+        auto accepted = std::make_shared<bool>(false);
+        connect(meet, &QTcpSocket::readyRead, this,
+                [this, meet, pending, accepted] { OnMeetBytes(meet, *pending, *accepted); });
+        connect(meet, &QTcpSocket::disconnected, meet, &QObject::deleteLater);
+    }
+}
+
+void DeviceAgent::OnMeetBytes(QTcpSocket* meet, QByteArray& pending, bool& accepted)
+{
+    pending += meet->readAll();
+    while (pending.size() >= 8) {
+        const auto type = wire::FromBytes<uint32_t>(pending.constData());
+        if (type == wire::meet::Pass) {
+            if (pending.size() < static_cast<qsizetype>(sizeof(wire::MeetInfo_Pass)))
+                return;
+            const auto pass = wire::FromBytes<wire::MeetInfo_Pass>(pending.constData());
+            pending.remove(0, sizeof(pass));
+            accepted = wire::ReadText(pass.password) == options_.password;
+            emit report(accepted ? QStringLiteral("meet accepted") : QStringLiteral("meet refused"));
+            meet->write(agent::PassResultMessage(accepted));
+        } else if (type == wire::meet::StartAgent) {
+            pending.remove(0, sizeof(wire::MeetInfo_StartAgent));
+            if (!accepted)
+                continue;
+            emit report(QStringLiteral("meet start"));
+            ConnectData(meet->peerAddress());
+        } else {
+            // Not a meet message: the stream cannot be trusted any more.
+            emit report(QStringLiteral("error meet type %1").arg(type));
+            meet->abort();
+            return;
+        }
+    }
+}
+
+void DeviceAgent::ConnectData(const QHostAddress& pc)
+{
+    CloseData();
+    data_ = new QTcpSocket(this);
+    // The connection comes from the device's own address, as the PC expects.
+    if (options_.connectTo.isNull())
+        data_->bind(options_.listenAddress, 0);
+    connect(data_, &QTcpSocket::connected, this, &DeviceAgent::OnDataConnected);
+    connect(data_, &QTcpSocket::readyRead, this, &DeviceAgent::OnDataBytes);
+    connect(data_, &QTcpSocket::disconnected, this, &DeviceAgent::OnDataClosed);
+    connect(data_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        if (data_ && data_->state() != QAbstractSocket::ConnectedState) {
+            emit report(QStringLiteral("error data connection: %1").arg(data_->errorString()));
+            CloseData();
+        }
+    });
+    data_->connectToHost(pc, options_.dataPort);
+}
+
+void DeviceAgent::OnDataConnected()
+{
+    emit report(QStringLiteral("data connected"));
+    requests_.clear();
+    wire::DeviceInfo info = options_.info;
+    info.orientation = screen_.Orientation();
+    data_->write(agent::DeviceInfoMessage(info));
+    streaming_ = true;
+    screen_.SetOrientation(screen_.Orientation());  // the first frame is whole
+    frameTimer_.start();
+    keepAliveTimer_.start();
+    SendFrame();
+}
+
+void DeviceAgent::OnDataClosed()
+{
+    emit report(QStringLiteral("data closed"));
+    CloseData();
+}
+
+void DeviceAgent::CloseData()
+{
+    streaming_ = false;
+    frameTimer_.stop();
+    keepAliveTimer_.stop();
+    if (!data_)
+        return;
+    QTcpSocket* socket = data_;
+    data_ = nullptr;
+    disconnect(socket, nullptr, this, nullptr);
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    socket->disconnectFromHost();
+    if (socket->state() == QAbstractSocket::UnconnectedState)
+        socket->deleteLater();
+}
+
+void DeviceAgent::Send(const QByteArray& message, uint32_t type)
+{
+    if (!data_ || !streaming_)
+        return;
+    data_->write(message);
+    if (type != wire::reply::ScreenFrame && type != wire::reply::KeepAlive)
+        emit report(QStringLiteral("sent %1").arg(type));
+}
+
+void DeviceAgent::OnDataBytes()
+{
+    requests_ += data_->readAll();
+    while (data_ && requests_.size() >= static_cast<qsizetype>(sizeof(wire::RequestHeader))) {
+        const auto header = wire::FromBytes<wire::RequestHeader>(requests_.constData());
+        if (header.length > kMaxRequestPayload) {
+            emit report(QStringLiteral("error request %1 claims %2 bytes").arg(header.type).arg(header.length));
+            CloseData();
+            return;
+        }
+        const qsizetype total = static_cast<qsizetype>(sizeof(header) + header.length);
+        if (requests_.size() < total)
+            return;
+        const QByteArray payload = requests_.mid(sizeof(header), header.length);
+        requests_.remove(0, total);
+        emit report(QStringLiteral("request %1 %2 %3")
+                        .arg(header.type)
+                        .arg(header.length)
+                        .arg(QString::fromLatin1(payload.toHex())));
+        HandleRequest(header.type, payload);
+    }
+}
+
+void DeviceAgent::HandleRequest(uint32_t type, const QByteArray& payload)
+{
+    auto word = [&payload](int index) -> uint32_t {
+        const qsizetype at = index * 4;
+        return payload.size() >= at + 4 ? wire::FromBytes<uint32_t>(payload.constData() + at) : 0;
+    };
+    auto text = [](const QByteArray& bytes) { return wire::ReadTextBytes(bytes.constData(), static_cast<std::size_t>(bytes.size())); };
+    namespace rq = wire::request;
+    switch (type) {
+    case rq::MouseDown:
+    case rq::MouseUp:
+        content_.taps.push_back({QPoint(static_cast<int>(word(0)), static_cast<int>(word(1))), type == rq::MouseDown});
+        while (content_.taps.size() > kTapMarks)
+            content_.taps.pop_front();
+        return;
+    case rq::KeyDown:
+        content_.keys += KeyText(word(0));
+        return;
+    case rq::KeyUp:
+        return;
+    case rq::TransSetting:
+        imageType_ = static_cast<int>(word(0) >> 16);
+        quality_ = std::clamp(static_cast<int>(word(0) & 0xFFFF), 1, 100);
+        frameTimer_.setInterval(std::clamp(static_cast<int>(word(1)), 20, 5000));
+        Note(QStringLiteral("Quality %1, every %2 ms").arg(quality_).arg(frameTimer_.interval()));
+        return;
+    case rq::GetSystemInfo:
+        Send(agent::SystemInfoMessage(SystemInfo()), wire::reply::SystemInfoReply);
+        return;
+    case rq::GetTaskList:
+        if (taskListError_ != 0)
+            Send(agent::TaskListFailedMessage(taskListError_), wire::reply::TaskReply);
+        else
+            Send(agent::TaskListMessage(tasks_), wire::reply::TaskReply);
+        return;
+    case rq::ActivateTask:
+    case rq::KillTask: {
+        const auto it = std::find_if(tasks_.begin(), tasks_.end(), [&](const wire::TaskRecord& t) {
+            return t.agentRef == word(0) && t.processId == word(1);
+        });
+        if (type == rq::KillTask) {
+            const bool ok = it != tasks_.end();
+            if (ok) {
+                Note(QStringLiteral("Ended ") + wire::ReadText(it->name));
+                tasks_.erase(it);
+            }
+            Send(agent::TaskResultMessage(ok ? wire::task::KillDone : wire::task::KillFailed, word(1)),
+                 wire::reply::TaskReply);
+        } else {
+            const bool ok = it != tasks_.end() && it->title[0] != 0;
+            if (ok)
+                Note(QStringLiteral("Switched to ") + wire::ReadText(it->title));
+            Send(agent::TaskResultMessage(ok ? wire::task::ActivateDone : wire::task::ActivateFailed, word(1)),
+                 wire::reply::TaskReply);
+        }
+        return;
+    }
+    case rq::SendSms: {
+        const QString job = text(payload.mid(4));
+        Note(QStringLiteral("SMS to ") + job.section(u'$', 0, 0));
+        QTimer::singleShot(kSmsResultDelayMs, this, [this] {
+            Send(agent::SmsSendResultMessage(smsResult_), wire::reply::SmsSendResult);
+        });
+        return;
+    }
+    case rq::GetContacts:
+        if (contactsStatus_ == wire::contacts::Listed)
+            Send(agent::ContactsMessage(contacts_), wire::reply::ContactsReply);
+        else
+            Send(agent::ContactsStatusMessage(contactsStatus_), wire::reply::ContactsReply);
+        return;
+    case rq::SoftReset:
+        Note(QStringLiteral("Soft reset"));
+        return;
+    case rq::HardReset:
+        Note(QStringLiteral("Hard reset"));
+        return;
+    case rq::SmsAck:
+        Note(QStringLiteral("SMS answered"));
+        return;
+    case rq::SetClipboardText:
+        content_.clipboard = text(payload);
+        return;
+    case rq::Disconnect:
+        CloseData();
+        emit report(QStringLiteral("data closed"));
+        return;
+    case rq::DisconnectAndExit:
+        CloseData();
+        emit report(QStringLiteral("data closed"));
+        emit finished();
+        return;
+    case rq::StartDeviceCamera:
+        Note(QStringLiteral("Camera started"));
+        return;
+    default:
+        emit report(QStringLiteral("error unknown request %1").arg(type));
+        return;
+    }
+}
+
+void DeviceAgent::Note(const QString& text)
+{
+    content_.note = text;
+}
+
+QString DeviceAgent::KeyText(uint32_t virtualKey)
+{
+    if ((virtualKey >= '0' && virtualKey <= '9') || (virtualKey >= 'A' && virtualKey <= 'Z') || virtualKey == ' ')
+        return QString(QChar(static_cast<char16_t>(virtualKey)));
+    return QStringLiteral("[%1]").arg(virtualKey);
+}
+
+void DeviceAgent::SendFrame()
+{
+    if (!data_ || !streaming_ || silent_)
+        return;
+    content_.now = QDateTime::currentDateTime();
+    const QRect changed = screen_.Render(content_);
+    if (changed.isEmpty())
+        return;
+    std::span<const uint8_t> jpeg = screen_.Encode(changed, quality_);
+    for (int q = quality_; jpeg.size() > wire::kMaxJpegSize && q > 10; q -= 20)
+        jpeg = screen_.Encode(changed, q);
+    if (jpeg.empty() || jpeg.size() > wire::kMaxJpegSize)
+        return;
+    wire::ScreenFrameHeader header{};
+    header.x = static_cast<uint32_t>(changed.left());
+    header.y = static_cast<uint32_t>(screen_.Height() - 1 - changed.bottom());
+    header.orientation = screen_.Orientation();
+    header.width = static_cast<int16_t>(screen_.Width());
+    header.height = static_cast<int16_t>(screen_.Height());
+    Send(agent::ScreenFrameMessage(header, jpeg), wire::reply::ScreenFrame);
+}
+
+wire::SystemInfoReply DeviceAgent::SystemInfo() const
+{
+    wire::SystemInfoReply s{};
+    s.screenWidth = static_cast<uint32_t>(screen_.Width());
+    s.screenHeight = static_cast<uint32_t>(screen_.Height());
+    s.colourDepth = 16;
+    s.storageTotal = 96u << 20;
+    s.storageAvailable = 41u << 20;
+    s.osMajor = static_cast<uint32_t>(options_.info.osMajor);
+    s.osMinor = static_cast<uint32_t>(options_.info.osMinor);
+    s.osBuild = 15341;
+    s.pageSize = 4096;
+    s.lowestAppAddress = 0x00010000;
+    s.highestAppAddress = 0x7FFFFFFF;
+    s.processors = 1;
+    s.processorType = 2577;
+    s.physicalTotal = 128u << 20;
+    s.physicalAvailable = 57u << 20;
+    s.virtualTotal = 32u << 20;
+    s.virtualAvailable = 29u << 20;
+    s.mainBattery = 87;
+    s.backupBattery = 255;
+    return s;
+}
+
+QString DeviceAgent::HelpText()
+{
+    return QStringLiteral(
+        "status                      report the connection and transfer settings\n"
+        "sms-arrive NUMBER TEXT      an SMS arrives\n"
+        "agent-close                 the agent ends the connection\n"
+        "rotate CODE                 turn the display (0, 1, 2, 4)\n"
+        "silence on|off              stop or resume frames and keep-alives\n"
+        "keepalive                   send one KeepAlive now\n"
+        "raw HEX                     send these bytes on the data connection\n"
+        "sms-result CODE             result of the following SMS jobs\n"
+        "contacts COUNT|none|error S the following contact lists\n"
+        "tasks-fail CODE             the following task lists fail with CODE (0: they work)\n"
+        "quit                        exit\n");
+}
+
+void DeviceAgent::Control(const QString& line)
+{
+    const QStringList words = line.trimmed().split(u' ', Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return;
+    const QString command = words.front();
+    const QString arg = words.size() > 1 ? words[1] : QString();
+    if (command == u"status") {
+        emit report(QStringLiteral("status connected=%1 type=%2 quality=%3 interval=%4 orientation=%5 size=%6x%7")
+                        .arg(streaming_ ? 1 : 0)
+                        .arg(imageType_)
+                        .arg(quality_)
+                        .arg(frameTimer_.interval())
+                        .arg(screen_.Orientation())
+                        .arg(screen_.Width())
+                        .arg(screen_.Height()));
+    } else if (command == u"sms-arrive" && words.size() >= 3) {
+        const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+        const uint32_t time[2] = {static_cast<uint32_t>(ms), static_cast<uint32_t>(ms >> 32)};
+        Send(agent::SmsArrivedMessage(0, time, arg, words.mid(2).join(u' ')), wire::reply::SmsArrived);
+    } else if (command == u"agent-close") {
+        Send(agent::BareMessage(wire::reply::AgentClose), wire::reply::AgentClose);
+        CloseData();
+    } else if (command == u"rotate") {
+        screen_.SetOrientation(arg.toInt());
+        SendFrame();
+    } else if (command == u"silence") {
+        silent_ = arg == u"on";
+    } else if (command == u"keepalive") {
+        Send(agent::BareMessage(wire::reply::KeepAlive), wire::reply::KeepAlive);
+    } else if (command == u"raw") {
+        if (data_)
+            data_->write(QByteArray::fromHex(words.mid(1).join(QString()).toLatin1()));
+    } else if (command == u"sms-result") {
+        smsResult_ = arg.toInt();
+    } else if (command == u"contacts") {
+        if (arg == u"none") {
+            contactsStatus_ = wire::contacts::NoContacts;
+        } else if (arg == u"error") {
+            contactsStatus_ = words.value(2).toUInt();
+        } else {
+            contactsStatus_ = wire::contacts::Listed;
+            contacts_ = MakeContacts(std::max(0, arg.toInt()));
+        }
+    } else if (command == u"tasks-fail") {
+        taskListError_ = arg.toUInt();
+    } else if (command == u"quit") {
+        CloseData();
+        emit finished();
+        return;
+    } else {
+        emit report(QStringLiteral("error unknown command ") + command);
+        return;
+    }
+    emit report(QStringLiteral("ok ") + command);
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The simulated device agent: listens for the meet connection, checks the password, connects back
+// to the PC's port 1603, sends DeviceInfo, streams its screen as ScreenFrames of what changed,
+// answers every query, performs taps and keys visibly, and keeps the link alive. It knows the PC
+// only through the bytes on the two connections.
+//
+// Control lines (from standard input in orvanta-devsim) script it; every line it reports starts
+// with a word that says what happened, so a test can wait for it:
+//   listening ADDR PORT | meet accepted | meet refused | meet start | data connected |
+//   data closed | request TYPE LENGTH PAYLOAD-HEX | sent TYPE | error TEXT | status ...
+
+#include "link/wire.h"
+#include "sim/device_screen.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+
+struct AgentOptions {
+    QHostAddress listenAddress{QStringLiteral("127.0.0.2")};
+    quint16 listenPort = wire::kMeetPort;
+    QString password;
+    // Connect straight to this PC instead of waiting for a meet connection (the cable path).
+    QHostAddress connectTo;
+    quint16 dataPort = wire::kDataPort;
+    wire::DeviceInfo info{};
+    int keepAliveMs = 10000;
+};
+
+class DeviceAgent : public QObject {
+    Q_OBJECT
+public:
+    explicit DeviceAgent(AgentOptions options, QObject* parent = nullptr);
+    ~DeviceAgent() override;
+
+    bool Start();
+    // One control line; see the header comment and HelpText().
+    void Control(const QString& line);
+    static QString HelpText();
+
+signals:
+    void report(const QString& line);
+    // The PC asked the agent to exit, or the control channel did.
+    void finished();
+
+private:
+    void OnMeetConnection();
+    void OnMeetBytes(QTcpSocket* meet, QByteArray& pending, bool& accepted);
+    void ConnectData(const QHostAddress& pc);
+    void OnDataConnected();
+    void OnDataBytes();
+    void OnDataClosed();
+    void HandleRequest(uint32_t type, const QByteArray& payload);
+    void SendFrame();
+    void Send(const QByteArray& message, uint32_t type);
+    void CloseData();
+    void Note(const QString& text);
+    wire::SystemInfoReply SystemInfo() const;
+    static QString KeyText(uint32_t virtualKey);
+
+    AgentOptions options_;
+    QTcpServer* meetServer_;
+    QTcpSocket* data_ = nullptr;
+    QByteArray requests_;
+    bool streaming_ = false;
+
+    DeviceScreen screen_;
+    ScreenContent content_;
+    int quality_ = 85;
+    int imageType_ = 1;
+    QTimer frameTimer_;
+    QTimer keepAliveTimer_;
+    bool silent_ = false;
+
+    std::vector<wire::TaskRecord> tasks_;
+    std::vector<wire::ContactRecord> contacts_;
+    uint32_t contactsStatus_ = wire::contacts::Listed;
+    uint32_t taskListError_ = 0;
+    int32_t smsResult_ = wire::sms::Sent;
+};

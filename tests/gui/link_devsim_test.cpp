@@ -1,0 +1,306 @@
+// The PC's side of the device link (sockets, receiver, send routine, screen surface) against the
+// simulated device over loopback.
+
+#include "app/settings.h"
+#include "link/device_state.h"
+#include "link/requests.h"
+#include "link/screen_surface.h"
+#include "link/sockets.h"
+#include "link/tamro_log.h"
+#include "platform/named_event.h"
+#include "support/devsim_process.h"
+#include "support/temp_app_folder.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString kPassword = QStringLiteral("open sesame");
+
+// The UI side as the frame will be: records what the receiver reports and runs the shared
+// disconnect routine when asked.
+class LinkUi : public ReceiverClient {
+public:
+    CListenSocket* listen = nullptr;
+    QStringList events;
+    int areaChanges = 0;
+    int disconnects = 0;
+    QString smsSender;
+    QString smsText;
+
+    void ConnectionStarted() override { events << QStringLiteral("started"); }
+    void ScreenImageReplaced() override { events << QStringLiteral("replaced"); }
+    void ScreenAreaChanged() override { ++areaChanges; }
+    void ReplyStored(LinkReply reply, uint32_t detail) override
+    {
+        events << QStringLiteral("reply %1 %2").arg(static_cast<int>(reply)).arg(detail);
+    }
+    void SmsArrived(const QString& sender, const QString& text, const uint32_t (&)[2]) override
+    {
+        smsSender = sender;
+        smsText = text;
+    }
+    void DisconnectWanted() override
+    {
+        ++disconnects;
+        if (!DeviceState.connected)
+            return;
+        SendDisconnect(false);
+        DeviceState.connected = false;
+        listen->CloseAllSockets();
+    }
+    void ShowLinkMessage(const QString& text, bool) override { events << QStringLiteral("message ") + text; }
+};
+
+}  // namespace
+
+class LinkDevSimTest : public QObject {
+    Q_OBJECT
+
+    TempAppFolder folder_;
+    QHostAddress pc_ = TestLoopbackAddress(1);
+    QHostAddress device_ = TestLoopbackAddress(2);
+    QString deviceListen_ = device_.toString() + QStringLiteral(":1604");
+    LinkUi ui_;
+    ScreenSurface surface_;
+    std::unique_ptr<CListenSocket> listen_;
+
+    // Meets the device with the password and waits for its data connection to be set up.
+    bool Connect(DevSimProcess& device, CMeetSocket& meet)
+    {
+        if (device.WaitFor(QStringLiteral("listening")).isEmpty())
+            return false;
+        listen_->ExpectDataConnection(device_);
+        if (!meet.Connect(device_, kPassword, wire::kMeetPort, pc_))
+            return false;
+        return !device.WaitFor(QStringLiteral("data connected")).isEmpty() &&
+               QTest::qWaitFor([] { return DeviceState.connected.load(); }, 5000);
+    }
+
+private slots:
+    void init()
+    {
+        ResetSettings();
+        DeviceState.connected = false;
+        ui_ = LinkUi();
+        listen_ = std::make_unique<CListenSocket>(ui_, surface_);
+        QVERIFY2(listen_->Listen(pc_), qPrintable(listen_->ErrorText()));
+        ui_.listen = listen_.get();
+        SetRequestTarget(listen_.get());
+    }
+
+    void cleanup()
+    {
+        SetRequestTarget(nullptr);
+        listen_->CloseAllSockets();
+        listen_.reset();
+        DeviceState.connected = false;
+    }
+
+    void deviceRefusesToStartWithoutAPassword()
+    {
+        DevSimProcess device({QStringLiteral("--listen"), deviceListen_}, QString());
+        QCOMPARE(device.WaitForExit(), 2);
+        QVERIFY(device.ErrorOutput().contains(QStringLiteral("ORVANTA_DEVSIM_PASSWORD")));
+    }
+
+    void wrongPasswordIsRefusedAndNoDataConnectionFollows()
+    {
+        DevSimProcess device({QStringLiteral("--listen"), deviceListen_}, kPassword);
+        QVERIFY(!device.WaitFor(QStringLiteral("listening")).isEmpty());
+        CMeetSocket meet;
+        QSignalSpy connected(&meet, &CMeetSocket::connectResult);
+        QSignalSpy refused(&meet, &CMeetSocket::passwordRefused);
+        listen_->ExpectDataConnection(device_);
+        QVERIFY(meet.Connect(device_, QStringLiteral("open sesamE"), wire::kMeetPort, pc_));
+        QVERIFY(refused.wait(5000));
+        QCOMPARE(connected.size(), 1);
+        QCOMPARE(connected.front().front().toInt(), 0);
+        QCOMPARE(meet.LocalAddress(), pc_);
+        QVERIFY(!device.WaitFor(QStringLiteral("meet refused")).isEmpty());
+        QTest::qWait(300);
+        QCOMPARE(refused.size(), 1);
+        QVERIFY(!device.Saw(QStringLiteral("meet start")));
+        QCOMPARE(listen_->SocketCount(), 0);
+    }
+
+    void connectionRefusedIsReportedWithItsCode()
+    {
+        CMeetSocket meet;
+        QSignalSpy connected(&meet, &CMeetSocket::connectResult);
+        QVERIFY(meet.Connect(device_, kPassword, wire::kMeetPort, pc_));  // nobody listens there
+        QVERIFY(connected.wait(5000));
+        QCOMPARE(connected.front().front().toInt(), 10061);
+    }
+
+    void sessionCarriesFramesRepliesAndEvents()
+    {
+        AppSettings.Rotation = 0;
+        DevSimProcess device({QStringLiteral("--listen"), deviceListen_}, kPassword);
+        CMeetSocket meet;
+        QVERIFY(Connect(device, meet));
+        QCOMPARE(wire::ReadText(DeviceState.device.oem), QStringLiteral("Tamro Handheld T2"));
+
+        // The set-up answers DeviceInfo with the transfer settings, byte for byte.
+        QCOMPARE(device.WaitFor(QStringLiteral("request 999")), QStringLiteral("request 999 8 55000100c8000000"));
+
+        // Frames land in the screen image: the device's dark blue home screen under a black title bar.
+        QVERIFY(QTest::qWaitFor([this] { return ui_.areaChanges > 0; }, 5000));
+        {
+            std::lock_guard lock(surface_.RenderLock());
+            const Image24& image = surface_.Image();
+            QCOMPARE(image.size(), QSize(240, 320));
+            const Rgb sky = image.pixel(120, 140);
+            QVERIFY2(sky.b > 30 && sky.b > sky.r + 20, "home screen background");
+            const Rgb bar = image.pixel(120, 2);
+            QVERIFY(bar.r < 40 && bar.g < 40 && bar.b < 40);
+        }
+        // Taps are drawn where they land and come back as changed regions.
+        const int before = ui_.areaChanges;
+        SendMouseDown(30, 300);
+        SendMouseUp(30, 300);
+        QVERIFY(!device.WaitFor(QStringLiteral("request 2 8 1e0000002c010000")).isEmpty());
+        QVERIFY(QTest::qWaitFor([&] {
+            std::lock_guard lock(surface_.RenderLock());
+            const Rgb mark = surface_.Image().pixel(30, 300);
+            return ui_.areaChanges > before && mark.r > 150 && mark.g < 120;
+        }, 5000));
+
+        SendGetSystemInfo();
+        QVERIFY(QTest::qWaitFor([this] { return ui_.events.contains(QStringLiteral("reply 0 0")); }, 5000));
+        QCOMPARE(DeviceState.systemInfo.type, wire::reply::SystemInfoReply);
+        QCOMPARE(DeviceState.systemInfo.body.mainBattery, 87u);
+
+        SendGetTaskList();
+        QVERIFY(QTest::qWaitFor([this] { return ui_.events.contains(QStringLiteral("reply 1 0")); }, 5000));
+        QCOMPARE(DeviceState.tasks.size(), std::size_t{5});
+        const wire::TaskRecord mail = DeviceState.tasks[1];
+        SendKillTask(mail.agentRef, mail.processId);
+        QVERIFY(QTest::qWaitFor([&] { return ui_.events.contains(QStringLiteral("reply 3 %1").arg(mail.processId)); }, 5000));
+        QCOMPARE(DeviceState.tasks.size(), std::size_t{4});
+
+        NamedEvent* contactsEvent = OpenNamedEvent(kEventContact);
+        QVERIFY(!contactsEvent->IsSet());
+        SendGetContacts();
+        QVERIFY(QTest::qWaitFor([&] { return contactsEvent->IsSet(); }, 5000));
+        QCOMPARE(DeviceState.contacts.size(), std::size_t{8});
+
+        NamedEvent* smsEvent = OpenNamedEvent(kEventSms);
+        device.Control(QStringLiteral("sms-result 2"));
+        QVERIFY(SendSms(QStringLiteral("+41795550100"), QStringLiteral("See you at 8"), 0));
+        QVERIFY(QTest::qWaitFor([&] { return smsEvent->IsSet(); }, 5000));
+        QCOMPARE(DeviceState.smsResult, wire::sms::SendFailed);
+
+        device.Control(QStringLiteral("sms-arrive +41791234567 Running late, sorry"));
+        QVERIFY(QTest::qWaitFor([this] { return !ui_.smsText.isEmpty(); }, 5000));
+        QCOMPARE(ui_.smsSender, QStringLiteral("+41791234567"));
+        QCOMPARE(ui_.smsText, QStringLiteral("Running late, sorry"));
+
+        SendClipboardText(QStringLiteral("hi"));
+        QCOMPARE(device.WaitFor(QStringLiteral("request 1010")), QStringLiteral("request 1010 6 680069000000"));
+
+        // Turning the display re-creates the screen image at the new size before frames land in it.
+        ui_.events.clear();
+        device.Control(QStringLiteral("rotate 1"));
+        QVERIFY(QTest::qWaitFor([this] { return ui_.events.contains(QStringLiteral("replaced")); }, 5000));
+        QCOMPARE(DeviceState.device.width, 320);
+        QCOMPARE(DeviceState.device.orientation, 1);
+        {
+            std::lock_guard lock(surface_.RenderLock());
+            QCOMPARE(surface_.Image().size(), QSize(320, 240));
+        }
+
+        device.Control(QStringLiteral("agent-close"));
+        QVERIFY(QTest::qWaitFor([this] { return ui_.disconnects > 0; }, 5000));
+        QVERIFY(!DeviceState.connected);
+        QCOMPARE(ui_.events.filter(QStringLiteral("message")).size(), 0);
+    }
+
+    void silentConnectionIsDropped()
+    {
+        DevSimProcess device({QStringLiteral("--listen"), deviceListen_, QStringLiteral("--keepalive-ms"),
+                              QStringLiteral("200")},
+                             kPassword);
+        CMeetSocket meet;
+        QVERIFY(Connect(device, meet));
+        // While the device sends, every check finds traffic.
+        QVERIFY(!SilenceCheckWantsDisconnect());
+        QTest::qWait(500);
+        QVERIFY(!SilenceCheckWantsDisconnect());
+
+        device.Control(QStringLiteral("silence on"));
+        QVERIFY(!device.WaitFor(QStringLiteral("ok silence")).isEmpty());
+        QTest::qWait(300);
+        SilenceCheckWantsDisconnect();  // clears what arrived before the silence
+        QTest::qWait(500);
+        QVERIFY(SilenceCheckWantsDisconnect());
+    }
+
+    void unknownTypeDumpsTheLogOnceAndDisconnects()
+    {
+        DevSimProcess device({QStringLiteral("--listen"), deviceListen_}, kPassword);
+        CMeetSocket meet;
+        QVERIFY(Connect(device, meet));
+        const QString log = folder_.File(QStringLiteral("ErrorLog.txt"));
+        QFile::remove(log);
+        device.Control(QStringLiteral("silence on"));
+        device.Control(QStringLiteral("raw 0b000000 0b000000"));
+        QVERIFY(QTest::qWaitFor([this] { return ui_.disconnects > 0; }, 5000));
+        QVERIFY(QFile::exists(log));
+        QVERIFY(!device.WaitFor(QStringLiteral("request 1011 0")).isEmpty());
+        QVERIFY(!device.WaitFor(QStringLiteral("data closed")).isEmpty());
+        const QByteArray bytes = folder_.Read(QStringLiteral("ErrorLog.txt"));
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+        QCOMPARE(text.count(QStringLiteral("  12345678")), 1);
+        QCOMPARE(ui_.disconnects, 1);
+    }
+
+    void dataConnectionsAreAcceptedOnlyFromTheExpectedDevice()
+    {
+        // Not expecting: even the device's own address is turned away.
+        QTcpSocket early;
+        early.bind(device_, 0);
+        early.connectToHost(pc_, wire::kDataPort);
+        QVERIFY(early.waitForConnected(3000));
+        QVERIFY(QTest::qWaitFor([&] { return early.state() == QAbstractSocket::UnconnectedState; }, 3000));
+        QCOMPARE(listen_->SocketCount(), 0);
+
+        // Expecting the device: another host is turned away, the device is accepted.
+        listen_->ExpectDataConnection(device_);
+        QTcpSocket stranger;
+        stranger.bind(TestLoopbackAddress(9), 0);
+        stranger.connectToHost(pc_, wire::kDataPort);
+        QVERIFY(stranger.waitForConnected(3000));
+        QVERIFY(QTest::qWaitFor([&] { return stranger.state() == QAbstractSocket::UnconnectedState; }, 3000));
+        QCOMPARE(listen_->SocketCount(), 0);
+
+        QTcpSocket real;
+        real.bind(device_, 0);
+        real.connectToHost(pc_, wire::kDataPort);
+        QVERIFY(real.waitForConnected(3000));
+        QVERIFY(QTest::qWaitFor([this] { return listen_->SocketCount() == 1; }, 3000));
+        QCOMPARE(listen_->FirstSocket()->PeerAddress(), device_);
+    }
+
+    void cablePathConnectsStraightToThePc()
+    {
+        listen_->ExpectDataConnection(QHostAddress());
+        DevSimProcess device({QStringLiteral("--connect"), pc_.toString(), QStringLiteral("--width"),
+                              QStringLiteral("480"), QStringLiteral("--height"), QStringLiteral("640")},
+                             QString());
+        QVERIFY(!device.WaitFor(QStringLiteral("data connected")).isEmpty());
+        QVERIFY(QTest::qWaitFor([] { return DeviceState.connected.load(); }, 5000));
+        QCOMPARE(DeviceState.device.width, 480);
+        QVERIFY(QTest::qWaitFor([this] { return ui_.areaChanges > 0; }, 5000));
+        SendDisconnect(true);
+        QCOMPARE(device.WaitForExit(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(LinkDevSimTest)
+#include "link_devsim_test.moc"

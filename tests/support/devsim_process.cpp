@@ -1,0 +1,93 @@
+#include "support/devsim_process.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcessEnvironment>
+
+DevSimProcess::DevSimProcess(const QStringList& arguments, const QString& password)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("ORVANTA_DEVSIM_PASSWORD"));
+    if (!password.isEmpty())
+        environment.insert(QStringLiteral("ORVANTA_DEVSIM_PASSWORD"), password);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process_.setProcessEnvironment(environment);
+    process_.start(QStringLiteral(ORVANTA_BIN_DIR "/orvanta-devsim"), arguments);
+    process_.waitForStarted(5000);
+}
+
+DevSimProcess::~DevSimProcess()
+{
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+}
+
+void DevSimProcess::Pump(int timeoutMs)
+{
+    // The test's own sockets need the event loop while the device answers.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, timeoutMs);
+    partial_ += process_.readAllStandardOutput();
+    qsizetype end;
+    while ((end = partial_.indexOf('\n')) >= 0) {
+        lines_ << QString::fromUtf8(partial_.left(end));
+        partial_.remove(0, end + 1);
+    }
+}
+
+QString DevSimProcess::WaitFor(const QString& prefix, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        while (next_ < lines_.size()) {
+            const QString line = lines_[next_++];
+            if (line.startsWith(prefix))
+                return line;
+        }
+        if (deadline.hasExpired())
+            return {};
+        process_.waitForReadyRead(5);
+        Pump(5);
+    }
+}
+
+bool DevSimProcess::Saw(const QString& prefix) const
+{
+    for (const QString& line : lines_) {
+        if (line.startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
+void DevSimProcess::Control(const QString& line)
+{
+    process_.write((line + QLatin1Char('\n')).toUtf8());
+    process_.waitForBytesWritten(1000);
+}
+
+int DevSimProcess::WaitForExit(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (process_.state() != QProcess::NotRunning) {
+        if (deadline.hasExpired())
+            return -1;
+        process_.waitForFinished(5);
+        Pump(5);
+    }
+    Pump(0);
+    return process_.exitCode();
+}
+
+QString DevSimProcess::ErrorOutput()
+{
+    return QString::fromUtf8(process_.readAllStandardError());
+}
+
+QHostAddress TestLoopbackAddress(int host)
+{
+    const auto pid = static_cast<quint32>(QCoreApplication::applicationPid());
+    return QHostAddress((127u << 24) | (((pid >> 8) & 0xFFu) << 16) | ((pid & 0xFFu) << 8) |
+                        static_cast<quint32>(host & 0xFF));
+}

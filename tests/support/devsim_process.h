@@ -1,0 +1,40 @@
+#pragma once
+// The simulated device (build/bin/orvanta-devsim) as a child process of a test: started with its
+// own loopback addresses and a password in its environment, scripted through its control lines,
+// and watched through the lines it reports.
+
+#include <QHostAddress>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+class DevSimProcess {
+public:
+    // password: put into ORVANTA_DEVSIM_PASSWORD (empty: the variable is left unset).
+    DevSimProcess(const QStringList& arguments, const QString& password);
+    ~DevSimProcess();
+    DevSimProcess(const DevSimProcess&) = delete;
+    DevSimProcess& operator=(const DevSimProcess&) = delete;
+
+    // Waits for the next reported line that starts with `prefix` (earlier lines are kept in
+    // Lines()); empty when none comes in time.
+    QString WaitFor(const QString& prefix, int timeoutMs = 5000);
+    bool Saw(const QString& prefix) const;
+    void Control(const QString& line);
+    const QStringList& Lines() const { return lines_; }
+    // Waits for the process to end; its exit code, or -1 when it does not end in time.
+    int WaitForExit(int timeoutMs = 5000);
+    QString ErrorOutput();
+
+private:
+    void Pump(int timeoutMs);
+
+    QProcess process_;
+    QStringList lines_;
+    qsizetype next_ = 0;
+    QByteArray partial_;
+};
+
+// Loopback addresses of this test process: 127.A.B.host, with A.B taken from the process id, so
+// that tests running at the same time never share an address (and thereby a port).
+QHostAddress TestLoopbackAddress(int host);

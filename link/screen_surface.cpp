@@ -16,10 +16,13 @@ void ScreenSurface::Recreate(int width, int height, int rotation)
 {
     const int angle = RotationAngle(rotation);
     std::lock_guard lock(renderLock_);
-    // A size the imaging kit refuses leaves no image; every region is then dropped.
+    frameAngle_ = angle;
+    if (width < 1 || height < 1 || width > kMaxScreenSide || height > kMaxScreenSide) {
+        image_.reset();
+        return;
+    }
     if (angle == 0 ? !image_.create(width, height) : !image_.create(height, width))
         image_.reset();
-    frameAngle_ = angle;
 }
 
 QRect ScreenSurface::Paste(std::span<const uint8_t> jpeg, uint32_t x, uint32_t y, int rotation)

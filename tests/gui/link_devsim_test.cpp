@@ -8,11 +8,13 @@
 #include "link/sockets.h"
 #include "link/tamro_log.h"
 #include "platform/named_event.h"
+#include "sim/agent_messages.h"
 #include "support/devsim_process.h"
 #include "support/temp_app_folder.h"
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -285,6 +287,52 @@ private slots:
         QVERIFY(real.waitForConnected(3000));
         QVERIFY(QTest::qWaitFor([this] { return listen_->SocketCount() == 1; }, 3000));
         QCOMPARE(listen_->FirstSocket()->PeerAddress(), device_);
+
+        // A second connection of the device is kept, but requests go to the first one only.
+        QTcpSocket second;
+        second.bind(device_, 0);
+        second.connectToHost(pc_, wire::kDataPort);
+        QVERIFY(second.waitForConnected(3000));
+        QVERIFY(QTest::qWaitFor([this] { return listen_->SocketCount() == 2; }, 3000));
+        DeviceState.connected = true;
+        SendGetTaskList();
+        QVERIFY(QTest::qWaitFor([&] { return real.bytesAvailable() == 8; }, 3000));
+        QCOMPARE(real.readAll(), QByteArray::fromHex("e903000000000000"));
+        QCOMPARE(second.bytesAvailable(), 0);
+
+        listen_->CloseAllSockets();
+        QCOMPARE(listen_->SocketCount(), 0);
+        QVERIFY(QTest::qWaitFor([&] {
+            return real.state() == QAbstractSocket::UnconnectedState &&
+                   second.state() == QAbstractSocket::UnconnectedState;
+        }, 3000));
+        QVERIFY(!listen_->ExpectsDataConnection());
+    }
+
+    void meetSocketSendsThePasswordAndIgnoresOtherTypes()
+    {
+        QTcpServer agent;
+        QVERIFY(agent.listen(device_, wire::kMeetPort));
+        CMeetSocket meet;
+        QSignalSpy refused(&meet, &CMeetSocket::passwordRefused);
+        QVERIFY(meet.Connect(device_, QStringLiteral("abcdefghijklm"), wire::kMeetPort, pc_));
+        QVERIFY(agent.waitForNewConnection(3000));
+        QTcpSocket* peer = agent.nextPendingConnection();
+        QVERIFY(QTest::qWaitFor([&] { return peer->bytesAvailable() >= 32; }, 3000));
+        // Eleven characters at most, the terminator in the last code unit.
+        QCOMPARE(peer->readAll(), QByteArray::fromHex("0a000000 00000000") +
+                                      QByteArray("a\0b\0c\0d\0e\0f\0g\0h\0i\0j\0k\0\0\0", 24));
+
+        peer->write(QByteArray::fromHex("63000000"));  // not a password result: ignored
+        peer->write(agent::PassResultMessage(true).left(7));
+        peer->flush();
+        QTest::qWait(200);
+        QCOMPARE(peer->bytesAvailable(), 0);
+        QVERIFY(meet.IsOpen());
+        peer->write(agent::PassResultMessage(true).mid(7));
+        QVERIFY(QTest::qWaitFor([&] { return peer->bytesAvailable() >= 8; }, 3000));
+        QCOMPARE(peer->readAll(), QByteArray::fromHex("0c000000 00000000"));
+        QCOMPARE(refused.size(), 0);
     }
 
     void cablePathConnectsStraightToThePc()

@@ -15,6 +15,7 @@ namespace {
 constexpr uint32_t kMaxRequestPayload = 1 << 20;
 constexpr int kSmsResultDelayMs = 300;
 constexpr std::size_t kTapMarks = 6;
+constexpr qint64 kMaxUnsentBytes = 2 << 20;
 
 wire::TaskRecord MakeTask(uint32_t processId, uint32_t threads, const char* name, const char* title)
 {
@@ -328,6 +329,10 @@ QString DeviceAgent::KeyText(uint32_t virtualKey)
 void DeviceAgent::SendFrame()
 {
     if (!data_ || !streaming_ || silent_)
+        return;
+    // A PC that does not read gets no more frames until it catches up; the changes wait in the
+    // next render.
+    if (data_->bytesToWrite() > kMaxUnsentBytes)
         return;
     content_.now = QDateTime::currentDateTime();
     const QRect changed = screen_.Render(content_);

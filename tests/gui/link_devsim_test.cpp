@@ -262,6 +262,22 @@ private slots:
         QCOMPARE(ui_.disconnects, 1);
     }
 
+    void stalledMessageTimesOutOnTheSocket()
+    {
+        AppSettings.ConnTimeout = 1;
+        DevSimProcess device({QStringLiteral("--listen"), deviceListen_}, kPassword);
+        CMeetSocket meet;
+        QVERIFY(Connect(device, meet));
+        device.Control(QStringLiteral("silence on"));
+        QVERIFY(!device.WaitFor(QStringLiteral("ok silence")).isEmpty());
+        QTest::qWait(300);  // frames already on their way land first
+        device.Control(QStringLiteral("raw 03000000 1000"));  // a frame header that breaks off
+        QVERIFY(QTest::qWaitFor([this] { return ui_.disconnects > 0; }, 5000));
+        QCOMPARE(ui_.events.filter(QStringLiteral("message")),
+                 QStringList({QStringLiteral("message Receive packets time out!"),
+                              QStringLiteral("message Error in Receive jpg packets")}));
+    }
+
     void dataConnectionsAreAcceptedOnlyFromTheExpectedDevice()
     {
         // Not expecting: even the device's own address is turned away.

@@ -54,7 +54,8 @@ QList<Entry> StringEntries(const QString& text)
         return {};
     }
     QList<Entry> entries;
-    const QStringList lines = text.mid(start + header.size()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines =
+        text.mid(start + header.size()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     for (const QString& line : lines) {
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         entries.append({line.left(equals), equals < 0 ? QString() : line.mid(equals + 1)});
@@ -87,8 +88,9 @@ QStringList LanguageFiles()
 TEST(LanguageFiles, EachNamesItsLanguageAndCarriesTheEnglishKeys)
 {
     const QStringList files = LanguageFiles();
-    ASSERT_EQ(files.join(QLatin1Char(' ')).toStdString(),
-              QStringList(kDisplayNames.keyBegin(), kDisplayNames.keyEnd()).join(QLatin1Char(' ')).toStdString());
+    ASSERT_EQ(
+        files.join(QLatin1Char(' ')).toStdString(),
+        QStringList(kDisplayNames.keyBegin(), kDisplayNames.keyEnd()).join(QLatin1Char(' ')).toStdString());
     const QSet<QString> englishKeys = Keys(StringEntries(FileText(kLanguageFolder + kEnglish)));
     ASSERT_GT(englishKeys.size(), 250);
 
@@ -98,7 +100,8 @@ TEST(LanguageFiles, EachNamesItsLanguageAndCarriesTheEnglishKeys)
         const QString text = FileText(path);
         EXPECT_FALSE(text.startsWith(QChar(0xFEFF)));
         EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
-        EXPECT_EQ(text.count(QLatin1Char('\n')), text.count(QStringLiteral("\r\n"))) << "a line without CR LF";
+        EXPECT_EQ(text.count(QLatin1Char('\n')), text.count(QStringLiteral("\r\n")))
+            << "a line without CR LF";
         EXPECT_EQ(ProfileReadString(path, "Setting", "Language", kProfileFail).toStdString(),
                   kDisplayNames.value(name).toStdString());
 
@@ -121,7 +124,8 @@ TEST(LanguageFiles, EveryKeyReadsBackItsOwnText)
         SCOPED_TRACE(name.toStdString());
         const QString path = kLanguageFolder + name;
         for (const Entry& entry : StringEntries(FileText(path))) {
-            EXPECT_EQ(ProfileReadString(path, "String", entry.key, kProfileFail).toStdString(), entry.value.toStdString())
+            EXPECT_EQ(ProfileReadString(path, "String", entry.key, kProfileFail).toStdString(),
+                      entry.value.toStdString())
                 << entry.key.toStdString();
         }
     }
@@ -137,7 +141,8 @@ TEST(LanguageFiles, TranslationsKeepThePlaceholders)
     for (const QString& name : LanguageFiles()) {
         SCOPED_TRACE(name.toStdString());
         for (const Entry& entry : StringEntries(FileText(kLanguageFolder + name))) {
-            EXPECT_EQ(entry.value.count(placeholder), english.value(entry.key).count(placeholder)) << entry.key.toStdString();
+            EXPECT_EQ(entry.value.count(placeholder), english.value(entry.key).count(placeholder))
+                << entry.key.toStdString();
         }
     }
 }
@@ -151,7 +156,8 @@ TEST(LanguageFiles, HoldEveryKeyTheCodeLooksUp)
     int sourceFiles = 0;
     for (const char* folder : {"app", "link", "view", "frame", "tools", "dialogs", "platform"}) {
         QDirIterator it(QStringLiteral(ORVANTA_SOURCE_DIR "/") + QLatin1String(folder),
-                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile file(it.next());
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -169,8 +175,9 @@ TEST(LanguageFiles, HoldEveryKeyTheCodeLooksUp)
         const QSet<QString> keys = Keys(StringEntries(FileText(kLanguageFolder + name)));
         for (const QString& key : lookedUp) {
             if (key.endsWith(QLatin1Char('_'))) {
-                EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [&](const QString& k) { return k.startsWith(key); }))
-                    << key.toStdString();
+                EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [&](const QString& k) {
+                    return k.startsWith(key);
+                })) << key.toStdString();
             } else {
                 EXPECT_TRUE(keys.contains(key)) << key.toStdString();
             }

@@ -223,7 +223,8 @@ void COrvantaView::SetConnected(bool connected)
 {
     connected_ = connected;
     buttonHot_ = false;
-    if (!connected && !backBuffer_.isNull()) {
+    // The start screen comes and goes with the connection.
+    if (!backBuffer_.isNull()) {
         LoadSkin();
     }
 }

@@ -291,7 +291,11 @@ public:
         setAttribute(Qt::WA_Hover);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
-    QSize sizeHint() const override { return {290, 52}; }
+    QSize sizeHint() const override
+    {
+        const QRect text = fontMetrics().boundingRect(QRect(0, 0, 290 - 50, 400), Qt::TextWordWrap, description_);
+        return {290, std::max(52, 23 + text.height() + 4)};
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -618,8 +622,19 @@ void RibbonCategory::Fit()
             }
         }
     }
+    // Give back room from the left, as far as it goes, so no width stays unused.
+    for (RibbonPanel* panel : panels_) {
+        while (panel->Mode() > 0) {
+            panel->SetMode(panel->Mode() - 1);
+            if (Width() > width()) {
+                panel->SetMode(panel->Mode() + 1);
+                break;
+            }
+        }
+    }
     int x = kPanelSpacing;
     for (RibbonPanel* panel : panels_) {
+        panel->Arrange();
         panel->move(x, 3);
         x += panel->width() + kPanelSpacing;
     }
@@ -691,6 +706,9 @@ void RibbonMainPanel::AddItem(QAction* action, const QIcon& icon, const QString&
         }
         layout->addStretch();
         pageIndex = pages_->addWidget(page);
+        if (firstPage_ == 0) {
+            firstPage_ = pageIndex;
+        }
     }
     // Pointing at a command shows its sub-items, or nothing.
     button->setProperty("page", pageIndex);
@@ -727,7 +745,7 @@ void RibbonMainPanel::Popup(const QPoint& at)
         items_->addStretch();
         stretched_ = true;
     }
-    pages_->setCurrentIndex(0);
+    pages_->setCurrentIndex(firstPage_);
     adjustSize();
     move(at);
     show();
@@ -748,7 +766,7 @@ RibbonBar::RibbonBar(QWidget* parent) : QWidget(parent), tabGroup_(new QButtonGr
     row->setSpacing(1);
     applicationButton_ = new QToolButton(tabRow_);
     applicationButton_->setObjectName(QStringLiteral("RibbonApplicationButton"));
-    applicationButton_->setFixedSize(40, 26);
+    applicationButton_->setFixedSize(34, 26);
     applicationButton_->setIconSize({22, 22});
     applicationButton_->setFocusPolicy(Qt::NoFocus);
     row->addWidget(applicationButton_);
@@ -816,7 +834,8 @@ QToolButton* RibbonBar::AddTabRowMenu(const QString& label, const QString& tip, 
     button->setToolTip(tip);
     button->setIcon(icon);
     button->setIconSize({16, 16});
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The tab row is narrow beside small skins: the menu shows its picture, its label as tooltip.
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setMenu(menu);
@@ -866,7 +885,7 @@ void RibbonBar::SetColours(const RibbonColours& c)
         "QToolButton::menu-button:hover { border-left-color: %2; }"
         "QCheckBox { color: %1; spacing: 4px; padding-left: 2px; }"
         "QCheckBox:disabled { color: %5; }"
-        "#RibbonTab, #RibbonTabRowMenu, #RibbonTabRowButton, #RibbonQuickAccess { color: %6; padding: 1px 8px; }"
+        "#RibbonTab, #RibbonTabRowMenu, #RibbonTabRowButton, #RibbonQuickAccess { color: %6; padding: 1px 5px; }"
         "#RibbonTabRowButton, #RibbonQuickAccess { padding: 1px 3px; }"
         "#RibbonTab:hover { background: transparent; border-color: %7; }"
         "#RibbonTab:checked { color: %8; background: %9; border-color: %7; border-bottom-color: %10;"
@@ -884,10 +903,12 @@ void RibbonBar::SetColours(const RibbonColours& c)
         "#MainPanelHeader { padding: 4px; background: %5; color: %6; }"
         "QToolButton { border: 1px solid transparent; border-radius: 3px; padding: 2px 6px; text-align: left; }"
         "QToolButton:hover { border-color: %7; background: %8; }"
-        "QToolButton:disabled { color: gray; }")
+        "QToolButton:disabled { color: gray; }"
+        "#MainPanelBottom { color: %9; }")
                                   .arg(Gradient(c.tabRowTop, c.tabRowBottom), Css(c.border), Css(c.panelTop),
                                        Css(c.bodyTop.lighter(104)), Gradient(c.captionTop, c.captionBottom),
-                                       Css(c.captionText), Css(c.hoverBorder), Gradient(c.hoverTop, c.hoverBottom)));
+                                       Css(c.captionText), Css(c.hoverBorder), Gradient(c.hoverTop, c.hoverBottom),
+                                       Css(c.tabText)));
     for (QWidget* child : findChildren<QWidget*>()) {
         child->update();
     }

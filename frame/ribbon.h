@@ -153,6 +153,7 @@ protected:
 
 private:
     bool stretched_ = false;
+    int firstPage_ = 0;  // the first command's sub-items show when the panel opens
     QVBoxLayout* items_;
     QStackedWidget* pages_;
     QHBoxLayout* bottom_;

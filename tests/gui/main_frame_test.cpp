@@ -22,6 +22,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(ScreenArea)
+
 class MainFrameTest : public QObject {
     Q_OBJECT
 
@@ -169,6 +171,33 @@ private slots:
             QCOMPARE(shown.pixelColor(p), QColor(250, 200, 0));
         }
         QVERIFY(shown.pixelColor(zoomed.topLeft() - QPoint(3, 3)) != QColor(250, 200, 0));
+    }
+
+    void deviceOrientationTurnsTheSkinAtTheNextPaint_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<ScreenArea>("screen");
+        QTest::newRow("clockwise") << 1 << ScreenArea{88, 30, 408, 270};
+        QTest::newRow("code 3") << 3 << ScreenArea{62, 30, 382, 270};
+        QTest::newRow("code 4") << 4 << ScreenArea{62, 30, 382, 270};
+    }
+    void deviceOrientationTurnsTheSkinAtTheNextPaint()
+    {
+        QFETCH(int, orientation);
+        QFETCH(ScreenArea, screen);
+        Open(false);
+        View()->SetConnected(true);
+        View()->SetDeviceScreen(320, 240, orientation);
+        View()->SetScreenImage(QImage(320, 240, QImage::Format_RGB888));
+        QSignalSpy loads(View(), &COrvantaView::SkinLoaded);
+        View()->repaint();
+        QCOMPARE(loads.size(), 1);
+        QCOMPARE(AppSettings.LastPpcWidth, 320);
+        QCOMPARE(folder_->Read("Config/Setting.dat").contains(Utf16("LastPpcWidth=320")), true);
+        QCOMPARE(AppSettings.DeviceWidth, 470);
+        QCOMPARE(AppSettings.Screen, screen);
+        View()->repaint();
+        QCOMPARE(loads.size(), 1);
     }
 
     void hideSkinShowsAWhiteScreenInAFrame()

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
@@ -66,6 +67,9 @@ CMainFrame::CMainFrame(QWidget* parent)
         setWindowFlag(Qt::WindowStaysOnTopHint);
     }
     view_->LoadSkin();
+    if (const QScreen* display = screen()) {
+        move(display->availableGeometry().center() - rect().center());
+    }
 
     auto* uiTimer = new QTimer(this);
     connect(uiTimer, &QTimer::timeout, commands_, &CommandTable::Update);

@@ -881,6 +881,7 @@ void RibbonBar::SetColours(const RibbonColours& c)
         "QToolButton:pressed, QToolButton:checked, QToolButton:open { border-color: %2; background: %4; }"
         "QToolButton:disabled { color: %5; }"
         "QToolButton[popupMode=\"1\"] { padding-right: 13px; }"
+        "QToolButton[popupMode=\"2\"] { padding-right: 9px; }"
         "QToolButton::menu-button { width: 12px; border-left: 1px solid transparent; }"
         "QToolButton::menu-button:hover { border-left-color: %2; }"
         "QCheckBox { color: %1; spacing: 4px; padding-left: 2px; }"

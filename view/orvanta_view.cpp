@@ -40,7 +40,6 @@ COrvantaView::COrvantaView(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
-    setAcceptDrops(true);
 }
 
 bool COrvantaView::LoadSkin()

@@ -701,6 +701,7 @@ void RibbonMainPanel::AddItem(QAction* action, const QIcon& icon, const QString&
                 hide();
                 subAction->trigger();
             });
+            sub->setEnabled(subAction->isEnabled());
             connect(subAction, &QAction::changed, sub, [sub, subAction] { sub->setEnabled(subAction->isEnabled()); });
             layout->addWidget(sub);
         }

@@ -23,7 +23,6 @@ public:
     COrvantaView* View() const { return view_; }
     CommandTable& Commands() const { return *commands_; }
     RibbonBar* Ribbon() const { return ribbon_; }
-    QMenu* ContextMenu() const { return contextMenu_; }
     QMenu* SkinMenu() const { return skinMenu_; }
     int ZoomIndex() const { return zoomIndex_; }
     int Look() const { return look_; }

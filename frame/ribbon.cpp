@@ -858,19 +858,6 @@ const RibbonColours& RibbonBar::Colours()
     return theColours;
 }
 
-int RibbonBar::CurrentCategory() const
-{
-    return categories_->currentIndex();
-}
-
-void RibbonBar::SetCurrentCategory(int index)
-{
-    if (QAbstractButton* tab = tabGroup_->button(index)) {
-        tab->setChecked(true);
-        categories_->setCurrentIndex(index);
-    }
-}
-
 void RibbonBar::SetColours(const RibbonColours& c)
 {
     theColours = c;

@@ -31,7 +31,6 @@ public:
     RibbonButton(QAction* action, const QIcon& icon, RibbonSize size, QWidget* parent = nullptr);
     // 0: as made, 1: small with label, 2: icon only.
     void ApplyMode(int mode);
-    RibbonSize Size() const { return size_; }
     bool ShowsLarge() const { return size_ == RibbonSize::Large && mode_ == 0; }
     QAction* Action() const { return action_; }
 
@@ -72,7 +71,6 @@ public:
     int CurrentItem() const { return current_; }
     // Selects the item and runs the command, as a click in the palette does.
     void ChooseItem(int index);
-    QStringList Labels() const { return labels_; }
 
 private:
     void Rebuild();
@@ -104,7 +102,6 @@ public:
     int Mode() const { return mode_; }
     // The width the panel takes in its current mode (and lays its elements out for).
     int Arrange();
-    QString Caption() const { return caption_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -122,7 +119,6 @@ public:
     RibbonPanel* AddPanel(const QString& caption);
     // Lays out the panels, shrinking them from the right until they fit.
     void Fit();
-    const std::vector<RibbonPanel*>& Panels() const { return panels_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -171,8 +167,6 @@ public:
     QToolButton* AddTabRowButton(QAction* action, const QIcon& icon);
     void SetColours(const RibbonColours& colours);
     static const RibbonColours& Colours();
-    int CurrentCategory() const;
-    void SetCurrentCategory(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -68,7 +68,6 @@ RibbonColours Ribbon(QColor tabTop, QColor tabBottom, QColor tabText, QColor bod
 VisualStyle VisualStyleOf(int look)
 {
     VisualStyle s;
-    s.look = look;
     switch (look) {
     case kLookClassic:
         s.name = QStringLiteral("Classic");
@@ -140,7 +139,6 @@ VisualStyle VisualStyleOf(int look)
                           QColor(168, 212, 230), QColor(30, 140, 180));
         break;
     default:  // the black look
-        s.look = kLookBlack;
         s.name = QStringLiteral("Black");
         s.palette = PaletteFrom(QColor(226, 226, 226), Qt::white, QColor(20, 20, 20), QColor(255, 214, 120));
         s.ribbon = Ribbon(QColor(72, 72, 74), QColor(40, 40, 42), QColor(235, 235, 235), QColor(240, 240, 240),

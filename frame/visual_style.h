@@ -19,7 +19,6 @@ struct RibbonColours {
 };
 
 struct VisualStyle {
-    int look = kDefaultLook;
     QString name;  // as the style menu shows it
     QPalette palette;
     RibbonColours ribbon;

@@ -2,6 +2,7 @@
 // commands with their rules, and what the view draws.
 
 #include "app/language.h"
+#include "app/profile.h"
 #include "app/settings.h"
 #include "frame/command_ids.h"
 #include "frame/command_table.h"
@@ -267,6 +268,15 @@ private slots:
         QVERIFY(!AppSettings.HideFrame);
         QVERIFY(frame_->Ribbon()->isVisible());
         QVERIFY(frame_->mask().isEmpty());
+
+        // Closing while frameless stores the mode, and the next start is framed all the same.
+        Commands().Execute(cmd::kFrameless);
+        frame_->close();
+        QCOMPARE(ProfileReadString(SettingsFilePath(), "Setting", "HideFrame", ""), QString("1"));
+        frame_ = std::make_unique<CMainFrame>();
+        frame_->show();
+        QVERIFY(!AppSettings.HideFrame);
+        QVERIFY(frame_->Ribbon()->isVisible());
     }
 
     void looksAreStoredAndChecked()

@@ -767,7 +767,7 @@ RibbonBar::RibbonBar(QWidget* parent) : QWidget(parent), tabGroup_(new QButtonGr
     row->setSpacing(1);
     applicationButton_ = new QToolButton(tabRow_);
     applicationButton_->setObjectName(QStringLiteral("RibbonApplicationButton"));
-    applicationButton_->setFixedSize(34, 26);
+    applicationButton_->setFixedSize(30, 26);
     applicationButton_->setIconSize({22, 22});
     applicationButton_->setFocusPolicy(Qt::NoFocus);
     row->addWidget(applicationButton_);
@@ -825,6 +825,7 @@ void RibbonBar::AddQuickAccess(QAction* action, const QIcon& icon)
     auto* button = new RibbonButton(action, icon, RibbonSize::IconOnly, tabRow_);
     button->setObjectName(QStringLiteral("RibbonQuickAccess"));
     quickAccess_->addWidget(button);
+    quickAccessButtons_.push_back(button);
 }
 
 QToolButton* RibbonBar::AddTabRowMenu(const QString& label, const QString& tip, const QIcon& icon, QMenu* menu)
@@ -874,8 +875,8 @@ void RibbonBar::SetColours(const RibbonColours& c)
         "QToolButton::menu-button:hover { border-left-color: %2; }"
         "QCheckBox { color: %1; spacing: 4px; padding-left: 2px; }"
         "QCheckBox:disabled { color: %5; }"
-        "#RibbonTab, #RibbonTabRowMenu, #RibbonTabRowButton, #RibbonQuickAccess { color: %6; padding: 1px 5px; }"
-        "#RibbonTabRowButton, #RibbonQuickAccess { padding: 1px 3px; }"
+        "#RibbonTab, #RibbonTabRowMenu, #RibbonTabRowButton, #RibbonQuickAccess { color: %6; padding: 1px 4px; }"
+        "#RibbonTabRowButton, #RibbonQuickAccess { padding: 1px 1px; }"
         "#RibbonTab:hover { background: transparent; border-color: %7; }"
         "#RibbonTab:checked { color: %8; background: %9; border-color: %7; border-bottom-color: %10;"
         "  border-bottom-left-radius: 0; border-bottom-right-radius: 0; }"
@@ -902,6 +903,23 @@ void RibbonBar::SetColours(const RibbonColours& c)
         child->update();
     }
     update();
+}
+
+void RibbonBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The quick-access buttons repeat commands of the main panel: beside a narrow skin with long
+    // tab labels they make room for the tabs.
+    int quickAccessWidth = 0;
+    bool shown = false;
+    for (QToolButton* button : quickAccessButtons_) {
+        quickAccessWidth += button->minimumSizeHint().width();
+        shown = shown || !button->isHidden();
+    }
+    const int others = tabRow_->layout()->minimumSize().width() - (shown ? quickAccessWidth : 0);
+    for (QToolButton* button : quickAccessButtons_) {
+        button->setVisible(others + quickAccessWidth <= width());
+    }
 }
 
 void RibbonBar::paintEvent(QPaintEvent*)

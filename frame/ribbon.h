@@ -170,9 +170,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* tabRow_;
+    std::vector<QToolButton*> quickAccessButtons_;
     QHBoxLayout* tabs_;
     QHBoxLayout* quickAccess_;
     QHBoxLayout* right_;

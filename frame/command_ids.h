@@ -10,7 +10,6 @@ inline constexpr int kQuickPrint = 58006;
 inline constexpr int kPrintSetup = 58007;
 inline constexpr int kPrintPreview = 58008;
 inline constexpr int kHelp = 58009;
-inline constexpr int kHelpKey = 58010;
 inline constexpr int kTips = 58011;
 inline constexpr int kAbout = 58014;
 inline constexpr int kExit = 58015;

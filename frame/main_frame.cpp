@@ -95,8 +95,7 @@ void CMainFrame::DefineCommands()
     // Dialogs, printing, the backdrop and drawing arrive with their own windows; until then their
     // commands stay disabled.
     for (int id : {cmd::kSettings, cmd::kPrint, cmd::kQuickPrint, cmd::kPrintSetup, cmd::kPrintPreview, cmd::kTips,
-                   cmd::kAbout, cmd::kBackdrop, cmd::kDraw, cmd::kPenColour, cmd::kClearDrawing, cmd::kDrawTool,
-                   cmd::kCameraEnable}) {
+                   cmd::kAbout, cmd::kBackdrop, cmd::kDraw, cmd::kPenColour, cmd::kClearDrawing, cmd::kDrawTool}) {
         t.Define(id, {}, never);
     }
     for (int id : {cmd::kBrowseDevice, cmd::kSystemInfo, cmd::kTaskList, cmd::kResetMenu, cmd::kSoftReset,
@@ -115,6 +114,7 @@ void CMainFrame::DefineCommands()
 
     const auto toggle = [](bool& flag) { return [&flag] { flag = !flag; }; };
     const auto isSet = [](const bool& flag) { return [&flag] { return flag; }; };
+    t.Define(cmd::kCameraEnable, {}, never, isSet(AppSettings.CameraShow));
     t.Define(cmd::kCameraStretch, toggle(AppSettings.CameraStretch), {}, isSet(AppSettings.CameraStretch));
     t.Define(cmd::kCameraWithDraw, toggle(AppSettings.CameraWithDraw), {}, isSet(AppSettings.CameraWithDraw));
     t.Define(cmd::kCaptureWithSkin, toggle(AppSettings.CheckSkin), {}, isSet(AppSettings.CheckSkin));

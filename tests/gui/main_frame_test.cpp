@@ -15,6 +15,8 @@
 #include "view/view_geometry.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
@@ -244,6 +246,20 @@ private slots:
         QCOMPARE(AppSettings.Screen, (ScreenArea{40, 72, 280, 392}));
         AppSettings.Device = "pocket pc";  // the check mark follows the name exactly
         QVERIFY(!Commands().IsChecked(pocketPc));
+        AppSettings.Device = "Pocket PC";
+
+        // A folder without a description is listed; choosing it keeps the description in force.
+        QVERIFY(QDir().mkpath(folder_->File("DevSkin/Bare")));
+        QVERIFY(QFile::copy(folder_->File("DevSkin/Smartphone/Skin.png"), folder_->File("DevSkin/Bare/Skin.png")));
+        QVERIFY(frame_->BuildSkinMenu());
+        const SkinTableEntry* bare = nullptr;
+        for (const SkinTableEntry& e : SkinTable) {
+            bare = e.name == "Bare" ? &e : bare;
+        }
+        QVERIFY(bare);
+        Commands().Execute(bare->id);
+        QCOMPARE(AppSettings.Device, QString("Bare"));
+        QCOMPARE(AppSettings.Screen, (ScreenArea{40, 72, 280, 392}));
         AppSettings.Device = "Pocket PC";
 
         loads.clear();

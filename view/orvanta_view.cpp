@@ -2,6 +2,7 @@
 
 #include "app/profile.h"
 #include "app/settings.h"
+#include "platform/message_box.h"
 #include "view/pictures.h"
 #include "view/skin_info.h"
 #include "view/skin_region.h"
@@ -62,8 +63,16 @@ bool COrvantaView::LoadSkin()
             relayout_();
         }
         const QSize viewSize = size();
+        layersSize_ = viewSize;
         backBuffer_ = QImage(viewSize, QImage::Format_RGB32);
         overlay_ = QImage(viewSize, QImage::Format_ARGB32_Premultiplied);
+        if (backBuffer_.isNull() || overlay_.isNull()) {
+            MessageRequest request;
+            request.owner = this;
+            request.text = QStringLiteral("Error in LoadSkin CreateDIBSection");
+            ShowMessage(request);
+            return false;
+        }
         overlay_.fill(Qt::transparent);
 
         QPainter painter(&backBuffer_);
@@ -149,6 +158,9 @@ QRect COrvantaView::ConnectButtonRect() const
 void COrvantaView::DrawDisconnectedScreen()
 {
     textAreaHeight_ = 0;
+    if (backBuffer_.isNull()) {
+        return;
+    }
     const QRect screen = ScreenRectInView();
     const int x = screen.left();
     const int y = screen.top();
@@ -244,12 +256,12 @@ void COrvantaView::paintEvent(QPaintEvent* event)
         SaveSettings();
         LoadSkin();
     }
-    if (backBuffer_.size() != size()) {
+    if (layersSize_ != size()) {
         LoadSkin();
     }
     if (connected_) {
         std::lock_guard lock(renderLock_);
-        if (!screenImage_.isNull()) {
+        if (!screenImage_.isNull() && !backBuffer_.isNull()) {
             QPainter buffer(&backBuffer_);
             buffer.setRenderHint(QPainter::SmoothPixmapTransform);
             buffer.drawImage(ScreenRectInView(), screenImage_);

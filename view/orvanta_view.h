@@ -67,6 +67,7 @@ private:
     float frameAngle_ = 0.0f;
     mutable std::mutex renderLock_;
     QImage backBuffer_;
+    QSize layersSize_;  // the view size the layers were last built for, also when that failed
     QImage overlay_;  // transparent where nothing is drawn
     QRegion skinRegion_;
     bool connected_ = false;

@@ -18,15 +18,15 @@ void ScreenSurface::Recreate(int width, int height, int rotation)
     std::lock_guard lock(renderLock_);
     frameAngle_ = angle;
     if (width < 1 || height < 1 || width > kMaxScreenSide || height > kMaxScreenSide) {
-        image_.reset();
+        image_.Reset();
         return;
     }
-    if (angle == 0 ? !image_.create(width, height) : !image_.create(height, width))
-        image_.reset();
+    if (angle == 0 ? !image_.Create(width, height) : !image_.Create(height, width))
+        image_.Reset();
 }
 
 QRect ScreenSurface::Paste(std::span<const uint8_t> jpeg, uint32_t x, uint32_t y, int rotation)
 {
     std::lock_guard lock(renderLock_);
-    return decoder_.decodeInto(jpeg, image_, x, y, rotation);
+    return decoder_.DecodeInto(jpeg, image_, x, y, rotation);
 }

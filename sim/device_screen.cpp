@@ -31,13 +31,13 @@ void DeviceScreen::SetOrientation(int code)
 {
     orientation_ = code;
     const bool sideways = code == 1 || code == 3 || code == 4;
-    image_.create(sideways ? uprightHeight_ : uprightWidth_, sideways ? uprightWidth_ : uprightHeight_);
+    image_.Create(sideways ? uprightHeight_ : uprightWidth_, sideways ? uprightWidth_ : uprightHeight_);
     whole_ = true;
 }
 
 void DeviceScreen::Draw(const ScreenContent& content)
 {
-    QImage canvas = image_.view();
+    QImage canvas = image_.View();
     QPainter p(&canvas);
     p.setRenderHint(QPainter::Antialiasing);
     const int w = canvas.width();
@@ -122,21 +122,21 @@ void DeviceScreen::Draw(const ScreenContent& content)
 
 QRect DeviceScreen::Render(const ScreenContent& content)
 {
-    if (image_.isNull())
+    if (image_.IsNull())
         return {};
     Draw(content);
     QRect changed;
-    if (whole_ || previous_.size() != image_.size()) {
-        changed = QRect(QPoint(0, 0), image_.size());
+    if (whole_ || previous_.Size() != image_.Size()) {
+        changed = QRect(QPoint(0, 0), image_.Size());
     } else {
-        const std::size_t rowBytes = static_cast<std::size_t>(image_.width()) * 3;
+        const std::size_t rowBytes = static_cast<std::size_t>(image_.Width()) * 3;
         int top = -1;
         int bottom = -1;
-        int left = image_.width();
+        int left = image_.Width();
         int right = -1;
-        for (int y = 0; y < image_.height(); ++y) {
-            const uint8_t* now = image_.row(y);
-            const uint8_t* before = previous_.row(y);
+        for (int y = 0; y < image_.Height(); ++y) {
+            const uint8_t* now = image_.Row(y);
+            const uint8_t* before = previous_.Row(y);
             if (std::memcmp(now, before, rowBytes) == 0)
                 continue;
             if (top < 0)
@@ -145,7 +145,7 @@ QRect DeviceScreen::Render(const ScreenContent& content)
             int x0 = 0;
             while (std::memcmp(now + 3 * x0, before + 3 * x0, 3) == 0)
                 ++x0;
-            int x1 = image_.width() - 1;
+            int x1 = image_.Width() - 1;
             while (std::memcmp(now + 3 * x1, before + 3 * x1, 3) == 0)
                 --x1;
             left = std::min(left, x0);
@@ -161,7 +161,7 @@ QRect DeviceScreen::Render(const ScreenContent& content)
 
 std::span<const uint8_t> DeviceScreen::Encode(const QRect& area, int quality)
 {
-    if (!encoder_.encode(image_, area, quality))
+    if (!encoder_.Encode(image_, area, quality))
         return {};
-    return encoder_.data();
+    return encoder_.Data();
 }

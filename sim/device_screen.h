@@ -35,8 +35,8 @@ public:
     // 0 upright, 1 turned 90°, 2 turned 180°, 4 (or 3) turned 270°; the next render is whole.
     void SetOrientation(int code);
     int Orientation() const { return orientation_; }
-    int Width() const { return image_.width(); }
-    int Height() const { return image_.height(); }
+    int Width() const { return image_.Width(); }
+    int Height() const { return image_.Height(); }
 
     // Draws the content; the rectangle (top-down) that differs from the previous render, the
     // whole screen after a change of orientation, empty when nothing changed.

@@ -156,10 +156,10 @@ private slots:
         {
             std::lock_guard lock(surface_.RenderLock());
             const Image24& image = surface_.Image();
-            QCOMPARE(image.size(), QSize(240, 320));
-            const Rgb sky = image.pixel(120, 140);
+            QCOMPARE(image.Size(), QSize(240, 320));
+            const Rgb sky = image.Pixel(120, 140);
             QVERIFY2(sky.b > 30 && sky.b > sky.r + 20, "home screen background");
-            const Rgb bar = image.pixel(120, 2);
+            const Rgb bar = image.Pixel(120, 2);
             QVERIFY(bar.r < 40 && bar.g < 40 && bar.b < 40);
         }
         // Taps are drawn where they land and come back as changed regions.
@@ -169,7 +169,7 @@ private slots:
         QVERIFY(!device.WaitFor(QStringLiteral("request 2 8 1e0000002c010000")).isEmpty());
         QVERIFY(QTest::qWaitFor([&] {
             std::lock_guard lock(surface_.RenderLock());
-            const Rgb mark = surface_.Image().pixel(30, 300);
+            const Rgb mark = surface_.Image().Pixel(30, 300);
             return ui_.areaChanges > before && mark.r > 150 && mark.g < 120;
         }, 5000));
 
@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(DeviceState.device.orientation, 1);
         {
             std::lock_guard lock(surface_.RenderLock());
-            QCOMPARE(surface_.Image().size(), QSize(320, 240));
+            QCOMPARE(surface_.Image().Size(), QSize(320, 240));
         }
 
         device.Control(QStringLiteral("agent-close"));

@@ -30,7 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 class QPainter;
 
@@ -63,11 +63,11 @@ class ImageBuffer {
   int bytesPerPixel() const { return channels_; }
   // Bytes from one row to the next; a multiple of 4.
   std::ptrdiff_t stride() const { return stride_; }
-  uint8_t* bits() { return data_.data(); }
-  const uint8_t* bits() const { return data_.data(); }
+  uint8_t* bits() { return data_.get(); }
+  const uint8_t* bits() const { return data_.get(); }
   // Top-down row pointers.
-  uint8_t* row(int y) { return data_.data() + y * stride_; }
-  const uint8_t* row(int y) const { return data_.data() + y * stride_; }
+  uint8_t* row(int y) { return data_.get() + y * stride_; }
+  const uint8_t* row(int y) const { return data_.get() + y * stride_; }
   // Row y counted from the bottom edge upward.
   uint8_t* rowBottomUp(int y) { return row(height_ - 1 - y); }
   const uint8_t* rowBottomUp(int y) const { return row(height_ - 1 - y); }
@@ -77,24 +77,37 @@ class ImageBuffer {
   // Mirrors left and right.
   void mirror();
 
+  // Gives the picture a new size for contents about to be overwritten whole (decoders, stream
+  // buffers): the storage is reused when large enough, the contents are unspecified. False,
+  // and a null picture, when a side is out of range or memory runs out.
+  bool allocate(int width, int height);
+
  protected:
   explicit ImageBuffer(int channels) : channels_(channels) {}
-  // Gives the buffer the new size; the old storage is reused when it is large enough.
-  // Contents are unspecified afterwards. False (and a null image) when a side is out of range.
-  bool allocate(int width, int height);
+  // Copies and moves only between pictures of the same type (the derived classes).
+  ImageBuffer(const ImageBuffer& other);
+  ImageBuffer& operator=(const ImageBuffer& other);
+  ImageBuffer(ImageBuffer&& other) noexcept;
+  ImageBuffer& operator=(ImageBuffer&& other) noexcept;
+  ~ImageBuffer() = default;
   void clear();
-  // Writes this picture, turned, into `target` (already allocated with the turned size).
-  void turnInto(ImageBuffer& target, int degrees) const;
-  void resampleInto(ImageBuffer& target) const;
+  // Allocates `result` and fills it with this picture turned / resampled; false when this
+  // picture is null, the angle is not a multiple of 90 or the size is out of range.
+  bool turnedInto(ImageBuffer& result, int degrees) const;
+  bool resampledInto(ImageBuffer& result, int width, int height) const;
   QImage viewAs(QImage::Format format);
   QImage viewAs(QImage::Format format) const;
 
  private:
+  void turnInto(ImageBuffer& target, int degrees) const;
+  void resampleInto(ImageBuffer& target) const;
+
   int channels_;
   int width_ = 0;
   int height_ = 0;
   std::ptrdiff_t stride_ = 0;
-  std::vector<uint8_t> data_;
+  std::size_t capacity_ = 0;
+  std::unique_ptr<uint8_t[]> data_;
 };
 
 class Image32;

@@ -1,0 +1,122 @@
+// Every use of TurboJPEG: JPEG files and memory, and both ends of the screen stream.
+
+#include "platform/jpeg_stream.h"
+
+#include "platform/image_formats.h"
+#include "platform/pixel_ops.h"
+
+#include <turbojpeg.h>
+
+#include <algorithm>
+
+namespace {
+
+// Hostile progressive files can ask for thousands of scans; stop those early.
+constexpr int kDecodeFlags = TJFLAG_LIMITSCANS;
+
+struct Header {
+  int width = 0;
+  int height = 0;
+};
+
+bool ReadHeader(tjhandle handle, std::span<const uint8_t> jpeg, Header& header) {
+  if (handle == nullptr || jpeg.empty()) return false;
+  int subsampling = 0;
+  int colourspace = 0;
+  if (tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), &header.width, &header.height,
+                          &subsampling, &colourspace) != 0) {
+    return false;
+  }
+  return header.width >= 1 && header.height >= 1 && header.width <= kMaxImageSide &&
+         header.height <= kMaxImageSide;
+}
+
+// Decodes at natural size into rows `pitch` bytes apart. A warning (such as data that ends
+// early) still leaves a whole picture and counts as success.
+bool Decompress(tjhandle handle, std::span<const uint8_t> jpeg, const Header& header,
+                uint8_t* target, std::ptrdiff_t pitch, int pixelFormat) {
+  if (tjDecompress2(handle, jpeg.data(), jpeg.size(), target, header.width,
+                    static_cast<int>(pitch), header.height, pixelFormat, kDecodeFlags) == 0) {
+    return true;
+  }
+  return tjGetErrorCode(handle) == TJERR_WARNING;
+}
+
+}  // namespace
+
+bool DecodeJpeg(std::span<const uint8_t> data, ImageBuffer& image) {
+  tjhandle handle = tjInitDecompress();
+  Header header;
+  const bool decoded = ReadHeader(handle, data, header) && image.allocate(header.width, header.height) &&
+                       Decompress(handle, data, header, image.bits(), image.stride(),
+                                  image.bytesPerPixel() == 4 ? TJPF_RGBA : TJPF_RGB);
+  if (handle != nullptr) tjDestroy(handle);
+  return decoded;
+}
+
+bool EncodeJpeg(const Image24& image, int quality, QByteArray& out) {
+  JpegEncoder encoder;
+  if (!encoder.encode(image, {}, quality)) return false;
+  const auto data = encoder.data();
+  out = QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
+  return true;
+}
+
+JpegRegionDecoder::JpegRegionDecoder() : handle_(tjInitDecompress()) {}
+
+JpegRegionDecoder::~JpegRegionDecoder() {
+  if (handle_ != nullptr) tjDestroy(handle_);
+}
+
+QRect JpegRegionDecoder::decodeInto(std::span<const uint8_t> jpeg, Image24& screen, int64_t x,
+                                    int64_t y, int rotation) {
+  Header header;
+  if (screen.isNull() || !ReadHeader(handle_, jpeg, header)) return {};
+  if (rotation != 1 && rotation != 2) rotation = 0;
+  const QRect target = RegionPlacement(screen.size(), {header.width, header.height}, x, y, rotation);
+  if (target.isEmpty()) return {};
+  uint8_t* destination = screen.row(target.top()) + 3 * target.left();
+  if (rotation == 0) {
+    return Decompress(handle_, jpeg, header, destination, screen.stride(), TJPF_RGB) ? target : QRect();
+  }
+  if (!scratch_.allocate(header.width, header.height) ||
+      !Decompress(handle_, jpeg, header, scratch_.bits(), scratch_.stride(), TJPF_RGB)) {
+    return {};
+  }
+  CopyTurned(scratch_.bits(), scratch_.stride(), header.width, header.height, 3, destination,
+             screen.stride(), rotation == 1 ? 90 : 270);
+  return target;
+}
+
+JpegEncoder::JpegEncoder() : handle_(tjInitCompress()) {}
+
+JpegEncoder::~JpegEncoder() {
+  if (buffer_ != nullptr) tjFree(buffer_);
+  if (handle_ != nullptr) tjDestroy(handle_);
+}
+
+bool JpegEncoder::encode(const Image24& image, const QRect& area, int quality) {
+  size_ = 0;
+  const QRect region = area.isNull() ? QRect(QPoint(0, 0), image.size()) : area;
+  if (handle_ == nullptr || image.isNull() || region.isEmpty() ||
+      !QRect(QPoint(0, 0), image.size()).contains(region)) {
+    return false;
+  }
+  const unsigned long needed = tjBufSize(region.width(), region.height(), TJSAMP_420);
+  if (needed == static_cast<unsigned long>(-1)) return false;
+  if (needed > capacity_) {
+    if (buffer_ != nullptr) tjFree(buffer_);
+    buffer_ = tjAlloc(static_cast<int>(needed));
+    capacity_ = buffer_ != nullptr ? needed : 0;
+    if (buffer_ == nullptr) return false;
+  }
+  unsigned long size = capacity_;
+  const uint8_t* source = image.row(region.top()) + 3 * region.left();
+  if (tjCompress2(handle_, source, region.width(), static_cast<int>(image.stride()), region.height(),
+                  TJPF_RGB, &buffer_, &size, TJSAMP_420, std::clamp(quality, 1, 100),
+                  TJFLAG_NOREALLOC) != 0) {
+    return false;
+  }
+  size_ = size;
+  return true;
+}

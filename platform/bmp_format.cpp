@@ -76,10 +76,9 @@ struct DibLayout {
 bool ReadDibLayout(std::span<const uint8_t> dib, DibLayout& layout) {
   if (dib.size() < 4) return false;
   const uint32_t headerSize = ReadU32(dib, 0);
-  if (headerSize != kCoreHeaderSize && (headerSize < kInfoHeaderSize || headerSize > dib.size())) {
+  if ((headerSize != kCoreHeaderSize && headerSize < kInfoHeaderSize) || headerSize > dib.size()) {
     return false;
   }
-  if (headerSize > dib.size()) return false;
   int64_t width = 0;
   int64_t height = 0;
   uint32_t compression = kBiRgb;
@@ -215,10 +214,8 @@ bool DecodeBmp(std::span<const uint8_t> data, ImageBuffer& image) {
   const std::span<const uint8_t> dib = data.subspan(kFileHeaderSize);
   DibLayout layout;
   if (!ReadDibLayout(dib, layout)) return false;
-  // The file header says where the rows start; a zero offset means right after the table.
-  const std::size_t pixelsAt = pixelOffset == 0 ? kFileHeaderSize + layout.tableEnd : pixelOffset;
-  if (pixelsAt > data.size()) return false;
-  return DecodeDibPixels(layout, data.subspan(pixelsAt), image);
+  if (pixelOffset > data.size()) return false;
+  return DecodeDibPixels(layout, data.subspan(pixelOffset), image);
 }
 
 bool EncodeBmp(const Image24& image, QByteArray& out) {

@@ -24,6 +24,13 @@ bool EncodeJpeg(const Image24& image, int quality, QByteArray& out);
 bool DecodePng(std::span<const uint8_t> data, ImageBuffer& image);
 bool EncodePng(const ImageBuffer& image, QByteArray& out);
 
+// Whether `bytes` of compressed data can plausibly hold a width × height picture, given the
+// most pixels one byte of the format can describe. Keeps a few hostile bytes from asking for
+// the largest picture allowed.
+inline bool PlausibleSize(int64_t width, int64_t height, std::size_t bytes, int64_t pixelsPerByte) {
+  return width * height <= static_cast<int64_t>(bytes) * pixelsPerByte;
+}
+
 // Stores one decoded pixel into a 3- or 4-channel row.
 inline void StorePixel(uint8_t* p, int channels, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   if (channels == 4) {

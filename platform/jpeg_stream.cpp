@@ -13,6 +13,9 @@ namespace {
 
 // Hostile progressive files can ask for thousands of scans; stop those early.
 constexpr int kDecodeFlags = TJFLAG_LIMITSCANS;
+// Huffman-coded pictures need at least two bits per 8 × 8 block and channel; arithmetic coding
+// can go below that, but not by this much in any picture worth showing.
+constexpr int64_t kPixelsPerByte = 4096;
 
 struct Header {
   int width = 0;
@@ -47,7 +50,9 @@ bool Decompress(tjhandle handle, std::span<const uint8_t> jpeg, const Header& he
 bool DecodeJpeg(std::span<const uint8_t> data, ImageBuffer& image) {
   tjhandle handle = tjInitDecompress();
   Header header;
-  const bool decoded = ReadHeader(handle, data, header) && image.allocate(header.width, header.height) &&
+  const bool decoded = ReadHeader(handle, data, header) &&
+                       PlausibleSize(header.width, header.height, data.size(), kPixelsPerByte) &&
+                       image.allocate(header.width, header.height) &&
                        Decompress(handle, data, header, image.bits(), image.stride(),
                                   image.bytesPerPixel() == 4 ? TJPF_RGBA : TJPF_RGB);
   if (handle != nullptr) tjDestroy(handle);

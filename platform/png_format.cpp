@@ -7,6 +7,13 @@
 
 #include <cstring>
 
+namespace {
+
+// Deflate expands one byte to at most 1032, and a 1-bit picture packs 8 pixels in a byte.
+constexpr int64_t kPixelsPerByte = 1032 * 8;
+
+}  // namespace
+
 bool DecodePng(std::span<const uint8_t> data, ImageBuffer& image) {
   png_image png;
   std::memset(&png, 0, sizeof png);
@@ -16,6 +23,7 @@ bool DecodePng(std::span<const uint8_t> data, ImageBuffer& image) {
   }
   const bool withAlpha = image.bytesPerPixel() == 4;
   if (png.width < 1 || png.height < 1 || png.width > kMaxImageSide || png.height > kMaxImageSide ||
+      !PlausibleSize(png.width, png.height, data.size(), kPixelsPerByte) ||
       !image.allocate(static_cast<int>(png.width), static_cast<int>(png.height))) {
     png_image_free(&png);
     return false;

@@ -15,42 +15,58 @@ namespace {
 // Square tiles keep both the rows read and the rows written of a quarter turn in the cache.
 constexpr int kTurnTile = 32;
 
-template <int Bpp>
+// Copies one pixel. From 4-byte to 3-byte pixels a `wide` copy stores 4 bytes, one load and
+// one store; the extra byte is overwritten by the next pixel of the row.
+template <int SrcBpp, int DstBpp>
+inline void CopyPixel(uint8_t* d, const uint8_t* s, bool wide) {
+  if constexpr (SrcBpp == 4 && DstBpp == 3) {
+    if (wide) {
+      std::memcpy(d, s, 4);
+      return;
+    }
+  }
+  std::memcpy(d, s, DstBpp);
+}
+
+template <int SrcBpp, int DstBpp>
 void CopyTurnedPixels(const uint8_t* src, std::ptrdiff_t srcStride, int width, int height,
                       uint8_t* dst, std::ptrdiff_t dstStride, int degrees) {
-  if (degrees == 0) {
+  if (degrees == 0 && SrcBpp == DstBpp) {
     for (int y = 0; y < height; ++y) {
-      std::memcpy(dst + y * dstStride, src + y * srcStride, static_cast<std::size_t>(width) * Bpp);
+      std::memcpy(dst + y * dstStride, src + y * srcStride, static_cast<std::size_t>(width) * DstBpp);
     }
     return;
   }
-  if (degrees == 180) {
+  if (degrees == 0 || degrees == 180) {
+    const bool reverse = degrees == 180;
     for (int y = 0; y < height; ++y) {
-      const uint8_t* s = src + y * srcStride;
-      uint8_t* d = dst + (height - 1 - y) * dstStride + (width - 1) * Bpp;
-      for (int x = 0; x < width; ++x, s += Bpp, d -= Bpp) std::memcpy(d, s, Bpp);
+      const uint8_t* s = src + (reverse ? height - 1 - y : y) * srcStride;
+      uint8_t* d = dst + y * dstStride;
+      for (int x = 0; x < width; ++x, d += DstBpp) {
+        CopyPixel<SrcBpp, DstBpp>(d, s + (reverse ? width - 1 - x : x) * SrcBpp, x + 1 < width);
+      }
     }
     return;
   }
   // Quarter turns: the turned block is height wide and width high. Walk it in tiles, writing
-  // destination rows; destination row r is source column r (90°) or width - 1 - r (270°).
+  // destination rows left to right; destination row r is source column r (90°) or
+  // width - 1 - r (270°).
   const int turnedWidth = height;
   const int turnedHeight = width;
+  const std::ptrdiff_t step = degrees == 90 ? -srcStride : srcStride;
   for (int ty = 0; ty < turnedHeight; ty += kTurnTile) {
     const int yEnd = std::min(ty + kTurnTile, turnedHeight);
     for (int tx = 0; tx < turnedWidth; tx += kTurnTile) {
       const int xEnd = std::min(tx + kTurnTile, turnedWidth);
+      const int wideEnd = std::min(xEnd, turnedWidth - 1);
       for (int y = ty; y < yEnd; ++y) {
-        uint8_t* d = dst + y * dstStride + tx * Bpp;
-        if (degrees == 90) {
-          // dst(x, y) = src(y, height - 1 - x)
-          const uint8_t* s = src + (height - 1 - tx) * srcStride + y * Bpp;
-          for (int x = tx; x < xEnd; ++x, d += Bpp, s -= srcStride) std::memcpy(d, s, Bpp);
-        } else {
-          // dst(x, y) = src(width - 1 - y, x)
-          const uint8_t* s = src + tx * srcStride + (width - 1 - y) * Bpp;
-          for (int x = tx; x < xEnd; ++x, d += Bpp, s += srcStride) std::memcpy(d, s, Bpp);
-        }
+        uint8_t* d = dst + y * dstStride + tx * DstBpp;
+        // 90°: dst(x, y) = src(y, height - 1 - x); 270°: dst(x, y) = src(width - 1 - y, x).
+        const uint8_t* s = degrees == 90 ? src + (height - 1 - tx) * srcStride + y * SrcBpp
+                                         : src + tx * srcStride + (width - 1 - y) * SrcBpp;
+        int x = tx;
+        for (; x < wideEnd; ++x, d += DstBpp, s += step) CopyPixel<SrcBpp, DstBpp>(d, s, true);
+        if (x < xEnd) CopyPixel<SrcBpp, DstBpp>(d, s, false);
       }
     }
   }
@@ -101,12 +117,15 @@ uint8_t ClampToByte(float v) {
 
 }  // namespace
 
-void CopyTurned(const uint8_t* src, std::ptrdiff_t srcStride, int width, int height,
-                int bytesPerPixel, uint8_t* dst, std::ptrdiff_t dstStride, int degrees) {
-  if (bytesPerPixel == 3) {
-    CopyTurnedPixels<3>(src, srcStride, width, height, dst, dstStride, degrees);
+void CopyTurned(const uint8_t* src, std::ptrdiff_t srcStride, int srcBytesPerPixel, int width,
+                int height, uint8_t* dst, std::ptrdiff_t dstStride, int dstBytesPerPixel,
+                int degrees) {
+  if (srcBytesPerPixel == 4 && dstBytesPerPixel == 3) {
+    CopyTurnedPixels<4, 3>(src, srcStride, width, height, dst, dstStride, degrees);
+  } else if (srcBytesPerPixel == 4) {
+    CopyTurnedPixels<4, 4>(src, srcStride, width, height, dst, dstStride, degrees);
   } else {
-    CopyTurnedPixels<4>(src, srcStride, width, height, dst, dstStride, degrees);
+    CopyTurnedPixels<3, 3>(src, srcStride, width, height, dst, dstStride, degrees);
   }
 }
 
@@ -184,7 +203,7 @@ void ImageBuffer::mirror() {
 }
 
 void ImageBuffer::turnInto(ImageBuffer& target, int degrees) const {
-  CopyTurned(bits(), stride_, width_, height_, channels_, target.bits(), target.stride(), degrees);
+  CopyTurned(bits(), stride_, channels_, width_, height_, target.bits(), target.stride(), channels_, degrees);
 }
 
 void ImageBuffer::resampleInto(ImageBuffer& target) const {

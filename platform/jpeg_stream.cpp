@@ -8,6 +8,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -33,6 +34,46 @@ bool ReadHeader(tjhandle handle, std::span<const uint8_t> jpeg, Header& header) 
   return header.width >= 1 && header.height >= 1 && header.width <= kMaxImageSide &&
          header.height <= kMaxImageSide;
 }
+
+// The frame size from the first start-of-frame marker, found by walking the marker segments.
+// False where that walk needs the decoder's leniency (stray bytes between segments); the
+// caller then asks the decoder. Should the two ever disagree, tjDecompress2 still writes no
+// more than the size given to it.
+bool ScanFrameSize(std::span<const uint8_t> jpeg, Header& header) {
+  if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) return false;
+  std::size_t at = 2;
+  while (at + 4 <= jpeg.size()) {
+    if (jpeg[at] != 0xFF) return false;
+    const uint8_t marker = jpeg[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // segments without a length
+      at += 2;
+      continue;
+    }
+    if (marker == 0xD9 || marker == 0xDA) return false;  // end of image or scan before any frame
+    const std::size_t length = static_cast<std::size_t>(jpeg[at + 2] << 8 | jpeg[at + 3]);
+    const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (startOfFrame) {
+      if (length < 8 || at + 9 > jpeg.size()) return false;
+      header.height = jpeg[at + 5] << 8 | jpeg[at + 6];
+      header.width = jpeg[at + 7] << 8 | jpeg[at + 8];
+      return header.width >= 1 && header.height >= 1 && header.width <= kMaxImageSide &&
+             header.height <= kMaxImageSide;
+    }
+    if (length < 2) return false;
+    at += 2 + length;
+  }
+  return false;
+}
+
+// TurboJPEG's SIMD colour conversion writes rows that start on a 32-byte boundary past the
+// cache. That suits large pictures; small ones are better decoded into cached rows placed off
+// the boundary and copied, since where a region's rows fall in the screen image is chance.
+constexpr std::size_t kBoundary = 32;
+constexpr int64_t kLargestCopiedRegion = 128 * 128;
 
 // Decodes at natural size into rows `pitch` bytes apart. A warning (such as data that ends
 // early) still leaves a whole picture and counts as success.
@@ -76,21 +117,44 @@ JpegRegionDecoder::~JpegRegionDecoder() {
 QRect JpegRegionDecoder::decodeInto(std::span<const uint8_t> jpeg, Image24& screen, int64_t x,
                                     int64_t y, int rotation) {
   Header header;
-  if (screen.isNull() || !ReadHeader(handle_, jpeg, header)) return {};
+  if (screen.isNull() || handle_ == nullptr) return {};
+  if (!ScanFrameSize(jpeg, header) && !ReadHeader(handle_, jpeg, header)) return {};
   if (rotation != 1 && rotation != 2) rotation = 0;
   const QRect target = RegionPlacement(screen.size(), {header.width, header.height}, x, y, rotation);
   if (target.isEmpty()) return {};
   uint8_t* destination = screen.row(target.top()) + 3 * target.left();
-  if (rotation == 0) {
+  const int64_t pixels = int64_t{header.width} * header.height;
+  if (rotation == 0 && pixels > kLargestCopiedRegion) {
     return Decompress(handle_, jpeg, header, destination, screen.stride(), TJPF_RGB) ? target : QRect();
   }
-  if (!scratch_.allocate(header.width, header.height) ||
-      !Decompress(handle_, jpeg, header, scratch_.bits(), scratch_.stride(), TJPF_RGB)) {
+  // Turned regions go through four-byte pixels (RGBX), which turn faster than three-byte ones.
+  const int bytesPerPixel = rotation == 0 ? 3 : 4;
+  std::ptrdiff_t stride = 0;
+  uint8_t* rows = scratchRows(header.width, header.height, bytesPerPixel, stride);
+  if (rows == nullptr ||
+      !Decompress(handle_, jpeg, header, rows, stride, rotation == 0 ? TJPF_RGB : TJPF_RGBX)) {
     return {};
   }
-  CopyTurned(scratch_.bits(), scratch_.stride(), header.width, header.height, 3, destination,
-             screen.stride(), rotation == 1 ? 90 : 270);
+  CopyTurned(rows, stride, bytesPerPixel, header.width, header.height, destination, screen.stride(), 3,
+             rotation == 0 ? 0 : rotation == 1 ? 90 : 270);
   return target;
+}
+
+uint8_t* JpegRegionDecoder::scratchRows(int width, int height, int bytesPerPixel,
+                                        std::ptrdiff_t& stride) {
+  stride = static_cast<std::ptrdiff_t>(
+      (static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel) + kBoundary - 1) /
+      kBoundary * kBoundary);
+  const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) + 2 * kBoundary;
+  if (size > scratchSize_) {
+    scratch_.reset(new (std::nothrow) uint8_t[size]);
+    scratchSize_ = scratch_ ? size : 0;
+    if (!scratch_) return nullptr;
+  }
+  // Every row starts half a boundary off it.
+  const auto base = reinterpret_cast<std::uintptr_t>(scratch_.get());
+  const std::size_t offset = (kBoundary + kBoundary / 2 - base % kBoundary) % kBoundary;
+  return scratch_.get() + offset;
 }
 
 JpegEncoder::JpegEncoder() : handle_(tjInitCompress()) {}

@@ -82,10 +82,15 @@ int main(int argc, char** argv) {
   pcx.append('\x0C');
   pcx.append(QByteArray(768, '\x40'));
   ok = Write(root + "/pcx/paletted", pcx) && ok;
-  // A BMP whose DIB carries bit-field masks (32-bit with alpha).
-  QByteArray bmp("BM\0\0\0\0\0\0\0\0\x46\0\0\0(\0\0\0\x01\0\0\0\x01\0\0\0\x01\0 \0\x06\0\0\0", 36);
-  bmp.append(QByteArray(20, '\0'));
-  bmp.append("\0\0\xFF\0\0\xFF\0\0\xFF\0\0\0\0\0\0\xFF\x01\x02\x03\x80", 20);
+  // A 1 × 1 BMP whose DIB carries bit-field masks (32-bit with alpha).
+  const uint8_t bitfields[] = {
+      'B', 'M', 74, 0, 0, 0, 0, 0, 0, 0, 70, 0, 0, 0,          // file header, pixels at 70
+      40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 32, 0,          // info header: 1 × 1, 32 bits
+      6, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,            // BI_ALPHABITFIELDS
+      0, 0, 0, 0, 0, 0, 0, 0,                                    //
+      0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF,  // masks R, G, B, A
+      3, 2, 1, 0x80};                                            // the pixel
+  const QByteArray bmp(reinterpret_cast<const char*>(bitfields), sizeof bitfields);
   ok = Write(root + "/bmp/bitfields", bmp) && ok;
   return ok ? 0 : 1;
 }

@@ -1,4 +1,5 @@
-// JPEG from memory, and the screen-stream path: the first bytes choose where a region lands.
+// JPEG from memory, and the screen-stream path; the data's length chooses where the region
+// lands and in which rotation, so the data itself stays a plain JPEG.
 #include "platform/image_codecs.h"
 #include "platform/jpeg_stream.h"
 
@@ -7,11 +8,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static JpegRegionDecoder decoder;
-  static Image24 screen(480, 800);
-  if (size < 4) return 0;
-  const std::span<const uint8_t> jpeg(data + 4, size - 4);
+  static Image24 portrait(480, 800);
+  static Image24 landscape(800, 480);
+  const std::span<const uint8_t> jpeg(data, size);
   Image24 image;
   DecodeImage(jpeg, ImageType::Jpeg, image);
-  decoder.decodeInto(jpeg, screen, data[0] * 4, data[1] * 4, data[2] % 3);
+  const int rotation = static_cast<int>(size % 3);
+  decoder.decodeInto(jpeg, rotation == 0 ? portrait : landscape, static_cast<int64_t>(size / 3 % 480),
+                     static_cast<int64_t>(size / 7 % 800), rotation);
   return 0;
 }

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -319,8 +321,9 @@ void Image24::fill(Rgb c) {
 }
 
 bool Image24::turn(int degrees) {
+  if (isNull()) return NormalisedTurn(degrees) >= 0;
   Image24 result;
-  if (!turnedInto(result, degrees)) return NormalisedTurn(degrees) >= 0;
+  if (!turnedInto(result, degrees)) return false;
   *this = std::move(result);
   return true;
 }
@@ -391,8 +394,9 @@ void Image32::fill(Rgba c) {
 }
 
 bool Image32::turn(int degrees) {
+  if (isNull()) return NormalisedTurn(degrees) >= 0;
   Image32 result;
-  if (!turnedInto(result, degrees)) return NormalisedTurn(degrees) >= 0;
+  if (!turnedInto(result, degrees)) return false;
   *this = std::move(result);
   return true;
 }

@@ -23,6 +23,14 @@
 // the image is re-created, turned, resampled or destroyed.
 //
 // Thread use: an image is not locked; the view's render lock guards the shared screen image.
+//
+// Where things are:
+//   screen stream       JpegRegionDecoder / JpegEncoder (platform/jpeg_stream.h)
+//   files, resources    LoadImage / SaveImage, ImageTypeFromFileName (platform/image_codecs.h)
+//   clipboard, camera   ToPackedDib / FromPackedDib, WriteDibPixels (platform/image_codecs.h)
+//   skins, pictures     Image32: LoadImage(path, ImageType::Png, skin); skin.turn(90);
+//                       skin.drawScaled(painter, rect, Smoothing::Smooth) blends by alpha
+//   snapshots           paint on Image24::view() with a QPainter, then SaveImage
 
 #include <QImage>
 #include <QRect>
@@ -199,6 +207,12 @@ class Image32 : public ImageBuffer {
 // `screenSize` that shows the device screen turned by `rotation` (0 upright, 1 a quarter turn
 // clockwise, 2 a quarter turn counter-clockwise). (x, y) is the region's left column and bottom
 // row in device coordinates, rows counted from the bottom edge upward, as the device sends
-// them. The result is the destination rectangle in top-down screen coordinates, or an empty
-// rectangle when the region does not fit completely (nothing may be placed then).
+// them. With W × H the screen image and w × h the turned region, its left column X and bottom
+// row Y (counted upward) in the screen image are:
+//   rotation 0: X = x,          Y = y
+//   rotation 1: X = y,          Y = H - x - h
+//   rotation 2: X = W - y - w,  Y = x
+// so the region covers exactly the pixels that Image24::turned(90 or 270) of the whole device
+// screen has there. The result is the destination rectangle in top-down screen coordinates, or
+// an empty rectangle when the region does not fit completely (nothing may be placed then).
 QRect RegionPlacement(QSize screenSize, QSize regionSize, int64_t x, int64_t y, int rotation);

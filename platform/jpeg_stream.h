@@ -62,6 +62,8 @@ class JpegEncoder {
   // Encodes `area` (top-down coordinates; a null rectangle means the whole picture) of
   // `image` at `quality` (1..100, clamped) with 4:2:0 chroma. False when the area is empty or
   // does not lie inside the picture. The result stays in data() until the next call.
+  // A region sent with its bottom-left corner at (x, y), rows counted bottom-up, is the area
+  // QRect(x, image.height() - y - h, w, h).
   bool encode(const Image24& image, const QRect& area, int quality);
   std::span<const uint8_t> data() const { return {buffer_, size_}; }
 

@@ -37,6 +37,7 @@ int FindItemByPrefix(const QStringList& items, const QString& text)
 CDlgLanguageSelect::CDlgLanguageSelect(uint32_t localeId, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Select the default language"));
+    setMinimumWidth(320);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Please select the default language"), this));
     combo_ = new QComboBox(this);

@@ -8,7 +8,8 @@
 QUrl HelpPageUrl(int context)
 {
     const QString page = AppFolder() + QStringLiteral("Help/%1.html").arg(context);
-    return QUrl::fromLocalFile(QFileInfo::exists(page) ? page : AppFolder() + QStringLiteral("Help/index.html"));
+    return QUrl::fromLocalFile(QFileInfo::exists(page) ? page
+                                                       : AppFolder() + QStringLiteral("Help/index.html"));
 }
 
 bool OpenHelp(int context)

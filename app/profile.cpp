@@ -78,8 +78,8 @@ struct EntrySpan {
 
 enum class Lookup { NoSection, NoKey, NoLineEnd, Found };
 
-Lookup FindEntry(const QString& text, const QString& section, const QString& key,
-                 qsizetype& headerEnd, EntrySpan& span)
+Lookup FindEntry(const QString& text, const QString& section, const QString& key, qsizetype& headerEnd,
+                 EntrySpan& span)
 {
     const QString header = SectionHeader(section);
     const qsizetype headerPos = text.indexOf(header, 0, Qt::CaseSensitive);
@@ -144,8 +144,7 @@ QString ProfileReadString(const QString& file, const QString& section, const QSt
     return text.mid(span.valueStart, span.valueEnd - span.valueStart);
 }
 
-bool ProfileWriteString(const QString& file, const QString& section, const QString& key,
-                        const QString& value)
+bool ProfileWriteString(const QString& file, const QString& section, const QString& key, const QString& value)
 {
     if (section.isEmpty() || key.isEmpty() || value.isEmpty()) {
         return false;
@@ -186,8 +185,7 @@ bool ProfileWriteString(const QString& file, const QString& section, const QStri
     return WriteWholeFile(file, text);
 }
 
-int32_t ProfileReadInt(const QString& file, const QString& section, const QString& key,
-                       int32_t defaultValue)
+int32_t ProfileReadInt(const QString& file, const QString& section, const QString& key, int32_t defaultValue)
 {
     const QString text = ProfileReadString(file, section, key, kProfileFail);
     if (text == kProfileFail) {
@@ -198,8 +196,7 @@ int32_t ProfileReadInt(const QString& file, const QString& section, const QStrin
     return static_cast<int32_t>(std::atoi(latin.constData()));
 }
 
-bool ProfileWriteInt(const QString& file, const QString& section, const QString& key,
-                     int32_t value)
+bool ProfileWriteInt(const QString& file, const QString& section, const QString& key, int32_t value)
 {
     return ProfileWriteString(file, section, key, QString::number(value));
 }

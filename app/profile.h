@@ -12,10 +12,8 @@ QString ProfileReadString(const QString& file, const QString& section, const QSt
                           const QString& defaultValue);
 bool ProfileWriteString(const QString& file, const QString& section, const QString& key,
                         const QString& value);
-int32_t ProfileReadInt(const QString& file, const QString& section, const QString& key,
-                       int32_t defaultValue);
-bool ProfileWriteInt(const QString& file, const QString& section, const QString& key,
-                     int32_t value);
+int32_t ProfileReadInt(const QString& file, const QString& section, const QString& key, int32_t defaultValue);
+bool ProfileWriteInt(const QString& file, const QString& section, const QString& key, int32_t value);
 
 // The folder of the running executable, with a trailing "/". Every relative data path
 // ("Config/Setting.dat", "Language/English.ini", ...) lies below it.

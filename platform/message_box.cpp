@@ -12,8 +12,8 @@ MessageHandler& Handler()
 
 QMessageBox::StandardButton ShowModal(const MessageRequest& r)
 {
-    QMessageBox box(r.icon, r.caption.isEmpty() ? QApplication::applicationDisplayName() : r.caption,
-                    r.text, r.buttons, r.owner);
+    QMessageBox box(r.icon, r.caption.isEmpty() ? QApplication::applicationDisplayName() : r.caption, r.text,
+                    r.buttons, r.owner);
     if (r.defaultButton != QMessageBox::NoButton) {
         box.setDefaultButton(r.defaultButton);
     }

@@ -40,8 +40,8 @@ bool CreateKeyFile(const QByteArray& path, Key& key)
         return false;
     }
     crypto_secretbox_keygen(key.data());
-    const bool ok = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) &&
-                    ::fsync(fd) == 0;
+    const bool ok =
+        ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
     ::close(fd);
     if (!ok) {
         ::unlink(path.constData());
@@ -108,8 +108,7 @@ std::optional<QString> UnprotectForUser(const QString& stored)
     QByteArray plain(decoded->size() - kOverhead, '\0');
     const int rc = crypto_secretbox_open_easy(
         reinterpret_cast<unsigned char*>(plain.data()), nonce + crypto_secretbox_NONCEBYTES,
-        static_cast<unsigned long long>(decoded->size() - crypto_secretbox_NONCEBYTES), nonce,
-        key.data());
+        static_cast<unsigned long long>(decoded->size() - crypto_secretbox_NONCEBYTES), nonce, key.data());
     sodium_memzero(key.data(), key.size());
     if (rc != 0) {
         return std::nullopt;

@@ -52,7 +52,8 @@ private slots:
         QTest::addColumn<QString>("selected");
         QTest::newRow("Spanish system") << 3082u << QStringList{"English", "Español"} << "Español";
         QTest::newRow("US system") << 1033u << QStringList{"Deutsch", "English"} << "English";
-        QTest::newRow("not installed keeps stored") << 1049u << QStringList{"Deutsch", "English"} << "English";
+        QTest::newRow("not installed keeps stored")
+            << 1049u << QStringList{"Deutsch", "English"} << "English";
     }
     void preselectsTheSystemLanguage()
     {

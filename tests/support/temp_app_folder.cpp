@@ -61,9 +61,11 @@ bool CopyTree(const QString& from, const QString& to)
         return false;
     }
     bool ok = true;
-    for (const QFileInfo& entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    for (const QFileInfo& entry :
+         source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         const QString target = to + QLatin1Char('/') + entry.fileName();
-        ok = (entry.isDir() ? CopyTree(entry.filePath(), target) : QFile::copy(entry.filePath(), target)) && ok;
+        ok = (entry.isDir() ? CopyTree(entry.filePath(), target) : QFile::copy(entry.filePath(), target)) &&
+             ok;
     }
     return ok;
 }

@@ -32,7 +32,8 @@ TEST_F(ProtectTest, RoundTripWithPrivateKeyFile)
 TEST_F(ProtectTest, ClearTextAndExposedKeyAreRefused)
 {
     EXPECT_FALSE(UnprotectForUser(QStringLiteral("hunter2")));
-    EXPECT_FALSE(UnprotectForUser(QStringLiteral("aGVsbG8gd29ybGQgaGVsbG8gd29ybGQgaGVsbG8gd29ybGQgaGVsbG8=")));
+    EXPECT_FALSE(
+        UnprotectForUser(QStringLiteral("aGVsbG8gd29ybGQgaGVsbG8gd29ybGQgaGVsbG8gd29ybGQgaGVsbG8=")));
     const auto stored = ProtectForUser(QStringLiteral("x"));
     ASSERT_TRUE(stored);
     QFile::setPermissions(ProtectKeyPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);

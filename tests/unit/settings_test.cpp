@@ -17,7 +17,8 @@ protected:
     void Put(const QString& text) { folder.Write(QStringLiteral("Config/Setting.dat"), Utf16(text)); }
     QString Stored(const char* key)
     {
-        return ProfileReadString(file, QStringLiteral("Setting"), QLatin1String(key), QStringLiteral("missing"));
+        return ProfileReadString(file, QStringLiteral("Setting"), QLatin1String(key),
+                                 QStringLiteral("missing"));
     }
 };
 

@@ -1,0 +1,127 @@
+// The two connection dialogs: address entry, the remembered information and the method choice.
+
+#include "app/language.h"
+#include "app/settings.h"
+#include "dialogs/connect_dlg.h"
+#include "dialogs/dlg_tcp_connect.h"
+#include "dialogs/ip_address_edit.h"
+#include "dialogs/remote_device_group.h"
+#include "platform/ip_address.h"
+#include "platform/message_box.h"
+#include "support/temp_app_folder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+class ConnectionDialogsTest : public QObject {
+    Q_OBJECT
+
+    TempAppFolder folder_{true};
+
+private slots:
+    void initTestCase() { theLanguage.LoadLanguages(); }
+    void init() { ResetSettings(); }
+
+    void typedAddressAdvancesThroughTheFields()
+    {
+        IpAddressEdit edit;
+        edit.show();
+        edit.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&edit));
+        edit.Field(0)->setFocus();
+        for (const char c : QByteArray("192.168.1.5")) {
+            QTest::keyClick(QApplication::focusWidget(), c);
+        }
+        QVERIFY(edit.IsComplete());
+        QCOMPARE(edit.Address(), 3232235781u);
+        QCOMPARE(FormatIpAddress(edit.Address()), QString("192.168.1.5"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QVERIFY(!edit.IsComplete());
+        QCOMPARE(FormatIpAddress(0xC0A80105u), QString("192.168.1.5"));
+    }
+
+    void incompleteAddressIsRefusedAndDialogStays()
+    {
+        MessageRecorder boxes;
+        CDlgTcpConnect dialog;
+        dialog.Remote()->AddressEdit()->Field(0)->setText("10");
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(boxes.Texts(), QStringList{theLanguage.GetString("IDS_TCPCONNDLG_ERROR_IP")});
+        QCOMPARE(boxes.Requests().front().owner, &dialog);
+    }
+
+    void rememberedInformationIsStoredOrCleared()
+    {
+        {
+            CDlgTcpConnect dialog;
+            dialog.Remote()->AddressEdit()->SetAddress(0xC0A80105u);
+            dialog.Remote()->PasswordEdit()->setText("pw");
+            dialog.Remote()->RememberBox()->setChecked(true);
+            dialog.accept();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        QVERIFY(AppSettings.TcpConn_RememberInfo);
+        QCOMPARE(AppSettings.TcpConn_IPADD, static_cast<int32_t>(0xC0A80105u));
+        QCOMPARE(AppSettings.TcpConn_PASS, QString("pw"));
+
+        CDlgTcpConnect again;
+        QCOMPARE(again.Address(), 0xC0A80105u);
+        QCOMPARE(again.Password(), QString("pw"));
+        again.Remote()->RememberBox()->setChecked(false);
+        again.Remote()->PasswordEdit()->setText("other");
+        again.accept();
+        QCOMPARE(again.Password(), QString("other"));
+        QVERIFY(!AppSettings.TcpConn_RememberInfo);
+
+        CDlgTcpConnect empty;
+        QVERIFY(!empty.Remote()->AddressEdit()->IsComplete());
+        QVERIFY(empty.Password().isEmpty());
+    }
+
+    void connectOptionsFollowTheSettings()
+    {
+        AppSettings.DefaultConn = 7;
+        AppSettings.LastConn = 2;
+        CConnectDlg dialog;
+        QCOMPARE(dialog.DefaultConnList()->currentIndex(), 0);
+        QCOMPARE(dialog.ChosenMethod(), CConnectDlg::TcpIp);
+        QVERIFY(dialog.Remote()->isEnabled());
+        dialog.MethodButton(CConnectDlg::ActiveSync)->setChecked(true);
+        QVERIFY(!dialog.Remote()->isEnabled());
+
+        // ActiveSync needs no address.
+        MessageRecorder boxes;
+        dialog.DefaultConnList()->setCurrentIndex(2);
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(boxes.Requests().empty());
+        QCOMPARE(AppSettings.LastConn, 1);
+        QCOMPARE(AppSettings.DefaultConn, 2);
+    }
+
+    void connectOptionsOverTcpIp()
+    {
+        AppSettings.DefaultConn = 2;
+        CConnectDlg dialog;
+        QCOMPARE(dialog.DefaultConnList()->currentIndex(), 2);
+        QCOMPARE(dialog.ChosenMethod(), CConnectDlg::ActiveSync);  // LastConn 1
+        dialog.MethodButton(CConnectDlg::TcpIp)->setChecked(true);
+        MessageRecorder boxes;
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(boxes.Requests().size(), size_t{1});
+
+        dialog.Remote()->AddressEdit()->SetAddress(0x7F000002u);
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(AppSettings.LastConn, 2);
+        QCOMPARE(dialog.Address(), 0x7F000002u);
+    }
+};
+
+QTEST_MAIN(ConnectionDialogsTest)
+#include "connection_dialogs_test.moc"

@@ -45,162 +45,166 @@ class QPainter;
 inline constexpr int kMaxImageSide = 16384;
 
 struct Rgb {
-  uint8_t r = 0;
-  uint8_t g = 0;
-  uint8_t b = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
+    uint8_t r = 0;
+    uint8_t g = 0;
+    uint8_t b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
 struct Rgba {
-  uint8_t r = 0;
-  uint8_t g = 0;
-  uint8_t b = 0;
-  uint8_t a = 255;
-  friend bool operator==(const Rgba&, const Rgba&) = default;
+    uint8_t r = 0;
+    uint8_t g = 0;
+    uint8_t b = 0;
+    uint8_t a = 255;
+    friend bool operator==(const Rgba&, const Rgba&) = default;
 };
 
 enum class Smoothing { None, Smooth };
 
 // Geometry and storage shared by both picture types; the channel count is fixed by the type.
 class ImageBuffer {
- public:
-  bool isNull() const { return width_ == 0; }
-  int width() const { return width_; }
-  int height() const { return height_; }
-  QSize size() const { return {width_, height_}; }
-  int bytesPerPixel() const { return channels_; }
-  // Bytes from one row to the next; a multiple of 4.
-  std::ptrdiff_t stride() const { return stride_; }
-  uint8_t* bits() { return data_.get(); }
-  const uint8_t* bits() const { return data_.get(); }
-  // Top-down row pointers.
-  uint8_t* row(int y) { return data_.get() + y * stride_; }
-  const uint8_t* row(int y) const { return data_.get() + y * stride_; }
-  // Row y counted from the bottom edge upward.
-  uint8_t* rowBottomUp(int y) { return row(height_ - 1 - y); }
-  const uint8_t* rowBottomUp(int y) const { return row(height_ - 1 - y); }
+public:
+    bool isNull() const { return width_ == 0; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    QSize size() const { return {width_, height_}; }
+    int bytesPerPixel() const { return channels_; }
+    // Bytes from one row to the next; a multiple of 4.
+    std::ptrdiff_t stride() const { return stride_; }
+    uint8_t* bits() { return data_.get(); }
+    const uint8_t* bits() const { return data_.get(); }
+    // Top-down row pointers.
+    uint8_t* row(int y) { return data_.get() + y * stride_; }
+    const uint8_t* row(int y) const { return data_.get() + y * stride_; }
+    // Row y counted from the bottom edge upward.
+    uint8_t* rowBottomUp(int y) { return row(height_ - 1 - y); }
+    const uint8_t* rowBottomUp(int y) const { return row(height_ - 1 - y); }
 
-  // Mirrors top and bottom.
-  void flip();
-  // Mirrors left and right.
-  void mirror();
+    // Mirrors top and bottom.
+    void flip();
+    // Mirrors left and right.
+    void mirror();
 
-  // Gives the picture a new size for contents about to be overwritten whole (decoders, stream
-  // buffers): the storage is reused when large enough, the contents are unspecified. False,
-  // and a null picture, when a side is out of range or memory runs out.
-  bool allocate(int width, int height);
+    // Gives the picture a new size for contents about to be overwritten whole (decoders, stream
+    // buffers): the storage is reused when large enough, the contents are unspecified. False,
+    // and a null picture, when a side is out of range or memory runs out.
+    bool allocate(int width, int height);
 
- protected:
-  explicit ImageBuffer(int channels) : channels_(channels) {}
-  // Copies and moves only between pictures of the same type (the derived classes).
-  ImageBuffer(const ImageBuffer& other);
-  ImageBuffer& operator=(const ImageBuffer& other);
-  ImageBuffer(ImageBuffer&& other) noexcept;
-  ImageBuffer& operator=(ImageBuffer&& other) noexcept;
-  ~ImageBuffer() = default;
-  void clear();
-  // Allocates `result` and fills it with this picture turned / resampled; false when this
-  // picture is null, the angle is not a multiple of 90 or the size is out of range.
-  bool turnedInto(ImageBuffer& result, int degrees) const;
-  bool resampledInto(ImageBuffer& result, int width, int height) const;
-  QImage viewAs(QImage::Format format);
-  QImage viewAs(QImage::Format format) const;
+protected:
+    explicit ImageBuffer(int channels) : channels_(channels) {}
+    // Copies and moves only between pictures of the same type (the derived classes).
+    ImageBuffer(const ImageBuffer& other);
+    ImageBuffer& operator=(const ImageBuffer& other);
+    ImageBuffer(ImageBuffer&& other) noexcept;
+    ImageBuffer& operator=(ImageBuffer&& other) noexcept;
+    ~ImageBuffer() = default;
+    void clear();
+    // Allocates `result` and fills it with this picture turned / resampled; false when this
+    // picture is null, the angle is not a multiple of 90 or the size is out of range.
+    bool turnedInto(ImageBuffer& result, int degrees) const;
+    bool resampledInto(ImageBuffer& result, int width, int height) const;
+    QImage viewAs(QImage::Format format);
+    QImage viewAs(QImage::Format format) const;
 
- private:
-  void turnInto(ImageBuffer& target, int degrees) const;
-  void resampleInto(ImageBuffer& target) const;
+private:
+    void turnInto(ImageBuffer& target, int degrees) const;
+    void resampleInto(ImageBuffer& target) const;
 
-  int channels_;
-  int width_ = 0;
-  int height_ = 0;
-  std::ptrdiff_t stride_ = 0;
-  std::size_t capacity_ = 0;
-  std::unique_ptr<uint8_t[]> data_;
+    int channels_;
+    int width_ = 0;
+    int height_ = 0;
+    std::ptrdiff_t stride_ = 0;
+    std::size_t capacity_ = 0;
+    std::unique_ptr<uint8_t[]> data_;
 };
 
 class Image32;
 
 class Image24 : public ImageBuffer {
- public:
-  Image24() : ImageBuffer(3) {}
-  // A black picture; null when a side is out of range.
-  Image24(int width, int height);
-  Image24(int width, int height, Rgb fill);
+public:
+    Image24() : ImageBuffer(3) {}
+    // A black picture; null when a side is out of range.
+    Image24(int width, int height);
+    Image24(int width, int height, Rgb fill);
 
-  // Re-creates the picture at the given size, reusing the storage; contents are black.
-  bool create(int width, int height);
-  void reset() { clear(); }
+    // Re-creates the picture at the given size, reusing the storage; contents are black.
+    bool create(int width, int height);
+    void reset() { clear(); }
 
-  Rgb pixel(int x, int y) const {
-    const uint8_t* p = row(y) + 3 * x;
-    return {p[0], p[1], p[2]};
-  }
-  void setPixel(int x, int y, Rgb c) {
-    uint8_t* p = row(y) + 3 * x;
-    p[0] = c.r;
-    p[1] = c.g;
-    p[2] = c.b;
-  }
-  Rgb pixelBottomUp(int x, int y) const { return pixel(x, height() - 1 - y); }
-  void setPixelBottomUp(int x, int y, Rgb c) { setPixel(x, height() - 1 - y, c); }
-  void fill(Rgb c);
+    Rgb pixel(int x, int y) const
+    {
+        const uint8_t* p = row(y) + 3 * x;
+        return {p[0], p[1], p[2]};
+    }
+    void setPixel(int x, int y, Rgb c)
+    {
+        uint8_t* p = row(y) + 3 * x;
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+    }
+    Rgb pixelBottomUp(int x, int y) const { return pixel(x, height() - 1 - y); }
+    void setPixelBottomUp(int x, int y, Rgb c) { setPixel(x, height() - 1 - y, c); }
+    void fill(Rgb c);
 
-  // degrees: 0, 90, 180 or 270 (any multiple of 90 is taken modulo 360; others leave the
-  // picture as it is and return false).
-  bool turn(int degrees);
-  Image24 turned(int degrees) const;
-  // Bicubic resampling to the given size with the edge pixels repeated beyond the border.
-  // A null result when the size is out of range or the picture is null.
-  Image24 resampled(int width, int height) const;
+    // degrees: 0, 90, 180 or 270 (any multiple of 90 is taken modulo 360; others leave the
+    // picture as it is and return false).
+    bool turn(int degrees);
+    Image24 turned(int degrees) const;
+    // Bicubic resampling to the given size with the edge pixels repeated beyond the border.
+    // A null result when the size is out of range or the picture is null.
+    Image24 resampled(int width, int height) const;
 
-  // Zero-copy QImage (Format_RGB888) over this picture's pixels: paint on it, or draw it.
-  QImage view() { return viewAs(QImage::Format_RGB888); }
-  QImage view() const { return viewAs(QImage::Format_RGB888); }
-  // Draws the picture stretched onto `target` (plain copy, no alpha).
-  void drawScaled(QPainter& painter, const QRect& target, Smoothing smoothing) const;
+    // Zero-copy QImage (Format_RGB888) over this picture's pixels: paint on it, or draw it.
+    QImage view() { return viewAs(QImage::Format_RGB888); }
+    QImage view() const { return viewAs(QImage::Format_RGB888); }
+    // Draws the picture stretched onto `target` (plain copy, no alpha).
+    void drawScaled(QPainter& painter, const QRect& target, Smoothing smoothing) const;
 
-  // Any QImage, converted (alpha dropped over white). Null for a null or oversized QImage.
-  static Image24 fromQImage(const QImage& image);
-  // Every pixel of colour `key` becomes fully transparent, all others opaque.
-  Image32 toImage32WithKey(Rgb key) const;
+    // Any QImage, converted (alpha dropped over white). Null for a null or oversized QImage.
+    static Image24 fromQImage(const QImage& image);
+    // Every pixel of colour `key` becomes fully transparent, all others opaque.
+    Image32 toImage32WithKey(Rgb key) const;
 };
 
 class Image32 : public ImageBuffer {
- public:
-  Image32() : ImageBuffer(4) {}
-  // A fully transparent picture; null when a side is out of range.
-  Image32(int width, int height);
+public:
+    Image32() : ImageBuffer(4) {}
+    // A fully transparent picture; null when a side is out of range.
+    Image32(int width, int height);
 
-  bool create(int width, int height);
-  void reset() { clear(); }
+    bool create(int width, int height);
+    void reset() { clear(); }
 
-  Rgba pixel(int x, int y) const {
-    const uint8_t* p = row(y) + 4 * x;
-    return {p[0], p[1], p[2], p[3]};
-  }
-  void setPixel(int x, int y, Rgba c) {
-    uint8_t* p = row(y) + 4 * x;
-    p[0] = c.r;
-    p[1] = c.g;
-    p[2] = c.b;
-    p[3] = c.a;
-  }
-  uint8_t alpha(int x, int y) const { return row(y)[4 * x + 3]; }
-  void fill(Rgba c);
+    Rgba pixel(int x, int y) const
+    {
+        const uint8_t* p = row(y) + 4 * x;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    void setPixel(int x, int y, Rgba c)
+    {
+        uint8_t* p = row(y) + 4 * x;
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        p[3] = c.a;
+    }
+    uint8_t alpha(int x, int y) const { return row(y)[4 * x + 3]; }
+    void fill(Rgba c);
 
-  bool turn(int degrees);
-  Image32 turned(int degrees) const;
-  Image32 resampled(int width, int height) const;
+    bool turn(int degrees);
+    Image32 turned(int degrees) const;
+    Image32 resampled(int width, int height) const;
 
-  // Zero-copy QImage (Format_RGBA8888, straight alpha).
-  QImage view() { return viewAs(QImage::Format_RGBA8888); }
-  QImage view() const { return viewAs(QImage::Format_RGBA8888); }
-  // Draws the picture stretched onto `target`, blended by its alpha channel.
-  void drawScaled(QPainter& painter, const QRect& target, Smoothing smoothing) const;
+    // Zero-copy QImage (Format_RGBA8888, straight alpha).
+    QImage view() { return viewAs(QImage::Format_RGBA8888); }
+    QImage view() const { return viewAs(QImage::Format_RGBA8888); }
+    // Draws the picture stretched onto `target`, blended by its alpha channel.
+    void drawScaled(QPainter& painter, const QRect& target, Smoothing smoothing) const;
 
-  static Image32 fromQImage(const QImage& image);
-  // Alpha composed over `background`.
-  Image24 toImage24(Rgb background = {255, 255, 255}) const;
+    static Image32 fromQImage(const QImage& image);
+    // Alpha composed over `background`.
+    Image24 toImage24(Rgb background = {255, 255, 255}) const;
 };
 
 // Where a region of `regionSize` (as decoded, before any turn) lands in a screen image of

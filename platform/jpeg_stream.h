@@ -16,60 +16,59 @@
 #include <span>
 
 class JpegRegionDecoder {
- public:
-  JpegRegionDecoder();
-  ~JpegRegionDecoder();
-  JpegRegionDecoder(const JpegRegionDecoder&) = delete;
-  JpegRegionDecoder& operator=(const JpegRegionDecoder&) = delete;
+public:
+    JpegRegionDecoder();
+    ~JpegRegionDecoder();
+    JpegRegionDecoder(const JpegRegionDecoder&) = delete;
+    JpegRegionDecoder& operator=(const JpegRegionDecoder&) = delete;
 
-  // Decodes one JPEG region and places it into `screen`.
-  //
-  // `screen` shows the device screen turned by `rotation`: 0 upright, 1 a quarter turn
-  // clockwise, 2 a quarter turn counter-clockwise (any other value counts as 0). (x, y) is the
-  // region's left column and bottom row in device coordinates with rows counted from the
-  // bottom edge upward, exactly as the frame header carries them; RegionPlacement (image.h)
-  // gives the rule.
-  //
-  // At rotation 0 a large region is decoded directly into the screen rows through the screen's
-  // stride; a small one (up to 128 × 128 pixels) and every turned region is decoded into a
-  // reused scratch buffer and copied (turned) into place, which is faster for those. The
-  // region's size is taken from its frame header without building the decoder's tables twice.
-  //
-  // Returns the rectangle written, in top-down screen coordinates, or an empty rectangle when
-  // nothing was placed: data that is not a JPEG, a region that does not fit completely, a
-  // null screen. The header and the fit are checked before any pixel is written; data that
-  // breaks off inside the compressed body of a large unturned region may leave its rectangle
-  // partly updated (the next frame of the stream repaints it).
-  QRect decodeInto(std::span<const uint8_t> jpeg, Image24& screen, int64_t x, int64_t y,
-                   int rotation);
+    // Decodes one JPEG region and places it into `screen`.
+    //
+    // `screen` shows the device screen turned by `rotation`: 0 upright, 1 a quarter turn
+    // clockwise, 2 a quarter turn counter-clockwise (any other value counts as 0). (x, y) is the
+    // region's left column and bottom row in device coordinates with rows counted from the
+    // bottom edge upward, exactly as the frame header carries them; RegionPlacement (image.h)
+    // gives the rule.
+    //
+    // At rotation 0 a large region is decoded directly into the screen rows through the screen's
+    // stride; a small one (up to 128 × 128 pixels) and every turned region is decoded into a
+    // reused scratch buffer and copied (turned) into place, which is faster for those. The
+    // region's size is taken from its frame header without building the decoder's tables twice.
+    //
+    // Returns the rectangle written, in top-down screen coordinates, or an empty rectangle when
+    // nothing was placed: data that is not a JPEG, a region that does not fit completely, a
+    // null screen. The header and the fit are checked before any pixel is written; data that
+    // breaks off inside the compressed body of a large unturned region may leave its rectangle
+    // partly updated (the next frame of the stream repaints it).
+    QRect decodeInto(std::span<const uint8_t> jpeg, Image24& screen, int64_t x, int64_t y, int rotation);
 
- private:
-  // Rows for decoding a region before it is copied; grown as needed, never shrunk.
-  uint8_t* scratchRows(int width, int height, int bytesPerPixel, std::ptrdiff_t& stride);
+private:
+    // Rows for decoding a region before it is copied; grown as needed, never shrunk.
+    uint8_t* scratchRows(int width, int height, int bytesPerPixel, std::ptrdiff_t& stride);
 
-  void* handle_;
-  std::unique_ptr<uint8_t[]> scratch_;
-  std::size_t scratchSize_ = 0;
+    void* handle_;
+    std::unique_ptr<uint8_t[]> scratch_;
+    std::size_t scratchSize_ = 0;
 };
 
 class JpegEncoder {
- public:
-  JpegEncoder();
-  ~JpegEncoder();
-  JpegEncoder(const JpegEncoder&) = delete;
-  JpegEncoder& operator=(const JpegEncoder&) = delete;
+public:
+    JpegEncoder();
+    ~JpegEncoder();
+    JpegEncoder(const JpegEncoder&) = delete;
+    JpegEncoder& operator=(const JpegEncoder&) = delete;
 
-  // Encodes `area` (top-down coordinates; a null rectangle means the whole picture) of
-  // `image` at `quality` (1..100, clamped) with 4:2:0 chroma. False when the area is empty or
-  // does not lie inside the picture. The result stays in data() until the next call.
-  // A region sent with its bottom-left corner at (x, y), rows counted bottom-up, is the area
-  // QRect(x, image.height() - y - h, w, h).
-  bool encode(const Image24& image, const QRect& area, int quality);
-  std::span<const uint8_t> data() const { return {buffer_, size_}; }
+    // Encodes `area` (top-down coordinates; a null rectangle means the whole picture) of
+    // `image` at `quality` (1..100, clamped) with 4:2:0 chroma. False when the area is empty or
+    // does not lie inside the picture. The result stays in data() until the next call.
+    // A region sent with its bottom-left corner at (x, y), rows counted bottom-up, is the area
+    // QRect(x, image.height() - y - h, w, h).
+    bool encode(const Image24& image, const QRect& area, int quality);
+    std::span<const uint8_t> data() const { return {buffer_, size_}; }
 
- private:
-  void* handle_;
-  unsigned char* buffer_ = nullptr;
-  unsigned long capacity_ = 0;
-  std::size_t size_ = 0;
+private:
+    void* handle_;
+    unsigned char* buffer_ = nullptr;
+    unsigned long capacity_ = 0;
+    std::size_t size_ = 0;
 };

@@ -22,9 +22,9 @@ constexpr int kQuality = 85;
 
 void FillRect(Image24& image, int x, int y, int w, int h, Rgb c)
 {
-    for (int yy = std::max(0, y); yy < std::min(image.height(), y + h); ++yy) {
-        for (int xx = std::max(0, x); xx < std::min(image.width(), x + w); ++xx)
-            image.setPixel(xx, yy, c);
+    for (int yy = std::max(0, y); yy < std::min(image.Height(), y + h); ++yy) {
+        for (int xx = std::max(0, x); xx < std::min(image.Width(), x + w); ++xx)
+            image.SetPixel(xx, yy, c);
     }
 }
 
@@ -88,11 +88,11 @@ Image24 Photo(int width, int height)
             };
             const bool ground = v > 0.55 + 0.1 * hill;
             if (ground) {
-                photo.setPixel(
+                photo.SetPixel(
                     x, y,
                     {channel(60 + 50 * texture), channel(110 + 60 * texture * hill), channel(40 + 20 * u)});
             } else {
-                photo.setPixel(x, y,
+                photo.SetPixel(x, y,
                                {channel(120 + 80 * sky), channel(160 + 60 * sky), channel(230 - 10 * u)});
             }
         }
@@ -103,8 +103,8 @@ Image24 Photo(int width, int height)
 std::vector<uint8_t> Encode(const Image24& image, const QRect& area)
 {
     JpegEncoder encoder;
-    encoder.encode(image, area, kQuality);
-    return {encoder.data().begin(), encoder.data().end()};
+    encoder.Encode(image, area, kQuality);
+    return {encoder.Data().begin(), encoder.Data().end()};
 }
 
 struct Sample {
@@ -158,7 +158,7 @@ void Paste(benchmark::State& state, const Sample& sample, int rotation)
     Image24 screen = rotation == 0 ? Image24(sample.screen.width(), sample.screen.height())
                                    : Image24(sample.screen.height(), sample.screen.width());
     for (auto _ : state) {
-        const QRect placed = decoder.decodeInto(sample.jpeg, screen, 0, 0, rotation);
+        const QRect placed = decoder.DecodeInto(sample.jpeg, screen, 0, 0, rotation);
         if (placed.isEmpty())
             state.SkipWithError("region not placed");
         benchmark::DoNotOptimize(placed);

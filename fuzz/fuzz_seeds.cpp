@@ -17,7 +17,7 @@ Image32 Pattern(int width, int height)
     Image32 image(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            image.setPixel(x, y,
+            image.SetPixel(x, y,
                            {static_cast<uint8_t>(x * 255 / width), static_cast<uint8_t>(y * 255 / height),
                             static_cast<uint8_t>((x ^ y) & 1 ? 200 : 30), static_cast<uint8_t>((x + y) * 7)});
         }
@@ -38,7 +38,7 @@ bool WriteJpegVariant(const QString& path, const Image24& image, int subsampling
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     const bool ok =
-        tjCompress2(handle, image.bits(), image.width(), static_cast<int>(image.stride()), image.height(),
+        tjCompress2(handle, image.Bits(), image.Width(), static_cast<int>(image.Stride()), image.Height(),
                     TJPF_RGB, &buffer, &size, subsampling, 80, flags) == 0 &&
         Write(path, QByteArray(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size)));
     tjFree(buffer);
@@ -72,7 +72,7 @@ int main(int argc, char** argv)
                  Write(folder + QString("/seed%1").arg(n++), data) && ok;
         }
     }
-    const Image24 photo = Pattern(40, 24).toImage24();
+    const Image24 photo = Pattern(40, 24).ToImage24();
     ok = WriteJpegVariant(root + "/jpeg/progressive", photo, TJSAMP_420, TJFLAG_PROGRESSIVE) && ok;
     ok = WriteJpegVariant(root + "/jpeg/grey", photo, TJSAMP_GRAY, 0) && ok;
     ok = WriteJpegVariant(root + "/jpeg/full-chroma", photo, TJSAMP_444, 0) && ok;

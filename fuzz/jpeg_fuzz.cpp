@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     Image24 image;
     DecodeImage(jpeg, ImageType::Jpeg, image);
     const int rotation = static_cast<int>(size % 3);
-    decoder.decodeInto(jpeg, rotation == 0 ? portrait : landscape, static_cast<int64_t>(size / 3 % 480),
+    decoder.DecodeInto(jpeg, rotation == 0 ? portrait : landscape, static_cast<int64_t>(size / 3 % 480),
                        static_cast<int64_t>(size / 7 % 800), rotation);
     return 0;
 }

@@ -170,9 +170,9 @@ bool DecodeDibPixels(const DibLayout& layout, std::span<const uint8_t> pixels, I
     const std::size_t rowBytes = RowBytes(layout.width, layout.bitCount);
     if (rowBytes * static_cast<std::size_t>(layout.height) > pixels.size())
         return false;
-    if (!image.allocate(layout.width, layout.height))
+    if (!image.Allocate(layout.width, layout.height))
         return false;
-    const int channels = image.bytesPerPixel();
+    const int channels = image.BytesPerPixel();
     const Channel red(layout.masks[0]);
     const Channel green(layout.masks[1]);
     const Channel blue(layout.masks[2]);
@@ -180,7 +180,7 @@ bool DecodeDibPixels(const DibLayout& layout, std::span<const uint8_t> pixels, I
     const int bits = layout.bitCount;
     for (int y = 0; y < layout.height; ++y) {
         const uint8_t* s = pixels.data() + static_cast<std::size_t>(y) * rowBytes;
-        uint8_t* d = layout.topDown ? image.row(y) : image.rowBottomUp(y);
+        uint8_t* d = layout.topDown ? image.Row(y) : image.RowBottomUp(y);
         for (int x = 0; x < layout.width; ++x, d += channels) {
             if (bits <= 8) {
                 const int perByte = 8 / bits;
@@ -206,8 +206,8 @@ bool DecodeDibPixels(const DibLayout& layout, std::span<const uint8_t> pixels, I
 void AppendInfoHeader(QByteArray& out, const Image24& image)
 {
     AppendU32(out, kInfoHeaderSize);
-    AppendU32(out, static_cast<uint32_t>(image.width()));
-    AppendU32(out, static_cast<uint32_t>(image.height()));  // positive: rows bottom-up
+    AppendU32(out, static_cast<uint32_t>(image.Width()));
+    AppendU32(out, static_cast<uint32_t>(image.Height()));  // positive: rows bottom-up
     AppendU16(out, 1);
     AppendU16(out, 24);
     AppendU32(out, kBiRgb);
@@ -251,7 +251,7 @@ bool DecodeBmp(std::span<const uint8_t> data, ImageBuffer& image)
 
 bool EncodeBmp(const Image24& image, QByteArray& out)
 {
-    if (image.isNull())
+    if (image.IsNull())
         return false;
     const auto pixelOffset = static_cast<uint32_t>(kFileHeaderSize + kInfoHeaderSize);
     out.clear();
@@ -268,7 +268,7 @@ bool EncodeBmp(const Image24& image, QByteArray& out)
 QByteArray ToPackedDib(const Image24& image)
 {
     QByteArray out;
-    if (image.isNull())
+    if (image.IsNull())
         return out;
     out.reserve(static_cast<qsizetype>(kInfoHeaderSize + DibPixelBytes(image)));
     AppendInfoHeader(out, image);
@@ -283,23 +283,23 @@ bool FromPackedDib(std::span<const uint8_t> dib, Image24& image)
 
 std::size_t DibPixelBytes(const Image24& image)
 {
-    return RowBytes(image.width(), 24) * static_cast<std::size_t>(image.height());
+    return RowBytes(image.Width(), 24) * static_cast<std::size_t>(image.Height());
 }
 
 bool WriteDibPixels(const Image24& image, std::span<uint8_t> out)
 {
-    if (image.isNull() || out.size() < DibPixelBytes(image))
+    if (image.IsNull() || out.size() < DibPixelBytes(image))
         return false;
-    const std::size_t rowBytes = RowBytes(image.width(), 24);
-    for (int y = 0; y < image.height(); ++y) {
-        const uint8_t* s = image.rowBottomUp(y);
+    const std::size_t rowBytes = RowBytes(image.Width(), 24);
+    for (int y = 0; y < image.Height(); ++y) {
+        const uint8_t* s = image.RowBottomUp(y);
         uint8_t* d = out.data() + static_cast<std::size_t>(y) * rowBytes;
-        for (int x = 0; x < image.width(); ++x, s += 3, d += 3) {
+        for (int x = 0; x < image.Width(); ++x, s += 3, d += 3) {
             d[0] = s[2];
             d[1] = s[1];
             d[2] = s[0];
         }
-        std::memset(d, 0, rowBytes - static_cast<std::size_t>(image.width()) * 3);
+        std::memset(d, 0, rowBytes - static_cast<std::size_t>(image.Width()) * 3);
     }
     return true;
 }

@@ -149,8 +149,8 @@ ImageBuffer& ImageBuffer::operator=(const ImageBuffer& other)
 {
     if (this == &other)
         return *this;
-    if (other.isNull() || !allocate(other.width_, other.height_)) {
-        clear();
+    if (other.IsNull() || !Allocate(other.width_, other.height_)) {
+        Clear();
         return *this;
     }
     std::memcpy(data_.get(), other.data_.get(), static_cast<std::size_t>(stride_ * height_));
@@ -174,10 +174,10 @@ ImageBuffer& ImageBuffer::operator=(ImageBuffer&& other) noexcept
     return *this;
 }
 
-bool ImageBuffer::allocate(int width, int height)
+bool ImageBuffer::Allocate(int width, int height)
 {
     if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide) {
-        clear();
+        Clear();
         return false;
     }
     const std::ptrdiff_t stride = (static_cast<std::ptrdiff_t>(width) * channels_ + 3) & ~std::ptrdiff_t{3};
@@ -186,7 +186,7 @@ bool ImageBuffer::allocate(int width, int height)
         data_.reset(new (std::nothrow) uint8_t[bytes]);
         capacity_ = data_ ? bytes : 0;
         if (!data_) {
-            clear();
+            Clear();
             return false;
         }
     }
@@ -196,46 +196,46 @@ bool ImageBuffer::allocate(int width, int height)
     return true;
 }
 
-void ImageBuffer::clear()
+void ImageBuffer::Clear()
 {
     width_ = 0;
     height_ = 0;
     stride_ = 0;
 }
 
-void ImageBuffer::flip()
+void ImageBuffer::Flip()
 {
     std::vector<uint8_t> swap(static_cast<std::size_t>(stride_));
     for (int top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom) {
-        std::memcpy(swap.data(), row(top), swap.size());
-        std::memcpy(row(top), row(bottom), swap.size());
-        std::memcpy(row(bottom), swap.data(), swap.size());
+        std::memcpy(swap.data(), Row(top), swap.size());
+        std::memcpy(Row(top), Row(bottom), swap.size());
+        std::memcpy(Row(bottom), swap.data(), swap.size());
     }
 }
 
-void ImageBuffer::mirror()
+void ImageBuffer::Mirror()
 {
     const int bpp = channels_;
     for (int y = 0; y < height_; ++y) {
-        uint8_t* left = row(y);
+        uint8_t* left = Row(y);
         uint8_t* right = left + (width_ - 1) * bpp;
         for (; left < right; left += bpp, right -= bpp)
             std::swap_ranges(left, left + bpp, right);
     }
 }
 
-void ImageBuffer::turnInto(ImageBuffer& target, int degrees) const
+void ImageBuffer::TurnInto(ImageBuffer& target, int degrees) const
 {
-    CopyTurned(bits(), stride_, channels_, width_, height_, target.bits(), target.stride(), channels_,
+    CopyTurned(Bits(), stride_, channels_, width_, height_, target.Bits(), target.Stride(), channels_,
                degrees);
 }
 
-void ImageBuffer::resampleInto(ImageBuffer& target) const
+void ImageBuffer::ResampleInto(ImageBuffer& target) const
 {
     const int channels = channels_;
-    const int targetWidth = target.width();
+    const int targetWidth = target.Width();
     const CubicTaps across = MakeTaps(width_, targetWidth);
-    const CubicTaps down = MakeTaps(height_, target.height());
+    const CubicTaps down = MakeTaps(height_, target.Height());
     // Rows filtered across, cached by source row: neighbouring target rows share most of them.
     const auto rowFloats = static_cast<std::size_t>(targetWidth) * static_cast<std::size_t>(channels);
     std::array<std::vector<float>, 4> filtered;
@@ -245,7 +245,7 @@ void ImageBuffer::resampleInto(ImageBuffer& target) const
     auto filteredFor = [&](int sourceRow) -> const std::vector<float>& {
         const auto slot = static_cast<std::size_t>(sourceRow & 3);
         if (filteredRow[slot] != sourceRow) {
-            const uint8_t* s = row(sourceRow);
+            const uint8_t* s = Row(sourceRow);
             float* out = filtered[slot].data();
             for (std::size_t x = 0; x < static_cast<std::size_t>(targetWidth); ++x) {
                 const auto& idx = across.index[x];
@@ -261,32 +261,32 @@ void ImageBuffer::resampleInto(ImageBuffer& target) const
         }
         return filtered[slot];
     };
-    for (int y = 0; y < target.height(); ++y) {
+    for (int y = 0; y < target.Height(); ++y) {
         const auto& idx = down.index[static_cast<std::size_t>(y)];
         const auto& w = down.weight[static_cast<std::size_t>(y)];
         // Clamped taps may repeat a row; rows 4 apart never meet in one set of taps.
         std::array<const float*, 4> rows{};
         for (std::size_t k = 0; k < 4; ++k)
             rows[k] = filteredFor(idx[k]).data();
-        uint8_t* d = target.row(y);
+        uint8_t* d = target.Row(y);
         for (std::size_t i = 0; i < rowFloats; ++i) {
             d[i] = ClampToByte(w[0] * rows[0][i] + w[1] * rows[1][i] + w[2] * rows[2][i] + w[3] * rows[3][i]);
         }
     }
 }
 
-QImage ImageBuffer::viewAs(QImage::Format format)
+QImage ImageBuffer::ViewAs(QImage::Format format)
 {
-    if (isNull())
+    if (IsNull())
         return {};
-    return QImage(bits(), width_, height_, stride_, format);
+    return QImage(Bits(), width_, height_, stride_, format);
 }
 
-QImage ImageBuffer::viewAs(QImage::Format format) const
+QImage ImageBuffer::ViewAs(QImage::Format format) const
 {
-    if (isNull())
+    if (IsNull())
         return {};
-    return QImage(bits(), width_, height_, stride_, format);
+    return QImage(Bits(), width_, height_, stride_, format);
 }
 
 namespace {
@@ -310,54 +310,54 @@ void DrawView(QPainter& painter, const QRect& target, const QImage& view, Smooth
 
 }  // namespace
 
-bool ImageBuffer::turnedInto(ImageBuffer& result, int degrees) const
+bool ImageBuffer::TurnedInto(ImageBuffer& result, int degrees) const
 {
     const int turn = NormalisedTurn(degrees);
-    if (isNull() || turn < 0)
+    if (IsNull() || turn < 0)
         return false;
     const bool quarter = turn == 90 || turn == 270;
-    if (!result.allocate(quarter ? height_ : width_, quarter ? width_ : height_))
+    if (!result.Allocate(quarter ? height_ : width_, quarter ? width_ : height_))
         return false;
-    turnInto(result, turn);
+    TurnInto(result, turn);
     return true;
 }
 
-bool ImageBuffer::resampledInto(ImageBuffer& result, int width, int height) const
+bool ImageBuffer::ResampledInto(ImageBuffer& result, int width, int height) const
 {
-    if (isNull() || !result.allocate(width, height))
+    if (IsNull() || !result.Allocate(width, height))
         return false;
-    resampleInto(result);
+    ResampleInto(result);
     return true;
 }
 
 Image24::Image24(int width, int height) : Image24()
 {
-    create(width, height);
+    Create(width, height);
 }
 
 Image24::Image24(int width, int height, Rgb fillColour) : Image24()
 {
-    if (allocate(width, height))
-        fill(fillColour);
+    if (Allocate(width, height))
+        Fill(fillColour);
 }
 
-bool Image24::create(int width, int height)
+bool Image24::Create(int width, int height)
 {
-    if (!allocate(width, height))
+    if (!Allocate(width, height))
         return false;
-    fill({0, 0, 0});
+    Fill({0, 0, 0});
     return true;
 }
 
-void Image24::fill(Rgb c)
+void Image24::Fill(Rgb c)
 {
-    for (int y = 0; y < height(); ++y) {
-        uint8_t* p = row(y);
+    for (int y = 0; y < Height(); ++y) {
+        uint8_t* p = Row(y);
         if (c.r == c.g && c.g == c.b) {
-            std::memset(p, c.r, static_cast<std::size_t>(width()) * 3);
+            std::memset(p, c.r, static_cast<std::size_t>(Width()) * 3);
             continue;
         }
-        for (int x = 0; x < width(); ++x, p += 3) {
+        for (int x = 0; x < Width(); ++x, p += 3) {
             p[0] = c.r;
             p[1] = c.g;
             p[2] = c.b;
@@ -365,60 +365,60 @@ void Image24::fill(Rgb c)
     }
 }
 
-bool Image24::turn(int degrees)
+bool Image24::Turn(int degrees)
 {
-    if (isNull())
+    if (IsNull())
         return NormalisedTurn(degrees) >= 0;
     Image24 result;
-    if (!turnedInto(result, degrees))
+    if (!TurnedInto(result, degrees))
         return false;
     *this = std::move(result);
     return true;
 }
 
-Image24 Image24::turned(int degrees) const
+Image24 Image24::Turned(int degrees) const
 {
     Image24 result;
-    if (!turnedInto(result, degrees))
+    if (!TurnedInto(result, degrees))
         return *this;
     return result;
 }
 
-Image24 Image24::resampled(int width, int height) const
+Image24 Image24::Resampled(int width, int height) const
 {
     Image24 result;
-    resampledInto(result, width, height);
+    ResampledInto(result, width, height);
     return result;
 }
 
-void Image24::drawScaled(QPainter& painter, const QRect& target, Smoothing smoothing) const
+void Image24::DrawScaled(QPainter& painter, const QRect& target, Smoothing smoothing) const
 {
-    DrawView(painter, target, view(), smoothing);
+    DrawView(painter, target, View(), smoothing);
 }
 
-Image24 Image24::fromQImage(const QImage& image)
+Image24 Image24::FromQImage(const QImage& image)
 {
     if (image.hasAlphaChannel())
-        return Image32::fromQImage(image).toImage24();
+        return Image32::FromQImage(image).ToImage24();
     Image24 result;
-    if (image.isNull() || !result.allocate(image.width(), image.height()))
+    if (image.isNull() || !result.Allocate(image.width(), image.height()))
         return result;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    for (int y = 0; y < result.height(); ++y) {
-        std::memcpy(result.row(y), rgb.constScanLine(y), static_cast<std::size_t>(result.width()) * 3);
+    for (int y = 0; y < result.Height(); ++y) {
+        std::memcpy(result.Row(y), rgb.constScanLine(y), static_cast<std::size_t>(result.Width()) * 3);
     }
     return result;
 }
 
-Image32 Image24::toImage32WithKey(Rgb key) const
+Image32 Image24::ToImage32WithKey(Rgb key) const
 {
     Image32 result;
-    if (!result.allocate(width(), height()))
+    if (!result.Allocate(Width(), Height()))
         return result;
-    for (int y = 0; y < height(); ++y) {
-        const uint8_t* s = row(y);
-        uint8_t* d = result.row(y);
-        for (int x = 0; x < width(); ++x, s += 3, d += 4) {
+    for (int y = 0; y < Height(); ++y) {
+        const uint8_t* s = Row(y);
+        uint8_t* d = result.Row(y);
+        for (int x = 0; x < Width(); ++x, s += 3, d += 4) {
             d[0] = s[0];
             d[1] = s[1];
             d[2] = s[2];
@@ -430,22 +430,22 @@ Image32 Image24::toImage32WithKey(Rgb key) const
 
 Image32::Image32(int width, int height) : Image32()
 {
-    create(width, height);
+    Create(width, height);
 }
 
-bool Image32::create(int width, int height)
+bool Image32::Create(int width, int height)
 {
-    if (!allocate(width, height))
+    if (!Allocate(width, height))
         return false;
-    fill({0, 0, 0, 0});
+    Fill({0, 0, 0, 0});
     return true;
 }
 
-void Image32::fill(Rgba c)
+void Image32::Fill(Rgba c)
 {
-    for (int y = 0; y < height(); ++y) {
-        uint8_t* p = row(y);
-        for (int x = 0; x < width(); ++x, p += 4) {
+    for (int y = 0; y < Height(); ++y) {
+        uint8_t* p = Row(y);
+        for (int x = 0; x < Width(); ++x, p += 4) {
             p[0] = c.r;
             p[1] = c.g;
             p[2] = c.b;
@@ -454,58 +454,58 @@ void Image32::fill(Rgba c)
     }
 }
 
-bool Image32::turn(int degrees)
+bool Image32::Turn(int degrees)
 {
-    if (isNull())
+    if (IsNull())
         return NormalisedTurn(degrees) >= 0;
     Image32 result;
-    if (!turnedInto(result, degrees))
+    if (!TurnedInto(result, degrees))
         return false;
     *this = std::move(result);
     return true;
 }
 
-Image32 Image32::turned(int degrees) const
+Image32 Image32::Turned(int degrees) const
 {
     Image32 result;
-    if (!turnedInto(result, degrees))
+    if (!TurnedInto(result, degrees))
         return *this;
     return result;
 }
 
-Image32 Image32::resampled(int width, int height) const
+Image32 Image32::Resampled(int width, int height) const
 {
     Image32 result;
-    resampledInto(result, width, height);
+    ResampledInto(result, width, height);
     return result;
 }
 
-void Image32::drawScaled(QPainter& painter, const QRect& target, Smoothing smoothing) const
+void Image32::DrawScaled(QPainter& painter, const QRect& target, Smoothing smoothing) const
 {
-    DrawView(painter, target, view(), smoothing);
+    DrawView(painter, target, View(), smoothing);
 }
 
-Image32 Image32::fromQImage(const QImage& image)
+Image32 Image32::FromQImage(const QImage& image)
 {
     Image32 result;
-    if (image.isNull() || !result.allocate(image.width(), image.height()))
+    if (image.isNull() || !result.Allocate(image.width(), image.height()))
         return result;
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-    for (int y = 0; y < result.height(); ++y) {
-        std::memcpy(result.row(y), rgba.constScanLine(y), static_cast<std::size_t>(result.width()) * 4);
+    for (int y = 0; y < result.Height(); ++y) {
+        std::memcpy(result.Row(y), rgba.constScanLine(y), static_cast<std::size_t>(result.Width()) * 4);
     }
     return result;
 }
 
-Image24 Image32::toImage24(Rgb background) const
+Image24 Image32::ToImage24(Rgb background) const
 {
     Image24 result;
-    if (!result.allocate(width(), height()))
+    if (!result.Allocate(Width(), Height()))
         return result;
-    for (int y = 0; y < height(); ++y) {
-        const uint8_t* s = row(y);
-        uint8_t* d = result.row(y);
-        for (int x = 0; x < width(); ++x, s += 4, d += 3) {
+    for (int y = 0; y < Height(); ++y) {
+        const uint8_t* s = Row(y);
+        uint8_t* d = result.Row(y);
+        for (int x = 0; x < Width(); ++x, s += 4, d += 3) {
             d[0] = ComposeOver(s[0], background.r, s[3]);
             d[1] = ComposeOver(s[1], background.g, s[3]);
             d[2] = ComposeOver(s[2], background.b, s[3]);

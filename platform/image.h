@@ -5,7 +5,7 @@
 // transferred pictures. Image32 is the 32-bit RGBA picture with straight (not premultiplied)
 // alpha: skins and the program's PNG pictures.
 //
-// Memory layout (both types): rows are stored top row first, each row `stride()` bytes apart,
+// Memory layout (both types): rows are stored top row first, each row `Stride()` bytes apart,
 // the stride a multiple of 4; Image24 pixels are the bytes R, G, B, Image32 pixels R, G, B, A.
 // That layout is what QImage (Format_RGB888 / Format_RGBA8888) and TurboJPEG (TJPF_RGB) use,
 // so painting and decoding need no copies.
@@ -16,10 +16,10 @@
 //
 // Turning: positive angles turn clockwise as seen on screen.
 //
-// Limits: width and height are each 1..kMaxImageSide; create() refuses anything else, so
+// Limits: width and height are each 1..kMaxImageSide; Create() and Allocate() refuse anything else, so
 // decoders fail cleanly on absurd headers instead of allocating without bound.
 //
-// An image is a plain value (copyable, movable). Views (view(), row pointers) stay valid until
+// An image is a plain value (copyable, movable). Views (View(), row pointers) stay valid until
 // the image is re-created, turned, resampled or destroyed.
 //
 // Thread use: an image is not locked; the view's render lock guards the shared screen image.
@@ -28,9 +28,9 @@
 //   screen stream       JpegRegionDecoder / JpegEncoder (platform/jpeg_stream.h)
 //   files, resources    LoadImage / SaveImage, ImageTypeFromFileName (platform/image_codecs.h)
 //   clipboard, camera   ToPackedDib / FromPackedDib, WriteDibPixels (platform/image_codecs.h)
-//   skins, pictures     Image32: LoadImage(path, ImageType::Png, skin); skin.turn(90);
-//                       skin.drawScaled(painter, rect, Smoothing::Smooth) blends by alpha
-//   snapshots           paint on Image24::view() with a QPainter, then SaveImage
+//   skins, pictures     Image32: LoadImage(path, ImageType::Png, skin); skin.Turn(90);
+//                       skin.DrawScaled(painter, rect, Smoothing::Smooth) blends by alpha
+//   snapshots           paint on Image24::View() with a QPainter, then SaveImage
 
 #include <QImage>
 #include <QRect>
@@ -64,31 +64,31 @@ enum class Smoothing { None, Smooth };
 // Geometry and storage shared by both picture types; the channel count is fixed by the type.
 class ImageBuffer {
 public:
-    bool isNull() const { return width_ == 0; }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    QSize size() const { return {width_, height_}; }
-    int bytesPerPixel() const { return channels_; }
+    bool IsNull() const { return width_ == 0; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    QSize Size() const { return {width_, height_}; }
+    int BytesPerPixel() const { return channels_; }
     // Bytes from one row to the next; a multiple of 4.
-    std::ptrdiff_t stride() const { return stride_; }
-    uint8_t* bits() { return data_.get(); }
-    const uint8_t* bits() const { return data_.get(); }
+    std::ptrdiff_t Stride() const { return stride_; }
+    uint8_t* Bits() { return data_.get(); }
+    const uint8_t* Bits() const { return data_.get(); }
     // Top-down row pointers.
-    uint8_t* row(int y) { return data_.get() + y * stride_; }
-    const uint8_t* row(int y) const { return data_.get() + y * stride_; }
+    uint8_t* Row(int y) { return data_.get() + y * stride_; }
+    const uint8_t* Row(int y) const { return data_.get() + y * stride_; }
     // Row y counted from the bottom edge upward.
-    uint8_t* rowBottomUp(int y) { return row(height_ - 1 - y); }
-    const uint8_t* rowBottomUp(int y) const { return row(height_ - 1 - y); }
+    uint8_t* RowBottomUp(int y) { return Row(height_ - 1 - y); }
+    const uint8_t* RowBottomUp(int y) const { return Row(height_ - 1 - y); }
 
     // Mirrors top and bottom.
-    void flip();
+    void Flip();
     // Mirrors left and right.
-    void mirror();
+    void Mirror();
 
     // Gives the picture a new size for contents about to be overwritten whole (decoders, stream
     // buffers): the storage is reused when large enough, the contents are unspecified. False,
     // and a null picture, when a side is out of range or memory runs out.
-    bool allocate(int width, int height);
+    bool Allocate(int width, int height);
 
 protected:
     explicit ImageBuffer(int channels) : channels_(channels) {}
@@ -98,17 +98,17 @@ protected:
     ImageBuffer(ImageBuffer&& other) noexcept;
     ImageBuffer& operator=(ImageBuffer&& other) noexcept;
     ~ImageBuffer() = default;
-    void clear();
+    void Clear();
     // Allocates `result` and fills it with this picture turned / resampled; false when this
     // picture is null, the angle is not a multiple of 90 or the size is out of range.
-    bool turnedInto(ImageBuffer& result, int degrees) const;
-    bool resampledInto(ImageBuffer& result, int width, int height) const;
-    QImage viewAs(QImage::Format format);
-    QImage viewAs(QImage::Format format) const;
+    bool TurnedInto(ImageBuffer& result, int degrees) const;
+    bool ResampledInto(ImageBuffer& result, int width, int height) const;
+    QImage ViewAs(QImage::Format format);
+    QImage ViewAs(QImage::Format format) const;
 
 private:
-    void turnInto(ImageBuffer& target, int degrees) const;
-    void resampleInto(ImageBuffer& target) const;
+    void TurnInto(ImageBuffer& target, int degrees) const;
+    void ResampleInto(ImageBuffer& target) const;
 
     int channels_;
     int width_ = 0;
@@ -128,43 +128,43 @@ public:
     Image24(int width, int height, Rgb fill);
 
     // Re-creates the picture at the given size, reusing the storage; contents are black.
-    bool create(int width, int height);
-    void reset() { clear(); }
+    bool Create(int width, int height);
+    void Reset() { Clear(); }
 
-    Rgb pixel(int x, int y) const
+    Rgb Pixel(int x, int y) const
     {
-        const uint8_t* p = row(y) + 3 * x;
+        const uint8_t* p = Row(y) + 3 * x;
         return {p[0], p[1], p[2]};
     }
-    void setPixel(int x, int y, Rgb c)
+    void SetPixel(int x, int y, Rgb c)
     {
-        uint8_t* p = row(y) + 3 * x;
+        uint8_t* p = Row(y) + 3 * x;
         p[0] = c.r;
         p[1] = c.g;
         p[2] = c.b;
     }
-    Rgb pixelBottomUp(int x, int y) const { return pixel(x, height() - 1 - y); }
-    void setPixelBottomUp(int x, int y, Rgb c) { setPixel(x, height() - 1 - y, c); }
-    void fill(Rgb c);
+    Rgb PixelBottomUp(int x, int y) const { return Pixel(x, Height() - 1 - y); }
+    void SetPixelBottomUp(int x, int y, Rgb c) { SetPixel(x, Height() - 1 - y, c); }
+    void Fill(Rgb c);
 
     // degrees: 0, 90, 180 or 270 (any multiple of 90 is taken modulo 360; others leave the
     // picture as it is and return false).
-    bool turn(int degrees);
-    Image24 turned(int degrees) const;
+    bool Turn(int degrees);
+    Image24 Turned(int degrees) const;
     // Bicubic resampling to the given size with the edge pixels repeated beyond the border.
     // A null result when the size is out of range or the picture is null.
-    Image24 resampled(int width, int height) const;
+    Image24 Resampled(int width, int height) const;
 
     // Zero-copy QImage (Format_RGB888) over this picture's pixels: paint on it, or draw it.
-    QImage view() { return viewAs(QImage::Format_RGB888); }
-    QImage view() const { return viewAs(QImage::Format_RGB888); }
+    QImage View() { return ViewAs(QImage::Format_RGB888); }
+    QImage View() const { return ViewAs(QImage::Format_RGB888); }
     // Draws the picture stretched onto `target` (plain copy, no alpha).
-    void drawScaled(QPainter& painter, const QRect& target, Smoothing smoothing) const;
+    void DrawScaled(QPainter& painter, const QRect& target, Smoothing smoothing) const;
 
     // Any QImage, converted (alpha dropped over white). Null for a null or oversized QImage.
-    static Image24 fromQImage(const QImage& image);
+    static Image24 FromQImage(const QImage& image);
     // Every pixel of colour `key` becomes fully transparent, all others opaque.
-    Image32 toImage32WithKey(Rgb key) const;
+    Image32 ToImage32WithKey(Rgb key) const;
 };
 
 class Image32 : public ImageBuffer {
@@ -173,38 +173,38 @@ public:
     // A fully transparent picture; null when a side is out of range.
     Image32(int width, int height);
 
-    bool create(int width, int height);
-    void reset() { clear(); }
+    bool Create(int width, int height);
+    void Reset() { Clear(); }
 
-    Rgba pixel(int x, int y) const
+    Rgba Pixel(int x, int y) const
     {
-        const uint8_t* p = row(y) + 4 * x;
+        const uint8_t* p = Row(y) + 4 * x;
         return {p[0], p[1], p[2], p[3]};
     }
-    void setPixel(int x, int y, Rgba c)
+    void SetPixel(int x, int y, Rgba c)
     {
-        uint8_t* p = row(y) + 4 * x;
+        uint8_t* p = Row(y) + 4 * x;
         p[0] = c.r;
         p[1] = c.g;
         p[2] = c.b;
         p[3] = c.a;
     }
-    uint8_t alpha(int x, int y) const { return row(y)[4 * x + 3]; }
-    void fill(Rgba c);
+    uint8_t Alpha(int x, int y) const { return Row(y)[4 * x + 3]; }
+    void Fill(Rgba c);
 
-    bool turn(int degrees);
-    Image32 turned(int degrees) const;
-    Image32 resampled(int width, int height) const;
+    bool Turn(int degrees);
+    Image32 Turned(int degrees) const;
+    Image32 Resampled(int width, int height) const;
 
     // Zero-copy QImage (Format_RGBA8888, straight alpha).
-    QImage view() { return viewAs(QImage::Format_RGBA8888); }
-    QImage view() const { return viewAs(QImage::Format_RGBA8888); }
+    QImage View() { return ViewAs(QImage::Format_RGBA8888); }
+    QImage View() const { return ViewAs(QImage::Format_RGBA8888); }
     // Draws the picture stretched onto `target`, blended by its alpha channel.
-    void drawScaled(QPainter& painter, const QRect& target, Smoothing smoothing) const;
+    void DrawScaled(QPainter& painter, const QRect& target, Smoothing smoothing) const;
 
-    static Image32 fromQImage(const QImage& image);
+    static Image32 FromQImage(const QImage& image);
     // Alpha composed over `background`.
-    Image24 toImage24(Rgb background = {255, 255, 255}) const;
+    Image24 ToImage24(Rgb background = {255, 255, 255}) const;
 };
 
 // Where a region of `regionSize` (as decoded, before any turn) lands in a screen image of
@@ -216,7 +216,7 @@ public:
 //   rotation 0: X = x,          Y = y
 //   rotation 1: X = y,          Y = H - x - h
 //   rotation 2: X = W - y - w,  Y = x
-// so the region covers exactly the pixels that Image24::turned(90 or 270) of the whole device
+// so the region covers exactly the pixels that Image24::Turned(90 or 270) of the whole device
 // screen has there. The result is the destination rectangle in top-down screen coordinates, or
 // an empty rectangle when the region does not fit completely (nothing may be placed then).
 QRect RegionPlacement(QSize screenSize, QSize regionSize, int64_t x, int64_t y, int rotation);

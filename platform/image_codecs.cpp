@@ -86,7 +86,7 @@ bool DecodeImage(std::span<const uint8_t> data, ImageType type, Image24& image)
 {
     if (Decode(data, type, image))
         return true;
-    image.reset();
+    image.Reset();
     return false;
 }
 
@@ -94,7 +94,7 @@ bool DecodeImage(std::span<const uint8_t> data, ImageType type, Image32& image)
 {
     if (Decode(data, type, image))
         return true;
-    image.reset();
+    image.Reset();
     return false;
 }
 
@@ -103,7 +103,7 @@ bool LoadImage(const QString& path, ImageType type, Image24& image)
     QByteArray data;
     if (ReadFile(path, data))
         return DecodeImage(Bytes(data), type, image);
-    image.reset();
+    image.Reset();
     return false;
 }
 
@@ -112,7 +112,7 @@ bool LoadImage(const QString& path, ImageType type, Image32& image)
     QByteArray data;
     if (ReadFile(path, data))
         return DecodeImage(Bytes(data), type, image);
-    image.reset();
+    image.Reset();
     return false;
 }
 
@@ -137,7 +137,7 @@ bool EncodeImage(const Image32& image, ImageType type, QByteArray& out, int jpeg
 {
     if (type == ImageType::Png)
         return EncodePng(image, out);
-    return EncodeImage(image.toImage24(), type, out, jpegQuality);
+    return EncodeImage(image.ToImage24(), type, out, jpegQuality);
 }
 
 bool SaveImage(const Image24& image, const QString& path, ImageType type, int jpegQuality)

@@ -104,9 +104,9 @@ bool DecodeJpeg(std::span<const uint8_t> data, ImageBuffer& image)
     Header header;
     const bool decoded = ReadHeader(handle, data, header) &&
                          PlausibleSize(header.width, header.height, data.size(), kPixelsPerByte) &&
-                         image.allocate(header.width, header.height) &&
-                         Decompress(handle, data, header, image.bits(), image.stride(),
-                                    image.bytesPerPixel() == 4 ? TJPF_RGBA : TJPF_RGB);
+                         image.Allocate(header.width, header.height) &&
+                         Decompress(handle, data, header, image.Bits(), image.Stride(),
+                                    image.BytesPerPixel() == 4 ? TJPF_RGBA : TJPF_RGB);
     if (handle != nullptr)
         tjDestroy(handle);
     return decoded;
@@ -115,9 +115,9 @@ bool DecodeJpeg(std::span<const uint8_t> data, ImageBuffer& image)
 bool EncodeJpeg(const Image24& image, int quality, QByteArray& out)
 {
     JpegEncoder encoder;
-    if (!encoder.encode(image, {}, quality))
+    if (!encoder.Encode(image, {}, quality))
         return false;
-    const auto data = encoder.data();
+    const auto data = encoder.Data();
     out = QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
     return true;
 }
@@ -132,40 +132,40 @@ JpegRegionDecoder::~JpegRegionDecoder()
         tjDestroy(handle_);
 }
 
-QRect JpegRegionDecoder::decodeInto(std::span<const uint8_t> jpeg, Image24& screen, int64_t x, int64_t y,
+QRect JpegRegionDecoder::DecodeInto(std::span<const uint8_t> jpeg, Image24& screen, int64_t x, int64_t y,
                                     int rotation)
 {
     Header header;
-    if (screen.isNull() || handle_ == nullptr)
+    if (screen.IsNull() || handle_ == nullptr)
         return {};
     if (!ScanFrameSize(jpeg, header) && !ReadHeader(handle_, jpeg, header))
         return {};
     if (rotation != 1 && rotation != 2)
         rotation = 0;
-    const QRect target = RegionPlacement(screen.size(), {header.width, header.height}, x, y, rotation);
+    const QRect target = RegionPlacement(screen.Size(), {header.width, header.height}, x, y, rotation);
     if (target.isEmpty())
         return {};
-    uint8_t* destination = screen.row(target.top()) + 3 * target.left();
+    uint8_t* destination = screen.Row(target.top()) + 3 * target.left();
     const int64_t pixels = int64_t{header.width} * header.height;
     if (rotation == 0 && pixels > kLargestCopiedRegion) {
-        return Decompress(handle_, jpeg, header, destination, screen.stride(), TJPF_RGB) ? target : QRect();
+        return Decompress(handle_, jpeg, header, destination, screen.Stride(), TJPF_RGB) ? target : QRect();
     }
     // Turned regions go through four-byte pixels (RGBX), which turn faster than three-byte ones.
     const int bytesPerPixel = rotation == 0 ? 3 : 4;
     std::ptrdiff_t stride = 0;
-    uint8_t* rows = scratchRows(header.width, header.height, bytesPerPixel, stride);
+    uint8_t* rows = ScratchRows(header.width, header.height, bytesPerPixel, stride);
     if (rows == nullptr ||
         !Decompress(handle_, jpeg, header, rows, stride, rotation == 0 ? TJPF_RGB : TJPF_RGBX)) {
         return {};
     }
-    CopyTurned(rows, stride, bytesPerPixel, header.width, header.height, destination, screen.stride(), 3,
+    CopyTurned(rows, stride, bytesPerPixel, header.width, header.height, destination, screen.Stride(), 3,
                rotation == 0   ? 0
                : rotation == 1 ? 90
                                : 270);
     return target;
 }
 
-uint8_t* JpegRegionDecoder::scratchRows(int width, int height, int bytesPerPixel, std::ptrdiff_t& stride)
+uint8_t* JpegRegionDecoder::ScratchRows(int width, int height, int bytesPerPixel, std::ptrdiff_t& stride)
 {
     stride = static_cast<std::ptrdiff_t>(
         (static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel) + kBoundary - 1) /
@@ -196,12 +196,12 @@ JpegEncoder::~JpegEncoder()
         tjDestroy(handle_);
 }
 
-bool JpegEncoder::encode(const Image24& image, const QRect& area, int quality)
+bool JpegEncoder::Encode(const Image24& image, const QRect& area, int quality)
 {
     size_ = 0;
-    const QRect region = area.isNull() ? QRect(QPoint(0, 0), image.size()) : area;
-    if (handle_ == nullptr || image.isNull() || region.isEmpty() ||
-        !QRect(QPoint(0, 0), image.size()).contains(region)) {
+    const QRect region = area.isNull() ? QRect(QPoint(0, 0), image.Size()) : area;
+    if (handle_ == nullptr || image.IsNull() || region.isEmpty() ||
+        !QRect(QPoint(0, 0), image.Size()).contains(region)) {
         return false;
     }
     const unsigned long needed = tjBufSize(region.width(), region.height(), TJSAMP_420);
@@ -216,8 +216,8 @@ bool JpegEncoder::encode(const Image24& image, const QRect& area, int quality)
             return false;
     }
     unsigned long size = capacity_;
-    const uint8_t* source = image.row(region.top()) + 3 * region.left();
-    if (tjCompress2(handle_, source, region.width(), static_cast<int>(image.stride()), region.height(),
+    const uint8_t* source = image.Row(region.top()) + 3 * region.left();
+    if (tjCompress2(handle_, source, region.width(), static_cast<int>(image.Stride()), region.height(),
                     TJPF_RGB, &buffer_, &size, TJSAMP_420, std::clamp(quality, 1, 100),
                     TJFLAG_NOREALLOC) != 0) {
         return false;

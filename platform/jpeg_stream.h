@@ -40,11 +40,11 @@ public:
     // null screen. The header and the fit are checked before any pixel is written; data that
     // breaks off inside the compressed body of a large unturned region may leave its rectangle
     // partly updated (the next frame of the stream repaints it).
-    QRect decodeInto(std::span<const uint8_t> jpeg, Image24& screen, int64_t x, int64_t y, int rotation);
+    QRect DecodeInto(std::span<const uint8_t> jpeg, Image24& screen, int64_t x, int64_t y, int rotation);
 
 private:
     // Rows for decoding a region before it is copied; grown as needed, never shrunk.
-    uint8_t* scratchRows(int width, int height, int bytesPerPixel, std::ptrdiff_t& stride);
+    uint8_t* ScratchRows(int width, int height, int bytesPerPixel, std::ptrdiff_t& stride);
 
     void* handle_;
     std::unique_ptr<uint8_t[]> scratch_;
@@ -60,11 +60,11 @@ public:
 
     // Encodes `area` (top-down coordinates; a null rectangle means the whole picture) of
     // `image` at `quality` (1..100, clamped) with 4:2:0 chroma. False when the area is empty or
-    // does not lie inside the picture. The result stays in data() until the next call.
+    // does not lie inside the picture. The result stays in Data() until the next call.
     // A region sent with its bottom-left corner at (x, y), rows counted bottom-up, is the area
-    // QRect(x, image.height() - y - h, w, h).
-    bool encode(const Image24& image, const QRect& area, int quality);
-    std::span<const uint8_t> data() const { return {buffer_, size_}; }
+    // QRect(x, image.Height() - y - h, w, h).
+    bool Encode(const Image24& image, const QRect& area, int quality);
+    std::span<const uint8_t> Data() const { return {buffer_, size_}; }
 
 private:
     void* handle_;

@@ -86,10 +86,10 @@ bool DecodePcx(std::span<const uint8_t> data, ImageBuffer& image)
         runLength ? body.size() / 2 * kLongestRun + body.size() % 2 : body.size();
     if (totalBytes > mostDecodable)
         return false;
-    if (!image.allocate(width, height))
+    if (!image.Allocate(width, height))
         return false;
 
-    const int channels = image.bytesPerPixel();
+    const int channels = image.BytesPerPixel();
     std::vector<uint8_t> line(lineBytes);
     std::size_t in = 0;
     // A run may go on from one line into the next; the leftover carries over.
@@ -118,7 +118,7 @@ bool DecodePcx(std::span<const uint8_t> data, ImageBuffer& image)
             out += take;
             pendingCount -= static_cast<int>(take);
         }
-        uint8_t* d = image.row(y);
+        uint8_t* d = image.Row(y);
         for (int x = 0; x < width; ++x, d += channels) {
             if (paletted) {
                 const uint8_t* c = palette + 3 * line[static_cast<std::size_t>(x)];
@@ -136,9 +136,9 @@ bool DecodePcx(std::span<const uint8_t> data, ImageBuffer& image)
 
 bool EncodePcx(const Image24& image, QByteArray& out)
 {
-    if (image.isNull() || image.width() > 65535 || image.height() > 65535)
+    if (image.IsNull() || image.Width() > 65535 || image.Height() > 65535)
         return false;
-    const int width = image.width();
+    const int width = image.Width();
     const int bytesPerLine = (width + 1) & ~1;  // even, as the format asks
     uint8_t header[kHeaderSize] = {};
     header[0] = kManufacturer;
@@ -146,7 +146,7 @@ bool EncodePcx(const Image24& image, QByteArray& out)
     header[2] = 1;  // run-length coding
     header[3] = 8;
     PutU16(header + 8, width - 1);
-    PutU16(header + 10, image.height() - 1);
+    PutU16(header + 10, image.Height() - 1);
     PutU16(header + 12, 96);
     PutU16(header + 14, 96);
     header[65] = 3;
@@ -155,8 +155,8 @@ bool EncodePcx(const Image24& image, QByteArray& out)
     out.clear();
     out.append(reinterpret_cast<const char*>(header), kHeaderSize);
     std::vector<uint8_t> plane(static_cast<std::size_t>(bytesPerLine), 0);
-    for (int y = 0; y < image.height(); ++y) {
-        const uint8_t* s = image.row(y);
+    for (int y = 0; y < image.Height(); ++y) {
+        const uint8_t* s = image.Row(y);
         for (int c = 0; c < 3; ++c) {
             for (int x = 0; x < width; ++x)
                 plane[static_cast<std::size_t>(x)] = s[3 * x + c];

@@ -37,7 +37,7 @@ Image24 Sample()
     Image24 image(5, 3);
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 5; ++x) {
-            image.setPixel(x, y,
+            image.SetPixel(x, y,
                            {static_cast<uint8_t>(40 * x), static_cast<uint8_t>(80 * y),
                             static_cast<uint8_t>(7 + x + y)});
         }
@@ -48,10 +48,10 @@ Image24 Sample()
 int LargestDifference(const Image24& a, const Image24& b)
 {
     int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const Rgb p = a.pixel(x, y);
-            const Rgb q = b.pixel(x, y);
+    for (int y = 0; y < a.Height(); ++y) {
+        for (int x = 0; x < a.Width(); ++x) {
+            const Rgb p = a.Pixel(x, y);
+            const Rgb q = b.Pixel(x, y);
             largest = std::max({largest, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
         }
     }
@@ -92,7 +92,7 @@ TEST(ImageCodecs, RoundTripsEveryFormat)
         EXPECT_EQ(ImageTypeFromContent(Span(encoded)), c.type);
         Image24 decoded;
         ASSERT_TRUE(DecodeImage(Span(encoded), ImageType::Unknown, decoded)) << static_cast<int>(c.type);
-        ASSERT_EQ(decoded.size(), sample.size());
+        ASSERT_EQ(decoded.Size(), sample.Size());
         EXPECT_LE(LargestDifference(decoded, sample), c.tolerance) << static_cast<int>(c.type);
     }
 }
@@ -103,32 +103,32 @@ TEST(ImageCodecs, JpegOfAFlatPictureIsCloseAndQualityMatters)
     QByteArray high;
     QByteArray low;
     ASSERT_TRUE(EncodeImage(flat, ImageType::Jpeg, high, 95));
-    ASSERT_TRUE(EncodeImage(Sample().resampled(64, 48), ImageType::Jpeg, low, 5));
+    ASSERT_TRUE(EncodeImage(Sample().Resampled(64, 48), ImageType::Jpeg, low, 5));
     Image24 decoded;
     ASSERT_TRUE(DecodeImage(Span(high), ImageType::Jpeg, decoded));
     EXPECT_LE(LargestDifference(decoded, flat), 3);
     QByteArray detailedHigh;
-    ASSERT_TRUE(EncodeImage(Sample().resampled(64, 48), ImageType::Jpeg, detailedHigh, 95));
+    ASSERT_TRUE(EncodeImage(Sample().Resampled(64, 48), ImageType::Jpeg, detailedHigh, 95));
     EXPECT_LT(low.size(), detailedHigh.size());
 }
 
 TEST(ImageCodecs, PngKeepsTheAlphaChannel)
 {
     Image32 picture(3, 2);
-    picture.setPixel(0, 0, {10, 20, 30, 255});
-    picture.setPixel(1, 0, {40, 50, 60, 128});
+    picture.SetPixel(0, 0, {10, 20, 30, 255});
+    picture.SetPixel(1, 0, {40, 50, 60, 128});
     QByteArray encoded;
     ASSERT_TRUE(EncodeImage(picture, ImageType::Png, encoded));
     Image32 decoded;
     ASSERT_TRUE(DecodeImage(Span(encoded), ImageType::Png, decoded));
-    EXPECT_EQ(decoded.pixel(0, 0), (Rgba{10, 20, 30, 255}));
-    EXPECT_EQ(decoded.pixel(1, 0), (Rgba{40, 50, 60, 128}));
-    EXPECT_EQ(decoded.alpha(2, 1), 0);
+    EXPECT_EQ(decoded.Pixel(0, 0), (Rgba{10, 20, 30, 255}));
+    EXPECT_EQ(decoded.Pixel(1, 0), (Rgba{40, 50, 60, 128}));
+    EXPECT_EQ(decoded.Alpha(2, 1), 0);
     // Read as 24-bit, transparency is composed over white.
     Image24 flat;
     ASSERT_TRUE(DecodeImage(Span(encoded), ImageType::Png, flat));
-    EXPECT_EQ(flat.pixel(2, 1), (Rgb{255, 255, 255}));
-    EXPECT_EQ(flat.pixel(0, 0), (Rgb{10, 20, 30}));
+    EXPECT_EQ(flat.Pixel(2, 1), (Rgb{255, 255, 255}));
+    EXPECT_EQ(flat.Pixel(0, 0), (Rgb{10, 20, 30}));
 }
 
 TEST(ImageCodecs, ReadsHandWrittenBitmaps)
@@ -185,9 +185,9 @@ TEST(ImageCodecs, ReadsHandWrittenBitmaps)
         Image32 image;
         ASSERT_TRUE(DecodeImage(*cases[i].file, ImageType::Bmp, image)) << "case " << i;
         std::vector<Rgba> pixels;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x)
-                pixels.push_back(image.pixel(x, y));
+        for (int y = 0; y < image.Height(); ++y) {
+            for (int x = 0; x < image.Width(); ++x)
+                pixels.push_back(image.Pixel(x, y));
         }
         EXPECT_EQ(pixels, cases[i].topDownPixels) << "case " << i;
     }
@@ -223,14 +223,14 @@ TEST(ImageCodecs, ReadsHandWrittenPcxFiles)
 
     Image24 image;
     ASSERT_TRUE(DecodeImage(paletted, ImageType::Pcx, image));
-    ASSERT_EQ(image.size(), QSize(3, 2));
-    EXPECT_EQ(image.pixel(2, 0), (Rgb{255, 0, 0}));
-    EXPECT_EQ(image.pixel(0, 1), (Rgb{0, 255, 0}));
-    EXPECT_EQ(image.pixel(1, 1), (Rgb{0, 0, 255}));
-    EXPECT_EQ(image.pixel(2, 1), (Rgb{0, 0, 0}));
+    ASSERT_EQ(image.Size(), QSize(3, 2));
+    EXPECT_EQ(image.Pixel(2, 0), (Rgb{255, 0, 0}));
+    EXPECT_EQ(image.Pixel(0, 1), (Rgb{0, 255, 0}));
+    EXPECT_EQ(image.Pixel(1, 1), (Rgb{0, 0, 255}));
+    EXPECT_EQ(image.Pixel(2, 1), (Rgb{0, 0, 0}));
     ASSERT_TRUE(DecodeImage(planar, ImageType::Unknown, image));
-    EXPECT_EQ(image.pixel(0, 0), (Rgb{200, 1, 0xD0}));
-    EXPECT_EQ(image.pixel(1, 0), (Rgb{200, 2, 0xD0}));
+    EXPECT_EQ(image.Pixel(0, 0), (Rgb{200, 1, 0xD0}));
+    EXPECT_EQ(image.Pixel(1, 0), (Rgb{200, 2, 0xD0}));
 }
 
 TEST(ImageCodecs, PcxRunsStayWithinTheirPlaneLine)
@@ -255,7 +255,7 @@ TEST(ImageCodecs, HostileInputFailsCleanly)
     ASSERT_TRUE(EncodeImage(Sample(), ImageType::Bmp, bmp));
     ASSERT_TRUE(EncodeImage(Sample(), ImageType::Pcx, pcx));
     ASSERT_TRUE(EncodeImage(Sample(), ImageType::Png, png));
-    ASSERT_TRUE(EncodeImage(Sample().resampled(40, 40), ImageType::Jpeg, jpeg));
+    ASSERT_TRUE(EncodeImage(Sample().Resampled(40, 40), ImageType::Jpeg, jpeg));
     // Every truncation of every format: a clean answer, never a read past the data (the
     // sanitizer build checks the latter). What must fail: BMP and PCX missing any pixel, PNG
     // missing more than its 12-byte end chunk; a JPEG cut short decodes with its end padded.
@@ -268,7 +268,7 @@ TEST(ImageCodecs, HostileInputFailsCleanly)
         for (qsizetype n = 0; n < t.file->size(); ++n) {
             Image24 image(1, 1);
             const bool decoded = DecodeImage(Span(t.file->first(n)), ImageType::Unknown, image);
-            EXPECT_EQ(decoded, !image.isNull());
+            EXPECT_EQ(decoded, !image.IsNull());
             if (n < t.mustFailBelow) {
                 EXPECT_FALSE(decoded) << "prefix " << n << " of " << t.file->size();
             }
@@ -300,7 +300,7 @@ TEST(ImageCodecs, HostileInputFailsCleanly)
     for (std::size_t i = 0; i < lies.size(); ++i) {
         Image24 image;
         EXPECT_FALSE(DecodeImage(Span(lies[i]), ImageType::Unknown, image)) << "lie " << i;
-        EXPECT_TRUE(image.isNull());
+        EXPECT_TRUE(image.IsNull());
     }
     Image24 image;
     EXPECT_FALSE(DecodeImage({}, ImageType::Unknown, image));
@@ -310,8 +310,8 @@ TEST(ImageCodecs, HostileInputFailsCleanly)
 TEST(ImageCodecs, PackedDibIsBottomUpBgrWithPaddedRows)
 {
     Image24 image(1, 2);
-    image.setPixel(0, 0, {1, 2, 3});  // top
-    image.setPixel(0, 1, {4, 5, 6});  // bottom
+    image.SetPixel(0, 0, {1, 2, 3});  // top
+    image.SetPixel(0, 1, {4, 5, 6});  // bottom
     const QByteArray dib = ToPackedDib(image);
     ASSERT_EQ(dib.size(), 40 + 2 * 4);
     const Bytes expectedHeader = {40, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0};
@@ -323,7 +323,7 @@ TEST(ImageCodecs, PackedDibIsBottomUpBgrWithPaddedRows)
 
     // The camera block: 320 × 240 pixels have no row padding.
     Image24 camera(320, 240, {9, 8, 7});
-    camera.setPixel(0, 239, {1, 2, 3});
+    camera.SetPixel(0, 239, {1, 2, 3});
     ASSERT_EQ(DibPixelBytes(camera), 230400u);
     Bytes block(230400);
     ASSERT_TRUE(WriteDibPixels(camera, block));
@@ -356,7 +356,7 @@ TEST(ImageCodecs, SavesAndLoadsFilesAndResources)
         ASSERT_TRUE(SaveImage(sample, path, type, 90)) << name;
         Image24 loaded;
         ASSERT_TRUE(LoadImage(path, type, loaded)) << name;
-        EXPECT_EQ(loaded.size(), sample.size());
+        EXPECT_EQ(loaded.Size(), sample.Size());
     }
     Image32 missing;
     EXPECT_FALSE(LoadImage(folder.File("none.png"), ImageType::Png, missing));

@@ -19,7 +19,7 @@ Image24 Letters()
     char letter = 'a';
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 2; ++x)
-            image.setPixel(x, y, {static_cast<uint8_t>(letter++), 0, 0});
+            image.SetPixel(x, y, {static_cast<uint8_t>(letter++), 0, 0});
     }
     return image;
 }
@@ -28,11 +28,11 @@ Image24 Letters()
 std::string Spell(const Image24& image)
 {
     std::string text;
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = 0; y < image.Height(); ++y) {
         if (y > 0)
             text += '/';
-        for (int x = 0; x < image.width(); ++x)
-            text += static_cast<char>(image.pixel(x, y).r);
+        for (int x = 0; x < image.Width(); ++x)
+            text += static_cast<char>(image.Pixel(x, y).r);
     }
     return text;
 }
@@ -48,43 +48,43 @@ TEST(Image, TurnsAndFlipsAsSeenOnScreen)
         {270, "bdf/ace"}, {-90, "bdf/ace"}, {450, "eca/fdb"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Spell(Letters().turned(c.degrees)), c.expected) << c.degrees;
+        EXPECT_EQ(Spell(Letters().Turned(c.degrees)), c.expected) << c.degrees;
         Image24 inPlace = Letters();
-        EXPECT_TRUE(inPlace.turn(c.degrees));
+        EXPECT_TRUE(inPlace.Turn(c.degrees));
         EXPECT_EQ(Spell(inPlace), c.expected) << c.degrees;
     }
     Image24 odd = Letters();
-    EXPECT_FALSE(odd.turn(45));
+    EXPECT_FALSE(odd.Turn(45));
     EXPECT_EQ(Spell(odd), "ab/cd/ef");
 
     Image24 flipped = Letters();
-    flipped.flip();
+    flipped.Flip();
     EXPECT_EQ(Spell(flipped), "ef/cd/ab");
     Image24 mirrored = Letters();
-    mirrored.mirror();
+    mirrored.Mirror();
     EXPECT_EQ(Spell(mirrored), "ba/dc/fe");
 }
 
 TEST(Image, BottomUpAddressingCountsRowsFromTheBottom)
 {
     Image24 image = Letters();
-    EXPECT_EQ(image.pixelBottomUp(0, 0).r, 'e');
-    EXPECT_EQ(image.pixelBottomUp(1, 2).r, 'b');
-    image.setPixelBottomUp(1, 0, {'z', 0, 0});
+    EXPECT_EQ(image.PixelBottomUp(0, 0).r, 'e');
+    EXPECT_EQ(image.PixelBottomUp(1, 2).r, 'b');
+    image.SetPixelBottomUp(1, 0, {'z', 0, 0});
     EXPECT_EQ(Spell(image), "ab/cd/ez");
-    EXPECT_EQ(image.rowBottomUp(0), image.row(2));
+    EXPECT_EQ(image.RowBottomUp(0), image.Row(2));
 }
 
 TEST(Image, TurnsFourChannelPicturesWithTheirAlpha)
 {
     Image32 image(3, 1);
-    image.setPixel(0, 0, {1, 2, 3, 10});
-    image.setPixel(2, 0, {4, 5, 6, 20});
-    const Image32 turned = image.turned(90);
-    ASSERT_EQ(turned.size(), QSize(1, 3));
-    EXPECT_EQ(turned.pixel(0, 0), (Rgba{1, 2, 3, 10}));
-    EXPECT_EQ(turned.pixel(0, 2), (Rgba{4, 5, 6, 20}));
-    EXPECT_EQ(turned.alpha(0, 1), 0);
+    image.SetPixel(0, 0, {1, 2, 3, 10});
+    image.SetPixel(2, 0, {4, 5, 6, 20});
+    const Image32 turned = image.Turned(90);
+    ASSERT_EQ(turned.Size(), QSize(1, 3));
+    EXPECT_EQ(turned.Pixel(0, 0), (Rgba{1, 2, 3, 10}));
+    EXPECT_EQ(turned.Pixel(0, 2), (Rgba{4, 5, 6, 20}));
+    EXPECT_EQ(turned.Alpha(0, 1), 0);
 }
 
 TEST(Image, RefusesSidesOutOfRange)
@@ -92,13 +92,13 @@ TEST(Image, RefusesSidesOutOfRange)
     for (const QSize size :
          {QSize(0, 5), QSize(5, -1), QSize(kMaxImageSide + 1, 1), QSize(1, kMaxImageSide + 1)}) {
         Image24 image;
-        EXPECT_FALSE(image.create(size.width(), size.height())) << size.width() << "x" << size.height();
-        EXPECT_TRUE(image.isNull());
+        EXPECT_FALSE(image.Create(size.width(), size.height())) << size.width() << "x" << size.height();
+        EXPECT_TRUE(image.IsNull());
     }
-    EXPECT_TRUE(Image24(3, 3).resampled(0, 4).isNull());
+    EXPECT_TRUE(Image24(3, 3).Resampled(0, 4).IsNull());
     Image24 wide(kMaxImageSide, 1);
-    EXPECT_FALSE(wide.isNull());
-    EXPECT_EQ(wide.stride() % 4, 0);
+    EXPECT_FALSE(wide.IsNull());
+    EXPECT_EQ(wide.Stride() % 4, 0);
 }
 
 // The picture-transfer sizes: a portrait picture for a portrait device, and a landscape one
@@ -112,12 +112,12 @@ TEST(Image, ResamplesToTheTransferSizesWithEdgesRepeated)
     for (const Case& c :
          {Case{{500, 1000}, {240, 480}}, Case{{1000, 500}, {480, 240}}, Case{{3, 2}, {9, 7}}}) {
         const Image24 flat(c.from.width(), c.from.height(), {200, 100, 50});
-        const Image24 scaled = flat.resampled(c.to.width(), c.to.height());
-        ASSERT_EQ(scaled.size(), c.to);
+        const Image24 scaled = flat.Resampled(c.to.width(), c.to.height());
+        ASSERT_EQ(scaled.Size(), c.to);
         // Repeating the edge pixels keeps a flat picture flat up to its border.
         for (const QPoint p :
              {QPoint(0, 0), QPoint(c.to.width() - 1, c.to.height() - 1), QPoint(c.to.width() / 2, 0)}) {
-            EXPECT_EQ(scaled.pixel(p.x(), p.y()), (Rgb{200, 100, 50}));
+            EXPECT_EQ(scaled.Pixel(p.x(), p.y()), (Rgb{200, 100, 50}));
         }
     }
 }
@@ -127,52 +127,52 @@ TEST(Image, ResamplingKeepsAStepInPlace)
     // Left half black, right half white; doubled, the edge stays in the middle.
     Image24 step(4, 1);
     for (int x = 2; x < 4; ++x)
-        step.setPixel(x, 0, {255, 255, 255});
-    const Image24 scaled = step.resampled(8, 1);
-    EXPECT_EQ(scaled.pixel(0, 0).r, 0);
-    EXPECT_EQ(scaled.pixel(7, 0).r, 255);
-    EXPECT_LT(scaled.pixel(3, 0).r, 128);
-    EXPECT_GT(scaled.pixel(4, 0).r, 128);
+        step.SetPixel(x, 0, {255, 255, 255});
+    const Image24 scaled = step.Resampled(8, 1);
+    EXPECT_EQ(scaled.Pixel(0, 0).r, 0);
+    EXPECT_EQ(scaled.Pixel(7, 0).r, 255);
+    EXPECT_LT(scaled.Pixel(3, 0).r, 128);
+    EXPECT_GT(scaled.Pixel(4, 0).r, 128);
 }
 
 TEST(Image, ViewsShareThePixels)
 {
     Image24 image(4, 2, {0, 0, 0});
     {
-        QImage view = image.view();
-        ASSERT_EQ(view.constBits(), image.bits());
+        QImage view = image.View();
+        ASSERT_EQ(view.constBits(), image.Bits());
         QPainter painter(&view);
         painter.fillRect(QRect(1, 0, 1, 1), QColor(10, 20, 30));
     }
-    EXPECT_EQ(image.pixel(1, 0), (Rgb{10, 20, 30}));
-    EXPECT_EQ(std::as_const(image).view().pixelColor(1, 0), QColor(10, 20, 30));
+    EXPECT_EQ(image.Pixel(1, 0), (Rgb{10, 20, 30}));
+    EXPECT_EQ(std::as_const(image).View().pixelColor(1, 0), QColor(10, 20, 30));
 }
 
 TEST(Image, DrawsScaledWithAlphaBlending)
 {
     Image32 skin(2, 2);
-    skin.fill({255, 0, 0, 255});
-    skin.setPixel(1, 1, {0, 0, 255, 0});
+    skin.Fill({255, 0, 0, 255});
+    skin.SetPixel(1, 1, {0, 0, 255, 0});
     Image24 target(4, 4, {255, 255, 255});
-    QImage view = target.view();
+    QImage view = target.View();
     {
         QPainter painter(&view);
-        skin.drawScaled(painter, QRect(0, 0, 4, 4), Smoothing::None);
+        skin.DrawScaled(painter, QRect(0, 0, 4, 4), Smoothing::None);
     }
-    EXPECT_EQ(target.pixel(0, 0), (Rgb{255, 0, 0}));
-    EXPECT_EQ(target.pixel(3, 3), (Rgb{255, 255, 255}));  // transparent: white shows through
+    EXPECT_EQ(target.Pixel(0, 0), (Rgb{255, 0, 0}));
+    EXPECT_EQ(target.Pixel(3, 3), (Rgb{255, 255, 255}));  // transparent: white shows through
 }
 
 TEST(Image, ConvertsBetweenAlphaAndKeyColour)
 {
     Image24 picture(2, 1, {255, 255, 255});
-    picture.setPixel(1, 0, {1, 2, 3});
-    const Image32 keyed = picture.toImage32WithKey({255, 255, 255});
-    EXPECT_EQ(keyed.alpha(0, 0), 0);
-    EXPECT_EQ(keyed.pixel(1, 0), (Rgba{1, 2, 3, 255}));
+    picture.SetPixel(1, 0, {1, 2, 3});
+    const Image32 keyed = picture.ToImage32WithKey({255, 255, 255});
+    EXPECT_EQ(keyed.Alpha(0, 0), 0);
+    EXPECT_EQ(keyed.Pixel(1, 0), (Rgba{1, 2, 3, 255}));
     Image32 half(1, 1);
-    half.fill({0, 0, 0, 128});
-    EXPECT_EQ(half.toImage24().pixel(0, 0), (Rgb{127, 127, 127}));
+    half.Fill({0, 0, 0, 128});
+    EXPECT_EQ(half.ToImage24().Pixel(0, 0), (Rgb{127, 127, 127}));
 }
 
 TEST(RegionPlacement, PlacesBottomUpRegionsInEveryRotation)

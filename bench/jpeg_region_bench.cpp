@@ -137,10 +137,11 @@ void Raw(benchmark::State& state, const Sample& sample)
     tjhandle handle = tjInitDecompress();
     const int width = sample.region.width();
     const int height = sample.region.height();
-    // TurboJPEG streams rows that start on a 32-byte boundary past the cache, which is slower for
-    // pictures this small; the baseline gets the faster placement, 16 bytes off the boundary.
+    // TurboJPEG writes rows that start on a 32-byte boundary past the cache, which is slower; the
+    // baseline's rows start 4 bytes past one, as the rows of our pictures do, so both sides get
+    // the faster placement.
     std::vector<uint8_t> buffer(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3 + 64);
-    uint8_t* pixels = buffer.data() + (48 - reinterpret_cast<std::uintptr_t>(buffer.data()) % 32) % 32;
+    uint8_t* pixels = buffer.data() + (36 - reinterpret_cast<std::uintptr_t>(buffer.data()) % 32) % 32;
     for (auto _ : state) {
         const int result = tjDecompress2(handle, sample.jpeg.data(), sample.jpeg.size(), pixels, width,
                                          width * 3, height, TJPF_RGB, TJFLAG_LIMITSCANS);

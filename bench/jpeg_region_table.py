@@ -4,7 +4,7 @@
 Run:  build/bench/jpeg_region_bench --benchmark_repetitions=9 \
         --benchmark_enable_random_interleaving=true --benchmark_format=json > out.json
       bench/jpeg_region_table.py out.json
-Each benchmark's best (smallest) time of its repetitions is used, which is the least disturbed
+Each benchmark's best (smallest) CPU time of its repetitions is used, which is the least disturbed
 by other load on the machine.
 """
 import json
@@ -15,7 +15,7 @@ for run in json.load(open(sys.argv[1]))["benchmarks"]:
     if run.get("run_type") != "iteration":
         continue
     name = run["run_name"]
-    best[name] = min(best.get(name, float("inf")), run["real_time"])
+    best[name] = min(best.get(name, float("inf")), run["cpu_time"])
 
 print("| picture | raw decode (µs) | paste rot 0 (µs) | rot 0 / raw | paste rot 1 (µs) | rot 1 / raw |")
 print("|---|---:|---:|---:|---:|---:|")

@@ -153,7 +153,7 @@ ImageBuffer& ImageBuffer::operator=(const ImageBuffer& other)
         Clear();
         return *this;
     }
-    std::memcpy(data_.get(), other.data_.get(), static_cast<std::size_t>(stride_ * height_));
+    std::memcpy(bits_, other.bits_, static_cast<std::size_t>(stride_ * height_));
     return *this;
 }
 
@@ -170,7 +170,8 @@ ImageBuffer& ImageBuffer::operator=(ImageBuffer&& other) noexcept
     height_ = std::exchange(other.height_, 0);
     stride_ = std::exchange(other.stride_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
-    data_ = std::move(other.data_);
+    storage_ = std::move(other.storage_);
+    bits_ = std::exchange(other.bits_, nullptr);
     return *this;
 }
 
@@ -180,16 +181,27 @@ bool ImageBuffer::Allocate(int width, int height)
         Clear();
         return false;
     }
-    const std::ptrdiff_t stride = (static_cast<std::ptrdiff_t>(width) * channels_ + 3) & ~std::ptrdiff_t{3};
-    const auto bytes = static_cast<std::size_t>(stride * height);
+    // TurboJPEG's SIMD colour conversion writes a row that starts on a 32-byte boundary with
+    // streaming stores, past the cache; decoding a 240 x 320 screen that way takes a third longer,
+    // and the next paint reads the rows again. So rows lie a multiple of 32 bytes apart and start
+    // 4 bytes past such a boundary: a region decoded in place at a column other than 20 modulo
+    // 32 goes through the cache.
+    constexpr std::ptrdiff_t kBoundary = 32;
+    constexpr std::ptrdiff_t kRowOffset = 4;
+    const std::ptrdiff_t stride =
+        (static_cast<std::ptrdiff_t>(width) * channels_ + kBoundary - 1) / kBoundary * kBoundary;
+    const auto bytes = static_cast<std::size_t>(stride * height + kBoundary);
     if (bytes > capacity_) {
-        data_.reset(new (std::nothrow) uint8_t[bytes]);
-        capacity_ = data_ ? bytes : 0;
-        if (!data_) {
+        storage_.reset(new (std::nothrow) uint8_t[bytes]);
+        capacity_ = storage_ ? bytes : 0;
+        if (!storage_) {
             Clear();
             return false;
         }
     }
+    const auto base =
+        static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(storage_.get()) % kBoundary);
+    bits_ = storage_.get() + (kBoundary + kRowOffset - base) % kBoundary;
     width_ = width;
     height_ = height;
     stride_ = stride;
@@ -201,6 +213,7 @@ void ImageBuffer::Clear()
     width_ = 0;
     height_ = 0;
     stride_ = 0;
+    bits_ = nullptr;
 }
 
 void ImageBuffer::Flip()

@@ -6,7 +6,7 @@
 // alpha: skins and the program's PNG pictures.
 //
 // Memory layout (both types): rows are stored top row first, each row `Stride()` bytes apart,
-// the stride a multiple of 4; Image24 pixels are the bytes R, G, B, Image32 pixels R, G, B, A.
+// the stride a multiple of 32; Image24 pixels are the bytes R, G, B, Image32 pixels R, G, B, A.
 // That layout is what QImage (Format_RGB888 / Format_RGBA8888) and TurboJPEG (TJPF_RGB) use,
 // so painting and decoding need no copies.
 //
@@ -71,11 +71,11 @@ public:
     int BytesPerPixel() const { return channels_; }
     // Bytes from one row to the next; a multiple of 4.
     std::ptrdiff_t Stride() const { return stride_; }
-    uint8_t* Bits() { return data_.get(); }
-    const uint8_t* Bits() const { return data_.get(); }
+    uint8_t* Bits() { return bits_; }
+    const uint8_t* Bits() const { return bits_; }
     // Top-down row pointers.
-    uint8_t* Row(int y) { return data_.get() + y * stride_; }
-    const uint8_t* Row(int y) const { return data_.get() + y * stride_; }
+    uint8_t* Row(int y) { return bits_ + y * stride_; }
+    const uint8_t* Row(int y) const { return bits_ + y * stride_; }
     // Row y counted from the bottom edge upward.
     uint8_t* RowBottomUp(int y) { return Row(height_ - 1 - y); }
     const uint8_t* RowBottomUp(int y) const { return Row(height_ - 1 - y); }
@@ -115,7 +115,8 @@ private:
     int height_ = 0;
     std::ptrdiff_t stride_ = 0;
     std::size_t capacity_ = 0;
-    std::unique_ptr<uint8_t[]> data_;
+    std::unique_ptr<uint8_t[]> storage_;
+    uint8_t* bits_ = nullptr;  // the first row, inside storage_
 };
 
 class Image32;

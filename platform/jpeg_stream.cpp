@@ -8,7 +8,6 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
-#include <new>
 
 namespace {
 
@@ -78,12 +77,6 @@ bool ScanFrameSize(std::span<const uint8_t> jpeg, Header& header)
     return false;
 }
 
-// TurboJPEG's SIMD colour conversion writes rows that start on a 32-byte boundary past the
-// cache. That suits large pictures; small ones are better decoded into cached rows placed off
-// the boundary and copied, since where a region's rows fall in the screen image is chance.
-constexpr std::size_t kBoundary = 32;
-constexpr int64_t kLargestCopiedRegion = 128 * 128;
-
 // Decodes at natural size into rows `pitch` bytes apart. A warning (such as data that ends
 // early) still leaves a whole picture and counts as success.
 bool Decompress(tjhandle handle, std::span<const uint8_t> jpeg, const Header& header, uint8_t* target,
@@ -146,42 +139,17 @@ QRect JpegRegionDecoder::DecodeInto(std::span<const uint8_t> jpeg, Image24& scre
     if (target.isEmpty())
         return {};
     uint8_t* destination = screen.Row(target.top()) + 3 * target.left();
-    const int64_t pixels = int64_t{header.width} * header.height;
-    if (rotation == 0 && pixels > kLargestCopiedRegion) {
+    if (rotation == 0) {
         return Decompress(handle_, jpeg, header, destination, screen.Stride(), TJPF_RGB) ? target : QRect();
     }
     // Turned regions go through four-byte pixels (RGBX), which turn faster than three-byte ones.
-    const int bytesPerPixel = rotation == 0 ? 3 : 4;
-    std::ptrdiff_t stride = 0;
-    uint8_t* rows = ScratchRows(header.width, header.height, bytesPerPixel, stride);
-    if (rows == nullptr ||
-        !Decompress(handle_, jpeg, header, rows, stride, rotation == 0 ? TJPF_RGB : TJPF_RGBX)) {
+    if (!scratch_.Allocate(header.width, header.height) ||
+        !Decompress(handle_, jpeg, header, scratch_.Bits(), scratch_.Stride(), TJPF_RGBX)) {
         return {};
     }
-    CopyTurned(rows, stride, bytesPerPixel, header.width, header.height, destination, screen.Stride(), 3,
-               rotation == 0   ? 0
-               : rotation == 1 ? 90
-                               : 270);
+    CopyTurned(scratch_.Bits(), scratch_.Stride(), 4, header.width, header.height, destination,
+               screen.Stride(), 3, rotation == 1 ? 90 : 270);
     return target;
-}
-
-uint8_t* JpegRegionDecoder::ScratchRows(int width, int height, int bytesPerPixel, std::ptrdiff_t& stride)
-{
-    stride = static_cast<std::ptrdiff_t>(
-        (static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel) + kBoundary - 1) /
-        kBoundary * kBoundary);
-    const std::size_t size =
-        static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) + 2 * kBoundary;
-    if (size > scratchSize_) {
-        scratch_.reset(new (std::nothrow) uint8_t[size]);
-        scratchSize_ = scratch_ ? size : 0;
-        if (!scratch_)
-            return nullptr;
-    }
-    // Every row starts half a boundary off it.
-    const auto base = reinterpret_cast<std::uintptr_t>(scratch_.get());
-    const std::size_t offset = (kBoundary + kBoundary / 2 - base % kBoundary) % kBoundary;
-    return scratch_.get() + offset;
 }
 
 JpegEncoder::JpegEncoder() : handle_(tjInitCompress())

@@ -12,7 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 
 class JpegRegionDecoder {
@@ -30,25 +29,21 @@ public:
     // bottom edge upward, exactly as the frame header carries them; RegionPlacement (image.h)
     // gives the rule.
     //
-    // At rotation 0 a large region is decoded directly into the screen rows through the screen's
-    // stride; a small one (up to 128 × 128 pixels) and every turned region is decoded into a
-    // reused scratch buffer and copied (turned) into place, which is faster for those. The
-    // region's size is taken from its frame header without building the decoder's tables twice.
+    // Rotation 0 decodes directly into the screen rows through the screen's stride; rotations 1
+    // and 2 decode into a reused scratch picture and copy it turned into place. The region's size
+    // is taken from its frame header without building the decoder's tables twice.
     //
     // Returns the rectangle written, in top-down screen coordinates, or an empty rectangle when
     // nothing was placed: data that is not a JPEG, a region that does not fit completely, a
     // null screen. The header and the fit are checked before any pixel is written; data that
-    // breaks off inside the compressed body of a large unturned region may leave its rectangle
-    // partly updated (the next frame of the stream repaints it).
+    // breaks off inside the compressed body of an unturned region may leave its rectangle partly
+    // updated (the next frame of the stream repaints it).
     QRect DecodeInto(std::span<const uint8_t> jpeg, Image24& screen, int64_t x, int64_t y, int rotation);
 
 private:
-    // Rows for decoding a region before it is copied; grown as needed, never shrunk.
-    uint8_t* ScratchRows(int width, int height, int bytesPerPixel, std::ptrdiff_t& stride);
-
     void* handle_;
-    std::unique_ptr<uint8_t[]> scratch_;
-    std::size_t scratchSize_ = 0;
+    // Turned regions are decoded here first (RGBX), then copied turned into place.
+    Image32 scratch_;
 };
 
 class JpegEncoder {

@@ -1,25 +1,518 @@
 #include "frame/main_frame.h"
 
 #include "app/help.h"
+#include "app/language.h"
 #include "app/settings.h"
+#include "frame/command_ids.h"
+#include "frame/command_table.h"
+#include "frame/ribbon.h"
+#include "frame/ribbon_icons.h"
+#include "frame/visual_style.h"
+#include "platform/locale_id.h"
 #include "view/orvanta_view.h"
+#include "view/skin_table.h"
+#include "view/view_geometry.h"
 
-#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTimer>
 
 namespace {
+
 constexpr int kMainHelpContext = 1001;
+constexpr int kCameraHelpContext = 1005;
+constexpr int kUiUpdateMs = 250;
+
+QString Text(const char* key)
+{
+    return theLanguage.GetString(QString::fromLatin1(key));
 }
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), view_(new COrvantaView(this))
+}  // namespace
+
+CMainFrame::CMainFrame(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      commands_(new CommandTable(this)),
+      zoomIndex_(ZoomIndexOf(AppSettings.Zoom)),
+      look_(StoredApplicationLook())
 {
     setWindowTitle(QStringLiteral("Orvanta"));
+    // The window always starts framed, whatever was stored when it last closed.
+    AppSettings.HideFrame = false;
+    AppSettings.Zoom = kZoomSteps[static_cast<size_t>(zoomIndex_)];
+
+    view_ = new COrvantaView(this);
+    view_->SetApplicationLook(look_);
     setCentralWidget(view_);
-    auto* help = new QAction(this);
-    help->setShortcut(QKeySequence::HelpContents);
-    connect(help, &QAction::triggered, this, [] { OpenHelp(kMainHelpContext); });
-    addAction(help);
+
+    DefineCommands();
+    BuildRibbon();
+    BuildStatusBar();
+    BuildContextMenu();
+    BuildAccelerators();
+    ApplyLook(look_);
+
+    view_->SetRelayoutHandler([this] { FitToSkin(); });
+    connect(view_, &COrvantaView::SkinLoaded, this, &CMainFrame::ApplyFramelessShape);
+    if (AppSettings.AlwaysOnTop) {
+        setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
+    view_->LoadSkin();
+    if (const QScreen* display = screen()) {
+        move(display->availableGeometry().center() - rect().center());
+    }
+
+    auto* uiTimer = new QTimer(this);
+    connect(uiTimer, &QTimer::timeout, commands_, &CommandTable::Update);
+    uiTimer->start(kUiUpdateMs);
+    commands_->Update();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::IsConnected() const
+{
+    return view_->Connected();
+}
+
+void CMainFrame::DefineCommands()
+{
+    CommandTable& t = *commands_;
+    const auto connected = [this] { return IsConnected(); };
+    const auto never = [] { return false; };
+
+    t.Define(cmd::kConnect, {}, [this] { return !IsConnected(); });
+    t.Define(cmd::kDisconnect, {}, connected);
+    // Dialogs, printing, the backdrop and drawing arrive with their own windows; until then their
+    // commands stay disabled.
+    for (int id : {cmd::kSettings, cmd::kPrint, cmd::kQuickPrint, cmd::kPrintSetup, cmd::kPrintPreview, cmd::kTips,
+                   cmd::kAbout, cmd::kBackdrop, cmd::kDraw, cmd::kPenColour, cmd::kClearDrawing, cmd::kDrawTool}) {
+        t.Define(id, {}, never);
+    }
+    for (int id : {cmd::kBrowseDevice, cmd::kSystemInfo, cmd::kTaskList, cmd::kResetMenu, cmd::kSoftReset,
+                   cmd::kHardReset, cmd::kSms, cmd::kTransferImages, cmd::kInstallCab, cmd::kCameraSettings,
+                   cmd::kCameraStartDevice, cmd::kCaptureClipboard, cmd::kCaptureFile, cmd::kCapturePrint}) {
+        t.Define(id, {}, connected);
+    }
+    for (int id = cmd::kFirstDeviceKey; id <= cmd::kLastDeviceKey; ++id) {
+        t.Define(id, {}, connected);
+    }
+    t.Define(cmd::kHelp, [] { OpenHelp(kMainHelpContext); });
+    t.Define(cmd::kHelpButton, [] { OpenHelp(kMainHelpContext); });
+    t.Define(cmd::kCameraHelp, [] { OpenHelp(kCameraHelpContext); });
+    t.Define(cmd::kWebLink, [] { QDesktopServices::openUrl(QUrl(kMakerWebSite)); });
+    t.Define(cmd::kExit, [this] { close(); });
+
+    const auto toggle = [](bool& flag) { return [&flag] { flag = !flag; }; };
+    const auto isSet = [](const bool& flag) { return [&flag] { return flag; }; };
+    t.Define(cmd::kCameraEnable, {}, never, isSet(AppSettings.CameraShow));
+    t.Define(cmd::kCameraStretch, toggle(AppSettings.CameraStretch), {}, isSet(AppSettings.CameraStretch));
+    t.Define(cmd::kCameraWithDraw, toggle(AppSettings.CameraWithDraw), {}, isSet(AppSettings.CameraWithDraw));
+    t.Define(cmd::kCaptureWithSkin, toggle(AppSettings.CheckSkin), {}, isSet(AppSettings.CheckSkin));
+    t.Define(cmd::kCaptureWithDraw, toggle(AppSettings.CheckDrawobject), {}, isSet(AppSettings.CheckDrawobject));
+    t.Define(cmd::kCaptureSound, toggle(AppSettings.CheckSound), {}, isSet(AppSettings.CheckSound));
+    t.Define(cmd::kBackdropColour, [this] {
+        if (backdropColourButton_) {
+            backdropColour_ = backdropColourButton_->Colour();
+        }
+    });
+
+    for (int i = 0; i < 8; ++i) {
+        t.Define(cmd::kZoomStep[i], [this, i] { SetZoomIndex(i); }, {}, [this, i] { return zoomIndex_ == i; });
+    }
+    t.Define(cmd::kZoomOut, [this] { SetZoomIndex(zoomIndex_ - 1); }, [this] { return zoomIndex_ > 0; });
+    t.Define(cmd::kZoomIn, [this] { SetZoomIndex(zoomIndex_ + 1); }, [this] { return zoomIndex_ < 7; });
+    t.Define(cmd::kZoomNext, [this] { SetZoomIndex((zoomIndex_ + 1) % 8); });
+    t.Define(cmd::kZoom100, [this] { SetZoomIndex(kDefaultZoomIndex); });
+
+    const int rotations[] = {cmd::kPortrait, cmd::kLandscapeCw, cmd::kLandscapeCcw};
+    for (int r = 0; r < 3; ++r) {
+        t.Define(rotations[r], [this, r] { SetRotation(r); }, {}, [r] { return AppSettings.Rotation == r; });
+    }
+    t.Define(cmd::kRotate, [this] { SetRotation((AppSettings.Rotation + 1) % 3); });
+    t.Define(cmd::kShowSkin, [this] {
+        AppSettings.HideSkin = !AppSettings.HideSkin;
+        ReloadView();
+    }, {}, [] { return !AppSettings.HideSkin; });
+    t.Define(cmd::kFrameless, [this] { ToggleFrameless(); });
+    t.Define(kSkinManagerCommand, [] {
+        QDesktopServices::openUrl(SkinManagerUrl(QString(), AppSettings.Vendor, SystemLocaleId()));
+    });
+    for (int look = kFirstLook; look <= kLastLook; ++look) {
+        t.Define(look, [this, look] { ApplyLook(look); }, {}, [this, look] { return look_ == look; });
+    }
+}
+
+void CMainFrame::BuildRibbon()
+{
+    ribbon_ = new RibbonBar(this);
+    setMenuWidget(ribbon_);
+    CommandTable& t = *commands_;
+    const auto act = [&](int id, const char* key, Glyph glyph) { return t.NewAction(id, Text(key), this, GlyphIcon(glyph)); };
+
+    // Application button and its main panel.
+    ribbon_->SetApplicationTip(Text("IDS_MAINBTN_TIP"));
+    RibbonMainPanel* main = ribbon_->MainPanel();
+    const auto sub = [&](int id, const char* key, Glyph glyph, const char* description) {
+        return RibbonMainPanel::SubItem{act(id, key, glyph), GlyphIcon(glyph), Text(description)};
+    };
+    main->AddItem(act(cmd::kConnect, "IDS_MENUBTN_CONNECT", Glyph::Connect), GlyphIcon(Glyph::Connect));
+    main->AddItem(act(cmd::kDisconnect, "IDS_MENUBTN_UNCONNECT", Glyph::Disconnect), GlyphIcon(Glyph::Disconnect));
+    main->AddItem(act(cmd::kSettings, "IDS_MENUBTN_SETTING", Glyph::Settings), GlyphIcon(Glyph::Settings),
+                  Text("IDS_MENUBTN_SETTING_LABEL"),
+                  {sub(cmd::kSettings, "IDS_MENUBTN_SETTING_SET", Glyph::Settings, "IDS_MENUBTN_SETTING_SET_DES")});
+    main->AddItem(act(cmd::kPrint, "IDS_MENUBTN_PRINT", Glyph::Print), GlyphIcon(Glyph::Print),
+                  Text("IDS_MENUBTN_PRINT_LABEL"),
+                  {sub(cmd::kQuickPrint, "IDS_MENUBTN_PRINT_QUICKPRINT", Glyph::QuickPrint, "IDS_MENUBTN_PRINT_QUICKPRINT_DES"),
+                   sub(cmd::kPrintPreview, "IDS_MENUBTN_PRINT_PREVIEW", Glyph::PrintPreview, "IDS_MENUBTN_PRINT_PREVIEW_DES"),
+                   sub(cmd::kPrintSetup, "IDS_MENUBTN_PRINT_SET", Glyph::PrintSetup, "IDS_MENUBTN_PRINT_SET_DES")});
+    main->AddItem(act(cmd::kHelp, "IDS_MENUBTN_HELP", Glyph::Help), GlyphIcon(Glyph::Help), Text("IDS_MENUBTN_HELP_LABEL"),
+                  {sub(cmd::kHelp, "IDS_MENUBTN_HELP_HELP", Glyph::Help, "IDS_MENUBTN_HELP_HELP_DES"),
+                   sub(cmd::kTips, "IDS_MENUBTN_HELP_TIP", Glyph::Tip, "IDS_MENUBTN_HELP_TIP_DES")});
+    main->AddSeparator();
+    main->AddItem(act(cmd::kAbout, "IDS_MENUBTN_ABOUT", Glyph::About), GlyphIcon(Glyph::About));
+    main->SetBottomButton(act(cmd::kExit, "IDS_MENUBTN_EXIT", Glyph::Exit), GlyphIcon(Glyph::Exit));
+
+    // Quick access, the style menu and help on the tab row.
+    ribbon_->AddQuickAccess(act(cmd::kConnect, "IDS_MENUBTN_CONNECT", Glyph::Connect), GlyphIcon(Glyph::Connect));
+    ribbon_->AddQuickAccess(act(cmd::kDisconnect, "IDS_MENUBTN_UNCONNECT", Glyph::Disconnect), GlyphIcon(Glyph::Disconnect));
+    auto* styles = new QMenu(this);
+    auto* styleGroup = new QActionGroup(styles);
+    const auto addLook = [&](int look) {
+        QAction* a = t.NewAction(look, VisualStyleOf(look).name, styles);
+        styleGroup->addAction(a);
+        styles->addAction(a);
+    };
+    for (int look = kLookBlue; look <= kLookAqua; ++look) {
+        addLook(look);
+    }
+    styles->addSeparator();
+    for (int look = kLookClassic; look < kLookBlue; ++look) {
+        addLook(look);
+    }
+    connect(styles, &QMenu::aboutToShow, commands_, &CommandTable::Update);
+    QToolButton* style = ribbon_->AddTabRowMenu(Text("IDS_RIBBON_STYLE"), Text("IDS_RIBBON_STYLE_TIP"), GlyphIcon(Glyph::Style), styles);
+    style->setStatusTip(Text("IDS_RIBBON_STYLE_DESC"));
+    ribbon_->AddTabRowButton(t.NewAction(cmd::kHelpButton, Text("IDS_MENUBTN_HELP"), this), GlyphIcon(Glyph::Help));
+
+    const auto menu = [this](std::initializer_list<QAction*> actions) {
+        auto* m = new QMenu(this);
+        for (QAction* a : actions) {
+            if (a) {
+                m->addAction(a);
+            } else {
+                m->addSeparator();
+            }
+        }
+        connect(m, &QMenu::aboutToShow, commands_, &CommandTable::Update);
+        return m;
+    };
+
+    // Home.
+    RibbonCategory* home = ribbon_->AddCategory(Text("IDS_RIBBON_HOME"));
+    RibbonPanel* apps = home->AddPanel(Text("IDS_RIBBON_PANEL_APP"));
+    apps->AddButton(act(cmd::kSms, "IDS_RIBBON_PANEL_APP_SMS", Glyph::Sms), GlyphIcon(Glyph::Sms), RibbonSize::Large);
+    apps->AddButton(act(cmd::kTransferImages, "IDS_RIBBON_PANEL_APP_TRANSIMAGE", Glyph::TransferImages),
+                    GlyphIcon(Glyph::TransferImages), RibbonSize::Large);
+    apps->AddButton(act(cmd::kInstallCab, "IDS_RIBBON_PANEL_APP_INSTALLCAB", Glyph::InstallCab), GlyphIcon(Glyph::InstallCab),
+                    RibbonSize::Large);
+    QMenu* camera = menu({act(cmd::kCameraEnable, "IDS_RIBBON_PANEL_APP_CAMERA_ENABLE", Glyph::Camera),
+                          act(cmd::kCameraStretch, "IDS_RIBBON_PANEL_APP_CAMERA_STRETCH", Glyph::Camera),
+                          act(cmd::kCameraWithDraw, "IDS_RIBBON_PANEL_APP_CAMERA_ENABLEDRAW", Glyph::Draw), nullptr,
+                          act(cmd::kCameraStartDevice, "IDS_RIBBON_PANEL_APP_CAMERA_PPCSTART", Glyph::Skin), nullptr,
+                          act(cmd::kCameraSettings, "IDS_RIBBON_PANEL_APP_CAMERA_SET", Glyph::Settings),
+                          act(cmd::kCameraHelp, "IDS_RIBBON_PANEL_APP_CAMERA_HELP", Glyph::Help)});
+    apps->AddMenuButton(act(cmd::kCameraSettings, "IDS_RIBBON_PANEL_APP_CAMERA", Glyph::Camera), GlyphIcon(Glyph::Camera),
+                        camera, true, RibbonSize::Large);
+    RibbonPanel* system = home->AddPanel(Text("IDS_RIBBON_PANEL_SYSTEM"));
+    system->AddButton(act(cmd::kTaskList, "IDS_RIBBON_PANEL_SYSTEM_TASK", Glyph::Tasks), GlyphIcon(Glyph::Tasks), RibbonSize::Large);
+    system->AddButton(act(cmd::kBrowseDevice, "IDS_RIBBON_PANEL_SYSTEM_BROWSE", Glyph::Browse), GlyphIcon(Glyph::Browse),
+                      RibbonSize::Large);
+    system->AddButton(act(cmd::kSystemInfo, "IDS_RIBBON_PANEL_SYSTEM_INFO", Glyph::SystemInfo), GlyphIcon(Glyph::SystemInfo),
+                      RibbonSize::Large);
+    QMenu* reset = menu({act(cmd::kSoftReset, "IDS_PANEL_SYSTEM_RESET_SOFT", Glyph::Reset),
+                         act(cmd::kHardReset, "IDS_PANEL_SYSTEM_RESET_HARD", Glyph::Reset)});
+    system->AddMenuButton(act(cmd::kResetMenu, "IDS_RIBBON_PANEL_SYSTEM_RESET", Glyph::Reset), GlyphIcon(Glyph::Reset), reset,
+                          true, RibbonSize::Large);
+
+    // View.
+    RibbonCategory* viewCategory = ribbon_->AddCategory(Text("IDS_RIBBON_VIEW"));
+    RibbonPanel* show = viewCategory->AddPanel(Text("IDS_RIBBON_VIEW_SHOW"));
+    skinMenu_ = new QMenu(this);
+    connect(skinMenu_, &QMenu::aboutToShow, commands_, &CommandTable::Update);
+    BuildSkinMenu();
+    show->AddMenuButton(act(cmd::kShowSkin, "IDS_RIBBON_VIEW_SKIN", Glyph::Skin), GlyphIcon(Glyph::Skin), skinMenu_, false,
+                        RibbonSize::Large);
+    show->AddButton(act(cmd::kBackdrop, "IDS_RIBBON_VIEW_BACKGROUD", Glyph::Backdrop), GlyphIcon(Glyph::Backdrop),
+                    RibbonSize::Large);
+    const QString automatic = Text("IDS_RIBBON_VIEW_BACKCOLOR_AUTO");
+    const QString more = Text("IDS_RIBBON_VIEW_BACKCOLOR_MORE");
+    backdropColourButton_ = new RibbonColorButton(act(cmd::kBackdropColour, "IDS_RIBBON_VIEW_BACKCOLOR", Glyph::BackColour),
+                                                  GlyphIcon(Glyph::BackColour), RibbonSize::Small, backdropColour_,
+                                                  automatic, Qt::black, more);
+    show->AddElement(backdropColourButton_);
+    QMenu* rotate = menu({act(cmd::kPortrait, "IDS_PANEL_VIEW_ROTATE_PORTRAIT", Glyph::Skin),
+                          act(cmd::kLandscapeCw, "IDS_PANEL_VIEW_ROTATE_CW", Glyph::Rotate),
+                          act(cmd::kLandscapeCcw, "IDS_PANEL_VIEW_ROTATE_CCW", Glyph::Rotate)});
+    auto* rotations = new QActionGroup(rotate);
+    for (QAction* a : rotate->actions()) {
+        rotations->addAction(a);
+    }
+    show->AddMenuButton(act(cmd::kRotate, "IDS_RIBBON_VIEW_ROTATE", Glyph::Rotate), GlyphIcon(Glyph::Rotate), rotate, true,
+                        RibbonSize::Large);
+    show->AddButton(act(cmd::kFrameless, "IDS_RIBBON_VIEW_HIDEFRAME", Glyph::HideFrame), GlyphIcon(Glyph::HideFrame),
+                    RibbonSize::Large);
+    show->AddButton(act(cmd::kDraw, "IDS_RIBBON_VIEW_DRAW", Glyph::Draw), GlyphIcon(Glyph::Draw), RibbonSize::Large);
+    drawTools_ = new CRibbonListButton(act(cmd::kDrawTool, "IDS_RIBBON_VIEW_TOOL", Glyph::DrawTools), GlyphIcon(Glyph::DrawTools),
+                                       false);
+    const Glyph tools[] = {Glyph::Curve, Glyph::Line, Glyph::Rectangle, Glyph::FilledRectangle,
+                           Glyph::Ellipse, Glyph::FilledEllipse, Glyph::Circle, Glyph::FilledCircle};
+    std::vector<QIcon> toolIcons;
+    for (Glyph g : tools) {
+        toolIcons.push_back(GlyphIcon(g));
+    }
+    drawTools_->AddGroup(Text("IDS_RIBBON_VIEW_TOOL"), toolIcons,
+                         {Text("IDS_RIBBON_VIEW_CURVE"), Text("IDS_RIBBON_VIEW_LINE"), Text("IDS_RIBBON_VIEW_RECTANGLE"),
+                          Text("IDS_RIBBON_VIEW_FILLEDRECTANGLE"), Text("IDS_RIBBON_VIEW_ELLIPSE"),
+                          Text("IDS_RIBBON_VIEW_FILLEDELLIPSE"), Text("IDS_RIBBON_VIEW_CIRCLE"),
+                          Text("IDS_RIBBON_VIEW_FILLEDCIRCLE")});
+    show->AddElement(drawTools_);
+    show->AddElement(new RibbonColorButton(act(cmd::kPenColour, "IDS_RIBBON_VIEW_DRAW_FRCOLOR", Glyph::PenColour),
+                                           GlyphIcon(Glyph::PenColour), RibbonSize::Large, QColor(255, 0, 0), automatic,
+                                           Qt::black, more));
+    show->AddButton(act(cmd::kClearDrawing, "IDS_RIBBON_VIEW_DRAW_CLEAR", Glyph::ClearDrawing), GlyphIcon(Glyph::ClearDrawing),
+                    RibbonSize::Large);
+
+    RibbonPanel* zoom = viewCategory->AddPanel(Text("IDS_RIBBON_VIEW_ZOOM"));
+    auto* zoomMenu = new QMenu(this);
+    auto* zoomGroup = new QActionGroup(zoomMenu);
+    for (int i = 0; i < 8; ++i) {
+        QAction* a = t.NewAction(cmd::kZoomStep[i], ZoomLabel(kZoomSteps[static_cast<size_t>(i)]).trimmed(), zoomMenu);
+        zoomGroup->addAction(a);
+        zoomMenu->addAction(a);
+    }
+    connect(zoomMenu, &QMenu::aboutToShow, commands_, &CommandTable::Update);
+    zoom->AddMenuButton(act(cmd::kZoomNext, "IDS_RIBBON_VIEW_ZOOMRATE", Glyph::Zoom), GlyphIcon(Glyph::Zoom), zoomMenu, false,
+                        RibbonSize::Large);
+    zoom->AddButton(t.NewAction(cmd::kZoomIn, QString(), this), GlyphIcon(Glyph::ZoomIn), RibbonSize::IconOnly);
+    zoom->AddButton(t.NewAction(cmd::kZoomOut, QString(), this), GlyphIcon(Glyph::ZoomOut), RibbonSize::IconOnly);
+    zoom->AddButton(t.NewAction(cmd::kZoom100, QString(), this), GlyphIcon(Glyph::Zoom100), RibbonSize::IconOnly);
+    commands_->SetLabel(cmd::kZoomNext, ZoomLabel(AppSettings.Zoom));
+
+    // Capture.
+    RibbonCategory* capture = ribbon_->AddCategory(Text("IDS_RIBBON_CAPTURE"));
+    RibbonPanel* screen = capture->AddPanel(Text("IDS_RIBBON_CAPTURE_SCREEN"));
+    screen->AddButton(act(cmd::kCaptureClipboard, "IDS_RIBBON_CAPTURE_CLIPBOARD", Glyph::Clipboard), GlyphIcon(Glyph::Clipboard),
+                      RibbonSize::Large);
+    screen->AddButton(act(cmd::kCaptureFile, "IDS_RIBBON_CAPTURE_TOFILE", Glyph::ToFile), GlyphIcon(Glyph::ToFile),
+                      RibbonSize::Large);
+    screen->AddButton(act(cmd::kCapturePrint, "IDS_RIBBON_CAPTURE_PRINT", Glyph::Print), GlyphIcon(Glyph::Print),
+                      RibbonSize::Large);
+    screen->AddCheckBox(t.NewAction(cmd::kCaptureWithSkin, Text("IDS_RIBBON_CAPTURE_CHECKSKIN"), this));
+    screen->AddCheckBox(t.NewAction(cmd::kCaptureWithDraw, Text("IDS_RIBBON_CAPTURE_CHECKDRAW"), this));
+    screen->AddCheckBox(t.NewAction(cmd::kCaptureSound, Text("IDS_RIBBON_CAPTURE_CHECKSOUND"), this));
+}
+
+bool CMainFrame::BuildSkinMenu()
+{
+    skinMenu_->clear();
+    skinMenu_->addAction(commands_->NewAction(kSkinManagerCommand, Text("IDS_SKIN_MANAGER"), skinMenu_));
+    skinMenu_->addSeparator();
+    const bool complete = FillSkinTable();
+    for (const SkinTableEntry& entry : SkinTable) {
+        const int id = entry.id;
+        commands_->Define(id, [this, id] { ChooseSkin(id); }, {}, [id] {
+            const SkinTableEntry* e = FindSkinEntry(id);
+            return e && e->name == AppSettings.Device;
+        });
+        skinMenu_->addAction(commands_->NewAction(id, entry.name, skinMenu_));
+    }
+    return complete;
+}
+
+void CMainFrame::BuildStatusBar()
+{
+    link_ = new QLabel(this);
+    link_->setAccessibleName(QStringLiteral("Link to website"));
+    link_->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(kMakerWebSite, QUrl(kMakerWebSite).host()));
+    link_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(link_, &QLabel::linkActivated, this, [this] { commands_->Execute(cmd::kWebLink); });
+    statusBar()->addPermanentWidget(link_);
+    statusBar()->setSizeGripEnabled(false);
+}
+
+void CMainFrame::BuildContextMenu()
+{
+    CommandTable& t = *commands_;
+    contextMenu_ = new QMenu(this);
+    const auto add = [&](int id, const char* key) { contextMenu_->addAction(t.NewAction(id, Text(key), contextMenu_)); };
+    add(cmd::kConnect, "IDS_MENUBTN_CONNECT");
+    add(cmd::kDisconnect, "IDS_MENUBTN_UNCONNECT");
+    contextMenu_->addSeparator();
+    add(cmd::kSms, "IDS_RIBBON_PANEL_APP_SMS");
+    add(cmd::kTransferImages, "IDS_RIBBON_PANEL_APP_TRANSIMAGE");
+    add(cmd::kCameraStartDevice, "IDS_RIBBON_PANEL_APP_CAMERA_PPCSTART");
+    add(cmd::kSystemInfo, "IDS_RIBBON_PANEL_SYSTEM_INFO");
+    add(cmd::kTaskList, "IDS_RIBBON_PANEL_SYSTEM_TASK");
+    contextMenu_->addSeparator();
+    add(cmd::kRotate, "IDS_RIBBON_VIEW_ROTATE");
+    add(cmd::kDraw, "IDS_RIBBON_VIEW_DRAW");
+    contextMenu_->addSeparator();
+    add(cmd::kFrameless, "IDS_RIBBON_VIEW_SHOWFRAME");
+    add(cmd::kAbout, "IDS_MENUBTN_ABOUT");
+    add(cmd::kExit, "IDS_MENUBTN_EXIT");
+    connect(contextMenu_, &QMenu::aboutToShow, commands_, &CommandTable::Update);
+    view_->SetContextMenu(contextMenu_);
+}
+
+void CMainFrame::BuildAccelerators()
+{
+    const std::pair<QKeySequence, int> keys[] = {
+        {Qt::Key_F1, cmd::kHelp},  // taken by the frame before the table, as help
+        {Qt::Key_F2, cmd::kConnect},
+        {Qt::SHIFT | Qt::Key_F2, cmd::kDisconnect},
+        {Qt::Key_F3, cmd::kShowSkin},
+        {Qt::Key_F4, cmd::kRotate},
+        {Qt::Key_F9, 58901},
+        {Qt::Key_F10, 58902},
+        {Qt::Key_F11, 58903},
+        {Qt::Key_F12, 58904},
+        {Qt::ALT | Qt::Key_5, 58905},
+        {Qt::ALT | Qt::Key_6, 58906},
+        {Qt::ALT | Qt::Key_7, 58907},
+        {Qt::ALT | Qt::Key_8, 58908},
+        {Qt::ALT | Qt::Key_9, 58909},
+        {Qt::ALT | Qt::Key_0, 58910},
+        {Qt::ALT | Qt::Key_Minus, 58911},
+        {Qt::ALT | Qt::Key_Equal, 58912},
+        {Qt::CTRL | Qt::Key_C, cmd::kCaptureClipboard},
+        {Qt::CTRL | Qt::Key_D, cmd::kCaptureFile},
+        {Qt::CTRL | Qt::Key_Minus, cmd::kZoomOut},
+        {Qt::CTRL | Qt::Key_Equal, cmd::kZoomIn},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_3, cmd::kZoomStep[0]},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_2, cmd::kZoomStep[1]},
+        {Qt::CTRL | Qt::Key_1, cmd::kZoomStep[2]},
+        {Qt::CTRL | Qt::Key_2, cmd::kZoomStep[3]},
+        {Qt::CTRL | Qt::Key_3, cmd::kZoomStep[4]},
+        {Qt::CTRL | Qt::Key_4, cmd::kZoomStep[5]},
+        {Qt::CTRL | Qt::Key_5, cmd::kZoomStep[6]},
+        {Qt::CTRL | Qt::Key_6, cmd::kZoomStep[7]},
+    };
+    for (const auto& [key, id] : keys) {
+        QAction* accelerator = commands_->NewAction(id, QString(), this);
+        accelerator->setShortcut(key);
+        accelerator->setShortcutContext(Qt::WindowShortcut);
+        addAction(accelerator);
+    }
+    leaveFrameless_ = new QShortcut(Qt::Key_Escape, this);
+    leaveFrameless_->setEnabled(false);
+    connect(leaveFrameless_, &QShortcut::activated, this, [this] {
+        if (AppSettings.HideFrame) {
+            ToggleFrameless();
+        }
+    });
+}
+
+void CMainFrame::SetZoomIndex(int index)
+{
+    zoomIndex_ = std::clamp(index, 0, 7);
+    AppSettings.Zoom = kZoomSteps[static_cast<size_t>(zoomIndex_)];
+    view_->SetZoom(AppSettings.Zoom);
+    commands_->SetLabel(cmd::kZoomNext, ZoomLabel(AppSettings.Zoom));
+}
+
+void CMainFrame::SetRotation(int rotation)
+{
+    AppSettings.Rotation = rotation;
+    ReloadView();
+}
+
+void CMainFrame::ChooseSkin(int id)
+{
+    const SkinTableEntry* entry = FindSkinEntry(id);
+    if (!entry) {
+        return;
+    }
+    AppSettings.Device = entry->name;
+    AppSettings.HideSkin = true;
+    commands_->Execute(cmd::kShowSkin);
+}
+
+void CMainFrame::ReloadView()
+{
+    view_->LoadSkin();
+}
+
+void CMainFrame::ApplyLook(int look)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    look_ = look;
+    ApplyVisualStyle(look);
+    const VisualStyle style = VisualStyleOf(look);
+    ribbon_->SetColours(style.ribbon);
+    const RibbonColours& c = style.ribbon;
+    statusBar()->setStyleSheet(QStringLiteral("QStatusBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, "
+                                              "stop:1 %2); color: %3; border-top: 1px solid %4; } QLabel { color: %3; }")
+                                   .arg(c.statusTop.name(), c.statusBottom.name(), c.statusText.name(), c.border.name()));
+    link_->setText(QStringLiteral("<a href=\"%1\" style=\"color:%3\">%2</a>")
+                       .arg(kMakerWebSite, QUrl(kMakerWebSite).host(), c.link.name()));
+    view_->SetApplicationLook(look);
+    StoreApplicationLook(look);
+    if (view_->isVisible()) {
+        ReloadView();
+    }
+    update();
+    QApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::FitToSkin()
+{
+    // The frame is larger than its view by the ribbon and the status bar while they show.
+    int extraHeight = 0;
+    if (!AppSettings.HideFrame) {
+        extraHeight = ribbon_ ? ribbon_->sizeHint().height() : 0;
+        extraHeight += statusBar()->sizeHint().height();
+    }
+    setFixedSize(FrameSizeForSkin(QSize(0, extraHeight)));
+    if (QLayout* l = layout()) {
+        l->activate();
+    }
+}
+
+void CMainFrame::ToggleFrameless()
+{
+    const bool entering = !AppSettings.HideFrame;
+    AppSettings.HideFrame = entering;
+    ribbon_->setVisible(!entering);
+    statusBar()->setVisible(!entering);
+    leaveFrameless_->setEnabled(entering);
+    const QPoint at = pos();
+    setWindowFlag(Qt::FramelessWindowHint, entering);
+    FitToSkin();
+    if (entering) {
+        ApplyFramelessShape();
+    } else {
+        clearMask();
+    }
+    move(at);
+    show();
+}
+
+void CMainFrame::ApplyFramelessShape()
+{
+    if (!AppSettings.HideFrame) {
+        return;
+    }
+    setMask(view_->SkinRegion().translated(view_->pos()));
 }
 
 void CMainFrame::BringToFront()

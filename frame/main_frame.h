@@ -1,22 +1,66 @@
 #pragma once
-// The main window: the view, and the closing path that every way out of the program takes.
+// The main window: the ribbon, the view sized around the zoomed skin, the status bar with the web
+// link, the accelerators and the view's context menu. Every command goes through one table.
 
+#include <QColor>
 #include <QMainWindow>
 
 class COrvantaView;
+class CommandTable;
+class CRibbonListButton;
+class QLabel;
+class QMenu;
+class QShortcut;
+class RibbonBar;
+class RibbonColorButton;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
 
     COrvantaView* View() const { return view_; }
+    CommandTable& Commands() const { return *commands_; }
+    RibbonBar* Ribbon() const { return ribbon_; }
+    QMenu* SkinMenu() const { return skinMenu_; }
+    int ZoomIndex() const { return zoomIndex_; }
+    int Look() const { return look_; }
     // Restores a minimised window and brings it, or the dialog it has open, to the front.
     void BringToFront();
+    // Fixes the window to the size that fits the zoomed skin.
+    void FitToSkin();
+    // Rebuilds the skin menu and SkinTable; false when there are more skins than it can list.
+    bool BuildSkinMenu();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool IsConnected() const;
+    void DefineCommands();
+    void BuildRibbon();
+    void BuildContextMenu();
+    void BuildAccelerators();
+    void BuildStatusBar();
+    void SetZoomIndex(int index);
+    void SetRotation(int rotation);
+    void ChooseSkin(int id);
+    void ApplyLook(int look);
+    void ToggleFrameless();
+    void ApplyFramelessShape();
+    void ReloadView();
+
+    CommandTable* commands_;
+    RibbonBar* ribbon_ = nullptr;
     COrvantaView* view_ = nullptr;
+    QMenu* contextMenu_ = nullptr;
+    QMenu* skinMenu_ = nullptr;
+    QLabel* link_ = nullptr;
+    QShortcut* leaveFrameless_ = nullptr;
+    RibbonColorButton* backdropColourButton_ = nullptr;
+    CRibbonListButton* drawTools_ = nullptr;
+    int zoomIndex_;
+    int look_;
+    QColor backdropColour_ = QColor(255, 0, 0);
 };

@@ -1,21 +1,311 @@
 #include "view/orvanta_view.h"
 
+#include "app/profile.h"
 #include "app/settings.h"
+#include "platform/message_box.h"
+#include "view/pictures.h"
+#include "view/skin_info.h"
+#include "view/skin_region.h"
+#include "view/view_background.h"
+#include "view/view_geometry.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QTransform>
 
-COrvantaView::COrvantaView(QWidget* parent) : QWidget(parent)
+namespace {
+
+QImage Turned(const QImage& image, int angle)
 {
-    setMinimumSize(AppSettings.LastPpcWidth + 80, AppSettings.LastPpcHeight + 60);
+    return angle % 360 == 0 ? image : image.transformed(QTransform().rotate(angle));
 }
 
-void COrvantaView::paintEvent(QPaintEvent*)
+}  // namespace
+
+COrvantaView::COrvantaView(QWidget* parent)
+    : QWidget(parent),
+      look_(kDefaultLook),
+      startBackground_(ResourcePicture(Picture::StartBackground)),
+      startDecoration_(ResourcePicture(Picture::StartDecoration)),
+      connectButton_(ResourcePicture(Picture::ConnectButton)),
+      connectButtonHot_(ResourcePicture(Picture::ConnectButtonHot)),
+      banner_(ResourcePicture(Picture::Banner)),
+      logo_(ResourcePicture(Picture::Logo))
 {
-    // Until a device is connected the screen area stands empty inside its margins.
+    SkinMarginX = kStandardMarginX;
+    SkinMarginY = kStandardMarginY;
+    zoom_ = AppSettings.Zoom;
+    // The back buffer covers every pixel, so nothing is erased before a paint and nothing flickers.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+}
+
+bool COrvantaView::LoadSkin()
+{
+    {
+        std::lock_guard lock(renderLock_);
+        LoadSkinPicture();
+        if (!AppSettings.HideSkin) {
+            TurnForDeviceOrientation();
+        }
+        TurnSkinInfo(AppSettings.Rotation);
+        const int angle = RotationAngle(AppSettings.Rotation);
+        skinPicture_ = Turned(skinPicture_, angle);
+        if (!screenImage_.isNull()) {
+            screenImage_ = Turned(screenImage_, TurnBetween(static_cast<int>(frameAngle_), angle));
+            frameAngle_ = static_cast<float>(angle);
+        }
+
+        if (relayout_) {
+            relayout_();
+        }
+        const QSize viewSize = size();
+        layersSize_ = viewSize;
+        backBuffer_ = QImage(viewSize, QImage::Format_RGB32);
+        overlay_ = QImage(viewSize, QImage::Format_ARGB32_Premultiplied);
+        if (backBuffer_.isNull() || overlay_.isNull()) {
+            MessageRequest request;
+            request.owner = this;
+            request.text = QStringLiteral("Error in LoadSkin CreateDIBSection");
+            ShowMessage(request);
+            return false;
+        }
+        overlay_.fill(Qt::transparent);
+
+        QPainter painter(&backBuffer_);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        FillViewBackground(painter, viewSize, look_, palette().color(QPalette::Dark));
+        const QSize skin = ZoomedSkinSize();
+        if (AppSettings.HideSkin) {
+            DrawHideSkinFrame(painter, skin);
+        }
+        painter.drawImage(QRect(QPoint(SkinMarginX, SkinMarginY), skin), skinPicture_);
+        painter.end();
+        skinRegion_ = BuildSkinRegion(skinPicture_, AppSettings.HideSkin, zoom_, {SkinMarginX, SkinMarginY});
+        if (!connected_) {
+            DrawDisconnectedScreen();
+        }
+    }
+    update();
+    emit SkinLoaded();
+    return true;
+}
+
+void COrvantaView::LoadSkinPicture()
+{
+    if (AppSettings.HideSkin) {
+        AppSettings.DeviceWidth = AppSettings.LastPpcWidth;
+        AppSettings.DeviceHeight = AppSettings.LastPpcHeight;
+        AppSettings.Screen = {0, 0, AppSettings.LastPpcWidth, AppSettings.LastPpcHeight};
+        skinPicture_ = QImage(AppSettings.LastPpcWidth, AppSettings.LastPpcHeight, QImage::Format_RGB32);
+        skinPicture_.fill(Qt::white);
+        return;
+    }
+    LoadSkinInfo(AppSettings.Device);
+    skinPicture_ = LoadPicture(AppFolder() + QStringLiteral("DevSkin/") + AppSettings.Device + QStringLiteral("/Skin.png"));
+}
+
+void COrvantaView::TurnForDeviceOrientation()
+{
+    switch (deviceOrientation_) {
+    case 1:
+        skinPicture_ = Turned(skinPicture_, 90);
+        TurnSkinInfo(1);
+        break;
+    case 2:
+        // Upside down: the description has no form for this and stays as it is.
+        skinPicture_ = Turned(skinPicture_, 180);
+        break;
+    case 3:
+    case 4:
+        skinPicture_ = Turned(skinPicture_, 270);
+        TurnSkinInfo(2);
+        break;
+    default:
+        break;
+    }
+}
+
+void COrvantaView::DrawHideSkinFrame(QPainter& painter, QSize skin)
+{
+    // A soft shadow below and right of the white screen, then a thin frame around it.
+    painter.fillRect(QRect(QPoint(SkinMarginX + 3, SkinMarginY + 3), skin), QColor(0, 0, 0, 95));
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::white);
+    painter.drawRect(SkinMarginX - 1, SkinMarginY - 1, skin.width() + 1, skin.height() + 1);
+}
+
+void COrvantaView::SetZoom(float zoom)
+{
+    zoom_ = zoom;
+    AppSettings.Zoom = zoom;
+    LoadSkin();
+}
+
+void COrvantaView::InvalidateScreenArea()
+{
+    update(ScreenRectInView());
+}
+
+QRect COrvantaView::ConnectButtonRect() const
+{
+    return {ScreenRectInView().topLeft(), connectButton_.size()};
+}
+
+void COrvantaView::DrawDisconnectedScreen()
+{
+    textAreaHeight_ = 0;
+    if (backBuffer_.isNull()) {
+        return;
+    }
+    const QRect screen = ScreenRectInView();
+    const int x = screen.left();
+    const int y = screen.top();
+    const int wd = screen.width();
+    const int hd = screen.height();
+    QPainter painter(&backBuffer_);
+    painter.drawImage(screen, startBackground_);
+    const QSize button = connectButton_.size();
+    if (wd > button.width() && hd > button.height()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QImage& current = buttonHot_ ? connectButtonHot_ : connectButton_;
+        painter.drawImage(QPoint(x, y), current);
+        const QSize decoration = startDecoration_.size();
+        if (hd > decoration.height()) {
+            painter.save();
+            painter.setClipRect(screen);
+            const int left = wd > button.width() + decoration.width() ? x + wd - decoration.width() : x + button.width();
+            painter.drawImage(QPoint(left, y), startDecoration_);
+            painter.restore();
+        }
+        const QSize logo = logo_.size();
+        if (wd > logo.width() && hd > logo.height() + button.height()) {
+            painter.drawImage(QPoint(x + wd - logo.width(), y + hd - logo.height()), logo_);
+            const QSize banner = banner_.size();
+            if (wd > banner.width() && hd > banner.height() + logo.height() + button.height()) {
+                painter.drawImage(QPoint(x, y + button.height()), banner_);
+                textAreaHeight_ = hd - banner.height() - button.height();
+            }
+        }
+    }
+    painter.end();
+    update();
+}
+
+void COrvantaView::ShowStatusText(int dx, int dy, const QString& text)
+{
+    const int size = StatusTextSize(textAreaHeight_);
+    if (size == 0 || backBuffer_.isNull()) {
+        return;
+    }
+    QPainter painter(&backBuffer_);
+    painter.setPen(Qt::white);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(size * 0.6);
+    painter.setFont(font);
+    const QRect screen = ScreenRectInView();
+    const QPoint at(screen.left() + dx, screen.top() + dy + connectButton_.height() + banner_.height());
+    painter.drawText(QRect(at, QSize(screen.right() - at.x(), textAreaHeight_)), Qt::AlignLeft | Qt::AlignTop, text);
+    painter.end();
+    update();
+}
+
+void COrvantaView::SetScreenImage(const QImage& image)
+{
+    {
+        std::lock_guard lock(renderLock_);
+        const int angle = RotationAngle(AppSettings.Rotation);
+        screenImage_ = Turned(image.convertToFormat(QImage::Format_RGB888), angle);
+        frameAngle_ = static_cast<float>(angle);
+    }
+    InvalidateScreenArea();
+}
+
+QImage COrvantaView::ScreenImage() const
+{
+    std::lock_guard lock(renderLock_);
+    return screenImage_;
+}
+
+void COrvantaView::SetConnected(bool connected)
+{
+    connected_ = connected;
+    buttonHot_ = false;
+    // The start screen comes and goes with the connection.
+    if (!backBuffer_.isNull()) {
+        LoadSkin();
+    }
+}
+
+void COrvantaView::SetDeviceScreen(int width, int height, int orientation)
+{
+    deviceWidth_ = width;
+    deviceHeight_ = height;
+    deviceOrientation_ = orientation;
+}
+
+void COrvantaView::paintEvent(QPaintEvent* event)
+{
+    if (!screenImage_.isNull() && (deviceWidth_ != AppSettings.LastPpcWidth || deviceHeight_ != AppSettings.LastPpcHeight)
+        && deviceWidth_ > 0 && deviceHeight_ > 0) {
+        AppSettings.LastPpcWidth = deviceWidth_;
+        AppSettings.LastPpcHeight = deviceHeight_;
+        SaveSettings();
+        LoadSkin();
+    }
+    if (layersSize_ != size()) {
+        LoadSkin();
+    }
+    if (connected_) {
+        std::lock_guard lock(renderLock_);
+        if (!screenImage_.isNull() && !backBuffer_.isNull()) {
+            QPainter buffer(&backBuffer_);
+            buffer.setRenderHint(QPainter::SmoothPixmapTransform);
+            buffer.drawImage(ScreenRectInView(), screenImage_);
+        }
+    }
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
-    const QRect screen(40, 30, AppSettings.LastPpcWidth, AppSettings.LastPpcHeight);
-    painter.fillRect(screen, Qt::white);
-    painter.setPen(palette().dark().color());
-    painter.drawRect(screen.adjusted(-1, -1, 0, 0));
+    const QRect area = event->rect();
+    painter.drawImage(area, backBuffer_, area);
+    painter.drawImage(area, overlay_, area);
+}
+
+void COrvantaView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (relayout_) {
+        relayout_();
+    }
+}
+
+void COrvantaView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (connected_ || backBuffer_.isNull()) {
+        return;
+    }
+    const QRect screen = ScreenRectInView();
+    const QRect button = ConnectButtonRect();
+    const bool hot = button.contains(event->position().toPoint());
+    if (hot == buttonHot_ || button.width() >= screen.width() || button.height() >= screen.height()) {
+        return;
+    }
+    buttonHot_ = hot;
+    // The button is drawn again over its share of the start picture, so its soft edge stays soft.
+    QPainter painter(&backBuffer_);
+    painter.setClipRect(button);
+    painter.drawImage(screen, startBackground_);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(button.topLeft(), hot ? connectButtonHot_ : connectButton_);
+    painter.end();
+    update(button);
+}
+
+void COrvantaView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (contextMenu_) {
+        contextMenu_->exec(event->globalPos());
+    }
 }

@@ -1,13 +1,90 @@
 #pragma once
-// The device-screen view inside the main frame.
+// The device-screen view: the skin with the device's screen inside it, zoomed and turned, composed
+// in a back buffer that is rebuilt only when the geometry changes, with the drawing overlay on top.
+// While no device is connected the screen area shows the start screen.
 
+#include <QImage>
+#include <QRegion>
 #include <QWidget>
+
+#include <functional>
+#include <mutex>
+
+class QMenu;
 
 class COrvantaView : public QWidget {
     Q_OBJECT
 public:
     explicit COrvantaView(QWidget* parent = nullptr);
 
+    // Rebuilds the skin picture, the layers, the background, the skin region and, while
+    // disconnected, the start screen, for the current skin, zoom, rotation and hide-skin mode.
+    bool LoadSkin();
+    void SetZoom(float zoom);
+    // Asks for a repaint of the device screen only.
+    void InvalidateScreenArea();
+    void DrawDisconnectedScreen();
+    // One line of progress text in the start screen, dx/dy from the text area's corner.
+    void ShowStatusText(int dx, int dy, const QString& text);
+
+    // The device image in the current rotation. The render lock guards it, the overlay and the
+    // geometry against the threads that read them.
+    std::mutex& RenderLock() { return renderLock_; }
+    // Takes a new device image in the device's own orientation and brings it to the rotation.
+    void SetScreenImage(const QImage& image);
+    QImage ScreenImage() const;
+    // The connection state and the device screen of the last frame header.
+    void SetConnected(bool connected);
+    bool Connected() const { return connected_; }
+    void SetDeviceScreen(int width, int height, int orientation);
+
+    void SetApplicationLook(int look) { look_ = look; }
+    QRegion SkinRegion() const { return skinRegion_; }
+    QImage BackBuffer() const { return backBuffer_; }
+    void SetContextMenu(QMenu* menu) { contextMenu_ = menu; }
+    // Called whenever the view needs the frame to fit it again.
+    void SetRelayoutHandler(std::function<void()> handler) { relayout_ = std::move(handler); }
+
+signals:
+    // The skin, its region and the layers were rebuilt.
+    void SkinLoaded();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void LoadSkinPicture();
+    void TurnForDeviceOrientation();
+    void DrawHideSkinFrame(QPainter& painter, QSize skin);
+    QRect ConnectButtonRect() const;
+
+    QImage skinPicture_;
+    float zoom_ = 1.0f;
+    QImage screenImage_;
+    float frameAngle_ = 0.0f;
+    mutable std::mutex renderLock_;
+    QImage backBuffer_;
+    QSize layersSize_;  // the view size the layers were last built for, also when that failed
+    QImage overlay_;  // transparent where nothing is drawn
+    QRegion skinRegion_;
+    bool connected_ = false;
+    int deviceWidth_ = 0;
+    int deviceHeight_ = 0;
+    int deviceOrientation_ = 0;
+    int look_;
+
+    QImage startBackground_;
+    QImage startDecoration_;
+    QImage connectButton_;
+    QImage connectButtonHot_;
+    QImage banner_;
+    QImage logo_;
+    bool buttonHot_ = false;
+    int textAreaHeight_ = 0;
+
+    QMenu* contextMenu_ = nullptr;
+    std::function<void()> relayout_;
 };

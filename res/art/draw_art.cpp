@@ -1,0 +1,483 @@
+// Draws the program's own pictures: the handset skins below data/DevSkin and the start-screen and
+// background pictures below res/pictures. Run by the orvanta_draw_art target; the results are kept
+// in the repository so that a build needs no display.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QTextStream>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace {
+
+QImage Canvas(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+bool Save(const QImage& image, const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!image.save(path, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+// ---- Handsets -------------------------------------------------------------------------------
+
+enum class Keys { TouchBar, PocketPc, Smartphone };
+
+struct Handset {
+    QString name;
+    QSize size;
+    QRect screen;  // right and bottom exclusive, as in the description
+    int radius;
+    QColor bodyLight;
+    QColor bodyDark;
+    QColor accent;
+    Keys keys;
+};
+
+void DrawRoundKey(QPainter& p, QPointF centre, double r, const QColor& face, const QColor& glyph, int kind)
+{
+    QRadialGradient g(centre - QPointF(r * 0.3, r * 0.4), r * 1.4);
+    g.setColorAt(0, face.lighter(150));
+    g.setColorAt(1, face.darker(130));
+    p.setPen(QPen(face.darker(200), 1.2));
+    p.setBrush(g);
+    p.drawEllipse(centre, r, r);
+    p.setPen(QPen(glyph, std::max(1.5, r / 6.0), Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    const double s = r * 0.45;
+    switch (kind) {
+    case 0: {  // call: a receiver lying on its side
+        QPainterPath path;
+        path.moveTo(centre + QPointF(-s, s * 0.2));
+        path.quadTo(centre + QPointF(0, -s * 0.9), centre + QPointF(s, s * 0.2));
+        p.drawPath(path);
+        break;
+    }
+    case 1:  // end: a bar
+        p.drawLine(centre + QPointF(-s, 0), centre + QPointF(s, 0));
+        break;
+    case 2: {  // home: a small house
+        QPolygonF roof{centre + QPointF(-s, 0), centre + QPointF(0, -s), centre + QPointF(s, 0)};
+        p.drawPolyline(roof);
+        p.drawRect(QRectF(centre + QPointF(-s * 0.6, 0), QSizeF(s * 1.2, s * 0.8)));
+        break;
+    }
+    case 3: {  // back: an arrow
+        p.drawLine(centre + QPointF(-s, 0), centre + QPointF(s, 0));
+        p.drawLine(centre + QPointF(-s, 0), centre + QPointF(-s * 0.4, -s * 0.55));
+        p.drawLine(centre + QPointF(-s, 0), centre + QPointF(-s * 0.4, s * 0.55));
+        break;
+    }
+    default:  // a dot
+        p.setBrush(glyph);
+        p.drawEllipse(centre, s * 0.35, s * 0.35);
+        break;
+    }
+}
+
+void DrawPad(QPainter& p, QPointF centre, double r, const QColor& body)
+{
+    QRadialGradient ring(centre - QPointF(0, r * 0.5), r * 1.6);
+    ring.setColorAt(0, body.lighter(170));
+    ring.setColorAt(1, body.darker(160));
+    p.setPen(QPen(body.darker(250), 1.2));
+    p.setBrush(ring);
+    p.drawEllipse(centre, r, r);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 150));
+    for (int i = 0; i < 4; ++i) {
+        const double a = i * std::numbers::pi / 2;
+        const QPointF tip = centre + QPointF(std::cos(a), std::sin(a)) * r * 0.78;
+        const QPointF base = centre + QPointF(std::cos(a), std::sin(a)) * r * 0.6;
+        const QPointF side(-std::sin(a) * r * 0.1, std::cos(a) * r * 0.1);
+        p.drawPolygon(QPolygonF{tip, base + side, base - side});
+    }
+    QRadialGradient middle(centre - QPointF(0, r * 0.2), r * 0.5);
+    middle.setColorAt(0, body.lighter(200));
+    middle.setColorAt(1, body.darker(110));
+    p.setPen(QPen(body.darker(220), 1));
+    p.setBrush(middle);
+    p.drawEllipse(centre, r * 0.42, r * 0.42);
+}
+
+void DrawKeys(QPainter& p, const Handset& h)
+{
+    const double cx = h.size.width() / 2.0;
+    const double top = h.screen.bottom() + 1;
+    const double room = h.size.height() - top;
+    switch (h.keys) {
+    case Keys::TouchBar: {
+        const double y = top + room * 0.5;
+        QRectF bar(h.screen.left() - 6, y - 22, h.screen.width() + 12, 44);
+        QLinearGradient g(bar.topLeft(), bar.bottomLeft());
+        g.setColorAt(0, h.bodyDark.darker(160));
+        g.setColorAt(1, h.bodyDark.darker(120));
+        p.setPen(QPen(QColor(255, 255, 255, 40), 1));
+        p.setBrush(g);
+        p.drawRoundedRect(bar, 22, 22);
+        const double step = bar.width() / 5.0;
+        DrawRoundKey(p, {bar.left() + step * 0.55, y}, 13, QColor(40, 130, 60), Qt::white, 0);
+        DrawRoundKey(p, {bar.left() + step * 1.45, y}, 12, h.bodyDark, QColor(220, 220, 220), 2);
+        DrawPad(p, {cx, y}, 19, h.accent);
+        DrawRoundKey(p, {bar.right() - step * 1.45, y}, 12, h.bodyDark, QColor(220, 220, 220), 3);
+        DrawRoundKey(p, {bar.right() - step * 0.55, y}, 13, QColor(170, 40, 40), Qt::white, 1);
+        break;
+    }
+    case Keys::PocketPc: {
+        const double y = top + room * 0.48;
+        const double r = std::min(room * 0.16, 18.0);
+        DrawPad(p, {cx, y}, r * 1.7, h.accent);
+        const double spread = h.screen.width() * 0.36;
+        DrawRoundKey(p, {cx - spread, y - r * 0.4}, r, h.bodyDark, QColor(230, 230, 230), 0);
+        DrawRoundKey(p, {cx - spread * 0.62, y + r * 1.0}, r * 0.85, h.bodyDark, QColor(230, 230, 230), 4);
+        DrawRoundKey(p, {cx + spread * 0.62, y + r * 1.0}, r * 0.85, h.bodyDark, QColor(230, 230, 230), 2);
+        DrawRoundKey(p, {cx + spread, y - r * 0.4}, r, h.bodyDark, QColor(230, 230, 230), 1);
+        break;
+    }
+    case Keys::Smartphone: {
+        // Soft keys, talk/end, the pad, then a twelve-key pad.
+        const double y1 = top + 30;
+        QRectF soft(h.screen.left(), y1 - 9, 48, 18);
+        p.setPen(QPen(h.bodyDark.darker(200), 1));
+        p.setBrush(h.bodyLight.darker(115));
+        p.drawRoundedRect(soft, 8, 8);
+        p.drawRoundedRect(soft.translated(h.screen.width() - soft.width(), 0), 8, 8);
+        DrawPad(p, {cx, y1 + 14}, 24, h.accent);
+        DrawRoundKey(p, {h.screen.left() + 20.0, y1 + 32}, 11, QColor(40, 130, 60), Qt::white, 0);
+        DrawRoundKey(p, {h.screen.right() - 20.0, y1 + 32}, 11, QColor(170, 40, 40), Qt::white, 1);
+        const double keyTop = y1 + 62;
+        const double keyW = (h.screen.width() - 16) / 3.0;
+        const double keyH = std::min(30.0, (h.size.height() - keyTop - 22) / 4.0);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(static_cast<int>(keyH * 0.5));
+        font.setBold(true);
+        p.setFont(font);
+        const QString labels = QStringLiteral("123456789*0#");
+        for (int i = 0; i < 12; ++i) {
+            const QRectF key(h.screen.left() + (i % 3) * (keyW + 8), keyTop + (i / 3) * (keyH + 5), keyW, keyH);
+            QLinearGradient kg(key.topLeft(), key.bottomLeft());
+            kg.setColorAt(0, h.bodyLight.lighter(115));
+            kg.setColorAt(1, h.bodyLight.darker(125));
+            p.setPen(QPen(h.bodyDark.darker(180), 1));
+            p.setBrush(kg);
+            p.drawRoundedRect(key, keyH / 2.5, keyH / 2.5);
+            p.setPen(QColor(30, 34, 40));
+            p.drawText(key, Qt::AlignCenter, labels.mid(i, 1));
+        }
+        break;
+    }
+    }
+}
+
+QImage DrawHandset(const Handset& h)
+{
+    QImage image = Canvas(h.size.width(), h.size.height());
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF body(0.5, 0.5, h.size.width() - 1.0, h.size.height() - 1.0);
+
+    // Body: a metal shell lit from the upper left, with a bright rim.
+    QLinearGradient shell(body.topLeft(), body.topRight());
+    shell.setColorAt(0, h.bodyLight);
+    shell.setColorAt(0.5, h.bodyLight.darker(112));
+    shell.setColorAt(1, h.bodyDark);
+    p.setPen(QPen(h.bodyDark.darker(170), 1));
+    p.setBrush(shell);
+    p.drawRoundedRect(body, h.radius, h.radius);
+    p.setPen(QPen(QColor(255, 255, 255, 70), 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(body.adjusted(2, 2, -2, -2), h.radius - 2, h.radius - 2);
+
+    // Glass front around the screen, from the top down to the keys.
+    const QRectF glass(h.screen.left() - 14, h.screen.top() - 36, h.screen.width() + 28, h.screen.height() + 50);
+    QLinearGradient front(glass.topLeft(), glass.bottomLeft());
+    front.setColorAt(0, QColor(38, 40, 46));
+    front.setColorAt(1, QColor(12, 12, 16));
+    p.setPen(QPen(QColor(0, 0, 0, 200), 1));
+    p.setBrush(front);
+    p.drawRoundedRect(glass, 14, 14);
+
+    // Ear speaker and a small light above the screen.
+    const QRectF speaker(h.size.width() / 2.0 - 22, h.screen.top() - 22, 44, 6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(70, 72, 78));
+    p.drawRoundedRect(speaker, 3, 3);
+    p.setBrush(QColor(20, 20, 22));
+    for (int i = 0; i < 9; ++i) {
+        p.drawEllipse(QPointF(speaker.left() + 4 + i * 4.5, speaker.center().y()), 1.1, 1.1);
+    }
+    p.setBrush(h.accent.lighter(160));
+    p.drawEllipse(QPointF(glass.right() - 22, speaker.center().y()), 2.5, 2.5);
+
+    // The screen itself: dark until the device image covers it.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(6, 8, 12));
+    p.drawRect(h.screen.adjusted(-2, -2, 2, 2));
+
+    // A glare across the upper glass.
+    QPainterPath glare;
+    glare.moveTo(glass.topLeft() + QPointF(10, 0));
+    glare.lineTo(glass.topRight() - QPointF(10, 0));
+    glare.lineTo(glass.right(), glass.top() + 24);
+    glare.lineTo(glass.left(), glass.top() + 30);
+    glare.closeSubpath();
+    QLinearGradient shine(glass.topLeft(), glass.topLeft() + QPointF(0, 30));
+    shine.setColorAt(0, QColor(255, 255, 255, 50));
+    shine.setColorAt(1, QColor(255, 255, 255, 0));
+    p.setBrush(shine);
+    p.drawPath(glare);
+
+    DrawKeys(p, h);
+    p.end();
+    return image;
+}
+
+bool WriteHandset(const QString& dataRoot, const Handset& h)
+{
+    const QString folder = dataRoot + QStringLiteral("/DevSkin/") + h.name;
+    if (!Save(DrawHandset(h), folder + QStringLiteral("/Skin.png"))) {
+        return false;
+    }
+    QFile file(folder + QStringLiteral("/config.ini"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    QTextStream out(&file);
+    out << "[Setting]\n"
+        << "Screen=" << h.screen.left() << ',' << h.screen.top() << ',' << h.screen.left() + h.screen.width() << ','
+        << h.screen.top() + h.screen.height() << '\n'
+        << "DeviceWidth=" << h.size.width() << '\n'
+        << "DeviceHeight=" << h.size.height() << '\n';
+    return true;
+}
+
+// ---- Program pictures -----------------------------------------------------------------------
+
+// The background strips: a light top fading into the look's first band colour, with soft arcs
+// that end before the columns that are stretched.
+QImage DrawStrip(const QColor& top, const QColor& bottom, const QColor& line)
+{
+    QImage image(499, 157, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, 157);
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    p.fillRect(image.rect(), g);
+    for (int i = 0; i < 5; ++i) {
+        QColor c = line;
+        c.setAlpha(60 - i * 10);
+        p.setPen(QPen(c, 2.0 + i));
+        QPainterPath arc;
+        arc.moveTo(-20, 40 + i * 18);
+        arc.cubicTo(120, -10 + i * 12, 260, 150 - i * 10, 470, 30 + i * 20);
+        p.drawPath(arc);
+    }
+    p.end();
+    return image;
+}
+
+QImage DrawStartBackground()
+{
+    QImage image(717, 955, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, 955);
+    g.setColorAt(0, QColor(20, 66, 112));
+    g.setColorAt(0.45, QColor(10, 38, 70));
+    g.setColorAt(1, QColor(4, 16, 32));
+    p.fillRect(image.rect(), g);
+    QRadialGradient glow(QPointF(600, 120), 520);
+    glow.setColorAt(0, QColor(90, 170, 230, 90));
+    glow.setColorAt(1, QColor(90, 170, 230, 0));
+    p.fillRect(image.rect(), glow);
+    for (int i = 0; i < 7; ++i) {
+        p.setPen(QPen(QColor(120, 200, 255, 40 - i * 4), 6 + i * 3));
+        QPainterPath wave;
+        wave.moveTo(-40, 620 + i * 40);
+        wave.cubicTo(200, 470 + i * 30, 420, 800 + i * 20, 760, 560 + i * 45);
+        p.drawPath(wave);
+    }
+    p.end();
+    return image;
+}
+
+QImage DrawDecoration()
+{
+    QImage image = Canvas(106, 232);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Waves of a signal leaving the device's corner.
+    for (int i = 0; i < 5; ++i) {
+        p.setPen(QPen(QColor(140, 210, 255, 150 - i * 25), 5 - i * 0.6, Qt::SolidLine, Qt::RoundCap));
+        const double r = 22 + i * 19;
+        p.drawArc(QRectF(106 - r, 10 - r, 2 * r, 2 * r), 180 * 16, 90 * 16);
+    }
+    for (int i = 0; i < 6; ++i) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(160, 220, 255, 110 - i * 15));
+        p.drawEllipse(QPointF(92 - i * 3, 130 + i * 17), 4.0 - i * 0.4, 4.0 - i * 0.4);
+    }
+    p.end();
+    return image;
+}
+
+QImage DrawConnectButton(bool hot)
+{
+    QImage image = Canvas(72, 72);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c(36, 36);
+    if (hot) {
+        QRadialGradient halo(c, 36);
+        halo.setColorAt(0.7, QColor(120, 230, 255, 160));
+        halo.setColorAt(1, QColor(120, 230, 255, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(halo);
+        p.drawEllipse(c, 36, 36);
+    }
+    QRadialGradient face(c - QPointF(8, 12), 40);
+    face.setColorAt(0, hot ? QColor(120, 235, 160) : QColor(80, 200, 120));
+    face.setColorAt(1, hot ? QColor(20, 140, 70) : QColor(12, 100, 52));
+    p.setPen(QPen(QColor(255, 255, 255, hot ? 230 : 170), 2));
+    p.setBrush(face);
+    p.drawEllipse(c, 27, 27);
+    // A plug: two prongs and a cable.
+    p.setPen(QPen(Qt::white, 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(QPointF(30, 20), QPointF(30, 28));
+    p.drawLine(QPointF(42, 20), QPointF(42, 28));
+    QPainterPath plug;
+    plug.moveTo(25, 28);
+    plug.lineTo(47, 28);
+    plug.lineTo(47, 36);
+    plug.quadTo(47, 44, 36, 44);
+    plug.quadTo(25, 44, 25, 36);
+    plug.closeSubpath();
+    p.setBrush(Qt::white);
+    p.drawPath(plug);
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(QPointF(36, 44), QPointF(36, 52));
+    // Gloss.
+    QPainterPath gloss;
+    gloss.addEllipse(QRectF(16, 11, 40, 20));
+    QLinearGradient shine(0, 11, 0, 31);
+    shine.setColorAt(0, QColor(255, 255, 255, 110));
+    shine.setColorAt(1, QColor(255, 255, 255, 0));
+    p.setPen(Qt::NoPen);
+    p.fillPath(gloss, shine);
+    p.end();
+    return image;
+}
+
+QImage DrawBanner()
+{
+    QImage image = Canvas(150, 30);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(17);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(0, 0, 0, 120));
+    p.drawText(QRect(9, 2, 140, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Orvanta"));
+    p.setPen(Qt::white);
+    p.drawText(QRect(8, 1, 140, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Orvanta"));
+    const int textWidth = QFontMetrics(font).horizontalAdvance(QStringLiteral("Orvanta"));
+    font.setPixelSize(11);
+    font.setBold(false);
+    p.setFont(font);
+    p.setPen(QColor(150, 215, 255));
+    p.drawText(QRect(14 + textWidth, 5, 60, 20), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("1.7"));
+    QLinearGradient line(8, 0, 150, 0);
+    line.setColorAt(0, QColor(120, 200, 255, 220));
+    line.setColorAt(1, QColor(120, 200, 255, 0));
+    p.fillRect(QRect(8, 26, 142, 2), line);
+    p.end();
+    return image;
+}
+
+QImage DrawLogo()
+{
+    QImage image = Canvas(100, 39);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // A rounded emblem with a stylised handset, then the maker's name.
+    QLinearGradient g(4, 6, 4, 33);
+    g.setColorAt(0, QColor(255, 170, 60));
+    g.setColorAt(1, QColor(220, 90, 20));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(4, 6, 27, 27), 7, 7);
+    p.setPen(QPen(Qt::white, 2.2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(12, 11, 11, 17), 2.5, 2.5);
+    p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawPoint(QPointF(17.5, 24.5));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(15);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(240, 244, 250));
+    p.drawText(QRect(36, 5, 64, 29), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tamro"));
+    p.end();
+    return image;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: draw_art <source folder>\n");
+        return 2;
+    }
+    const QString root = QString::fromLocal8Bit(argv[1]);
+    const QString pictures = root + QStringLiteral("/res/pictures/");
+    const QString data = root + QStringLiteral("/data");
+
+    const Handset handsets[] = {
+        {QStringLiteral("HTC Touch"), {300, 470}, {30, 62, 240, 320}, 38, QColor(96, 100, 108), QColor(44, 46, 52),
+         QColor(150, 160, 175), Keys::TouchBar},
+        {QStringLiteral("Pocket PC"), {320, 520}, {40, 72, 240, 320}, 30, QColor(214, 218, 224), QColor(150, 156, 166),
+         QColor(120, 150, 190), Keys::PocketPc},
+        {QStringLiteral("Pocket PC VGA"), {560, 860}, {40, 84, 480, 640}, 44, QColor(62, 64, 70), QColor(22, 22, 26),
+         QColor(110, 120, 140), Keys::PocketPc},
+        {QStringLiteral("Smartphone"), {236, 520}, {30, 62, 176, 220}, 34, QColor(70, 92, 122), QColor(30, 42, 60),
+         QColor(150, 170, 200), Keys::Smartphone},
+    };
+    bool ok = true;
+    for (const Handset& h : handsets) {
+        ok = WriteHandset(data, h) && ok;
+    }
+    ok = Save(DrawStrip(QColor(196, 220, 246), QColor(136, 170, 214), QColor(255, 255, 255)), pictures + "155.png") && ok;
+    ok = Save(DrawStrip(QColor(104, 104, 108), QColor(71, 71, 71), QColor(200, 200, 210)), pictures + "156.png") && ok;
+    ok = Save(DrawStrip(QColor(226, 222, 220), QColor(164, 170, 186), QColor(255, 255, 255)), pictures + "157.png") && ok;
+    ok = Save(DrawLogo(), pictures + "347.png") && ok;
+    ok = Save(DrawStartBackground(), pictures + "350.png") && ok;
+    ok = Save(DrawDecoration(), pictures + "351.png") && ok;
+    ok = Save(DrawConnectButton(false), pictures + "352.png") && ok;
+    ok = Save(DrawConnectButton(true), pictures + "353.png") && ok;
+    ok = Save(DrawBanner(), pictures + "354.png") && ok;
+    return ok ? 0 : 1;
+}

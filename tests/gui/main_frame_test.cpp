@@ -1,0 +1,337 @@
+// The main window: sizing around the zoomed skin, the zoom, rotation, skin, look and frameless
+// commands with their rules, and what the view draws.
+
+#include "app/language.h"
+#include "app/profile.h"
+#include "app/settings.h"
+#include "frame/command_ids.h"
+#include "frame/command_table.h"
+#include "frame/main_frame.h"
+#include "frame/ribbon.h"
+#include "support/temp_app_folder.h"
+#include "view/orvanta_view.h"
+#include "view/pictures.h"
+#include "view/skin_table.h"
+#include "view/view_geometry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(ScreenArea)
+
+class MainFrameTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempAppFolder> folder_;
+    std::unique_ptr<CMainFrame> frame_;
+
+    COrvantaView* View() const { return frame_->View(); }
+    CommandTable& Commands() const { return frame_->Commands(); }
+    QImage Grab() const { return View()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    void Open(bool hideSkin)
+    {
+        frame_.reset();
+        folder_ = std::make_unique<TempAppFolder>(true);
+        theLanguage.LoadLanguages();
+        ResetSettings();
+        AppSettings.HideSkin = hideSkin;
+        frame_ = std::make_unique<CMainFrame>();
+        frame_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+        QCoreApplication::processEvents();
+    }
+
+    // The view fits the zoomed skin exactly, with the margins the sizing rule chose.
+    void CheckFit()
+    {
+        const QSize skin = ZoomedSkinSize();
+        QCOMPARE(View()->height(), skin.height() + 2 * SkinMarginY);
+        QCOMPARE(View()->width(), std::max(kMinimumFrameWidth, skin.width() + 2 * kStandardMarginX));
+        QVERIFY(std::abs(View()->width() - skin.width() - 2 * SkinMarginX) <= 1);
+        QCOMPARE(View()->BackBuffer().size(), View()->size());
+    }
+
+private slots:
+    void cleanup()
+    {
+        frame_.reset();
+        folder_.reset();
+    }
+
+    void sizesTheWindowAroundTheZoomedSkin()
+    {
+        Open(true);
+        // Hide-skin mode: a white screen of the last device's size, 240 x 320.
+        QCOMPARE(AppSettings.DeviceWidth, 240);
+        CheckFit();
+        QCOMPARE(SkinMarginX, 45);
+        Commands().Execute(cmd::kZoomStep[0]);
+        QCOMPARE(ZoomedSkinSize(), QSize(120, 160));
+        CheckFit();
+        QCOMPARE(View()->width(), 330);
+        QCOMPARE(SkinMarginX, 105);
+        QCOMPARE(frame_->minimumSize(), frame_->maximumSize());
+
+        Commands().Execute(cmd::kShowSkin);  // the HTC Touch skin, 300 x 470
+        QCOMPARE(AppSettings.DeviceWidth, 300);
+        Commands().Execute(cmd::kZoom100);
+        CheckFit();
+        QCOMPARE(View()->width(), 380);
+        QCOMPARE(SkinMarginX, 40);
+        QTest::keyClick(frame_.get(), Qt::Key_F4);
+        QCOMPARE(AppSettings.DeviceWidth, 470);
+        CheckFit();
+    }
+
+    void zoomAndRotationRules()
+    {
+        Open(true);
+        Commands().Execute(cmd::kZoomStep[0]);
+        QVERIFY(!Commands().IsEnabled(cmd::kZoomOut));
+        QTest::keyClick(frame_.get(), Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(frame_->ZoomIndex(), 0);
+        QTest::keyClick(frame_.get(), Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(frame_->ZoomIndex(), 1);
+        QCOMPARE(AppSettings.Zoom, 0.75f);
+
+        QTest::keyClick(frame_.get(), Qt::Key_6, Qt::ControlModifier);
+        QCOMPARE(frame_->ZoomIndex(), 7);
+        QVERIFY(!Commands().IsEnabled(cmd::kZoomIn));
+        QVERIFY(Commands().IsChecked(cmd::kZoomStep[7]));
+        QVERIFY(!Commands().IsChecked(cmd::kZoomStep[6]));
+        Commands().Execute(cmd::kZoomIn);
+        QCOMPARE(frame_->ZoomIndex(), 7);
+        Commands().Execute(cmd::kZoomNext);  // the zoom button wraps to the smallest step
+        QCOMPARE(frame_->ZoomIndex(), 0);
+        QCOMPARE(Commands().Actions(cmd::kZoomNext).front()->text(), QString(" 50%"));
+
+        const int expected[] = {1, 2, 0, 1};
+        for (int rotation : expected) {
+            QTest::keyClick(frame_.get(), Qt::Key_F4);
+            QCOMPARE(AppSettings.Rotation, rotation);
+        }
+        QVERIFY(Commands().IsChecked(cmd::kLandscapeCw));
+        QVERIFY(!Commands().IsChecked(cmd::kPortrait));
+    }
+
+    void rotationTurnsTheScreenImageByTheDifference()
+    {
+        Open(true);
+        QImage device(240, 320, QImage::Format_RGB888);
+        device.fill(Qt::blue);
+        device.setPixelColor(0, 0, Qt::red);
+        View()->SetScreenImage(device);
+
+        Commands().Execute(cmd::kLandscapeCcw);  // 270: the top-left corner goes to the bottom-left
+        QImage turned = View()->ScreenImage();
+        QCOMPARE(turned.size(), QSize(320, 240));
+        QCOMPARE(turned.pixelColor(0, 239), QColor(Qt::red));
+        Commands().Execute(cmd::kLandscapeCw);  // 180 more: top-right
+        QCOMPARE(View()->ScreenImage().pixelColor(319, 0), QColor(Qt::red));
+        Commands().Execute(cmd::kPortrait);  // 270 more: back where it was
+        QCOMPARE(View()->ScreenImage().pixelColor(0, 0), QColor(Qt::red));
+
+        // An image that arrives while turned is brought to the rotation at once.
+        Commands().Execute(cmd::kLandscapeCw);
+        View()->SetScreenImage(device);
+        QCOMPARE(View()->ScreenImage().pixelColor(319, 0), QColor(Qt::red));
+    }
+
+    void drawsTheSkinTheStartScreenAndTheDeviceImage()
+    {
+        Open(false);
+        const QRect screen = ScreenRectInView();
+        QImage shown = Grab();
+        // The skin: an opaque body pixel is copied as it is at 100 %.
+        const QImage skin = LoadPicture(folder_->File("DevSkin/HTC Touch/Skin.png")).convertToFormat(QImage::Format_RGB32);
+        const QPoint body(8, 235);
+        QCOMPARE(shown.pixel(body + QPoint(SkinMarginX, SkinMarginY)), skin.pixel(body));
+        // The start screen: the connect button in the screen's top-left corner is green.
+        const QColor button = shown.pixelColor(screen.topLeft() + QPoint(14, 36));
+        QVERIFY2(button.green() > button.red() + 60 && button.green() > button.blue(), qPrintable(button.name()));
+
+        // Connected: the device image fills exactly the screen rectangle, at any zoom.
+        QImage device(240, 320, QImage::Format_RGB888);
+        device.fill(QColor(250, 200, 0));
+        View()->SetConnected(true);
+        View()->SetScreenImage(device);
+        Commands().Execute(cmd::kZoomStep[5]);
+        QCoreApplication::processEvents();
+        shown = Grab();
+        const QRect zoomed = ScreenRectInView();
+        QCOMPARE(zoomed.size(), QSize(480, 640));
+        for (const QPoint& p : {zoomed.topLeft() + QPoint(1, 1), zoomed.center(), zoomed.bottomRight() - QPoint(1, 1)}) {
+            QCOMPARE(shown.pixelColor(p), QColor(250, 200, 0));
+        }
+        QVERIFY(shown.pixelColor(zoomed.topLeft() - QPoint(3, 3)) != QColor(250, 200, 0));
+    }
+
+    void deviceOrientationTurnsTheSkinAtTheNextPaint_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<ScreenArea>("screen");
+        QTest::newRow("clockwise") << 1 << ScreenArea{88, 30, 408, 270};
+        QTest::newRow("code 3") << 3 << ScreenArea{62, 30, 382, 270};
+        QTest::newRow("code 4") << 4 << ScreenArea{62, 30, 382, 270};
+    }
+    void deviceOrientationTurnsTheSkinAtTheNextPaint()
+    {
+        QFETCH(int, orientation);
+        QFETCH(ScreenArea, screen);
+        Open(false);
+        View()->SetConnected(true);
+        View()->SetDeviceScreen(320, 240, orientation);
+        View()->SetScreenImage(QImage(320, 240, QImage::Format_RGB888));
+        QSignalSpy loads(View(), &COrvantaView::SkinLoaded);
+        View()->repaint();
+        QCOMPARE(loads.size(), 1);
+        QCOMPARE(AppSettings.LastPpcWidth, 320);
+        QCOMPARE(folder_->Read("Config/Setting.dat").contains(Utf16("LastPpcWidth=320")), true);
+        QCOMPARE(AppSettings.DeviceWidth, 470);
+        QCOMPARE(AppSettings.Screen, screen);
+        View()->repaint();
+        QCOMPARE(loads.size(), 1);
+    }
+
+    void hideSkinShowsAWhiteScreenInAFrame()
+    {
+        Open(true);
+        View()->SetConnected(true);
+        QCoreApplication::processEvents();
+        const QImage shown = Grab();
+        const QRect screen = ScreenRectInView();
+        QCOMPARE(screen, QRect(SkinMarginX, SkinMarginY, 240, 320));
+        QCOMPARE(shown.pixelColor(screen.center()), QColor(Qt::white));
+        QCOMPARE(shown.pixelColor(screen.topLeft() - QPoint(1, 1)), QColor(Qt::black));
+        QCOMPARE(shown.pixelColor(screen.bottomRight() + QPoint(1, 1)), QColor(Qt::black));
+        // The shadow darkens the background below the frame.
+        const QPoint shadow = screen.bottomLeft() + QPoint(10, 3);
+        const QPoint plain = screen.bottomLeft() + QPoint(10, 8);
+        QVERIFY(shown.pixelColor(shadow).lightness() < shown.pixelColor(plain).lightness());
+        QVERIFY(!View()->SkinRegion().isEmpty());
+        QCOMPARE(View()->SkinRegion().boundingRect(), screen);
+    }
+
+    void skinMenuAndShowSkinCommand()
+    {
+        Open(true);
+        const QStringList names = [] {
+            QStringList n;
+            for (const SkinTableEntry& e : SkinTable) {
+                n << e.name;
+            }
+            return n;
+        }();
+        QVERIFY(names.contains("HTC Touch"));
+        QVERIFY(names.size() >= 4);
+        QCOMPARE(frame_->SkinMenu()->actions().size(), names.size() + 2);  // skin manager, separator
+        const int pocketPc = kFirstSkinCommand + static_cast<int>(names.indexOf("Pocket PC"));
+
+        QSignalSpy loads(View(), &COrvantaView::SkinLoaded);
+        Commands().Execute(pocketPc);
+        QCOMPARE(AppSettings.Device, QString("Pocket PC"));
+        QVERIFY(!AppSettings.HideSkin);
+        QVERIFY(Commands().IsChecked(pocketPc));
+        QVERIFY(Commands().IsChecked(cmd::kShowSkin));
+        QCOMPARE(AppSettings.Screen, (ScreenArea{40, 72, 280, 392}));
+        AppSettings.Device = "pocket pc";  // the check mark follows the name exactly
+        QVERIFY(!Commands().IsChecked(pocketPc));
+        AppSettings.Device = "Pocket PC";
+
+        // A folder without a description is listed; choosing it keeps the description in force.
+        QVERIFY(QDir().mkpath(folder_->File("DevSkin/Bare")));
+        QVERIFY(QFile::copy(folder_->File("DevSkin/Smartphone/Skin.png"), folder_->File("DevSkin/Bare/Skin.png")));
+        QVERIFY(frame_->BuildSkinMenu());
+        const SkinTableEntry* bare = nullptr;
+        for (const SkinTableEntry& e : SkinTable) {
+            bare = e.name == "Bare" ? &e : bare;
+        }
+        QVERIFY(bare);
+        Commands().Execute(bare->id);
+        QCOMPARE(AppSettings.Device, QString("Bare"));
+        QCOMPARE(AppSettings.Screen, (ScreenArea{40, 72, 280, 392}));
+        AppSettings.Device = "Pocket PC";
+
+        loads.clear();
+        QTest::keyClick(frame_.get(), Qt::Key_F3);
+        QVERIFY(AppSettings.HideSkin);
+        QTest::keyClick(frame_.get(), Qt::Key_F3);
+        QVERIFY(!AppSettings.HideSkin);
+        QCOMPARE(loads.size(), 2);
+    }
+
+    void framelessModeTakesTheSkinShapeAndEscapeLeavesIt()
+    {
+        Open(false);
+        Commands().Execute(cmd::kFrameless);
+        QVERIFY(AppSettings.HideFrame);
+        QVERIFY(!frame_->Ribbon()->isVisible());
+        QVERIFY(!frame_->statusBar()->isVisible());
+        QCOMPARE(frame_->size(), View()->size());
+        QVERIFY(!frame_->mask().isEmpty());
+        QCOMPARE(frame_->mask(), View()->SkinRegion());
+        QTest::keyClick(frame_.get(), Qt::Key_Escape);
+        QVERIFY(!AppSettings.HideFrame);
+        QVERIFY(frame_->Ribbon()->isVisible());
+        QVERIFY(frame_->mask().isEmpty());
+
+        // Closing while frameless stores the mode, and the next start is framed all the same.
+        Commands().Execute(cmd::kFrameless);
+        frame_->close();
+        QCOMPARE(ProfileReadString(SettingsFilePath(), "Setting", "HideFrame", ""), QString("1"));
+        frame_ = std::make_unique<CMainFrame>();
+        frame_->show();
+        QVERIFY(!AppSettings.HideFrame);
+        QVERIFY(frame_->Ribbon()->isVisible());
+    }
+
+    void looksAreStoredAndChecked()
+    {
+        Open(true);
+        QCOMPARE(frame_->Look(), 216);
+        QVERIFY(Commands().IsChecked(216));
+        const QRgb before = Grab().pixel(2, View()->height() - 2);
+        Commands().Execute(217);
+        QCOMPARE(QSettings().value("ApplicationLook").toInt(), 217);
+        QVERIFY(Commands().IsChecked(217));
+        QVERIFY(!Commands().IsChecked(216));
+        QVERIFY(Grab().pixel(2, View()->height() - 2) != before);
+    }
+
+    void everyLabelComesFromTheLanguageFile()
+    {
+        Open(true);
+        QStringList missing;
+        for (QAction* action : frame_->findChildren<QAction*>()) {
+            if (action->text() == QLatin1String("None")) {
+                missing << QString::number(action->data().toInt());
+            }
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+        // Commands whose work needs a device stay disabled without one.
+        QVERIFY(Commands().IsEnabled(cmd::kConnect));
+        QVERIFY(!Commands().IsEnabled(cmd::kDisconnect));
+        QVERIFY(!Commands().IsEnabled(cmd::kSms));
+        QVERIFY(!Commands().IsEnabled(58901));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("Tamro");
+    QCoreApplication::setApplicationName("Orvanta");
+    MainFrameTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "main_frame_test.moc"

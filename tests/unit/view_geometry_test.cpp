@@ -1,0 +1,149 @@
+#include "support/temp_app_folder.h"
+#include "view/skin_region.h"
+#include "view/skin_table.h"
+#include "view/view_geometry.h"
+
+#include <QDir>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+SettingsRecord Skin(int width, int height, float zoom)
+{
+    SettingsRecord s;
+    s.DeviceWidth = width;
+    s.DeviceHeight = height;
+    s.Zoom = zoom;
+    return s;
+}
+
+TEST(WindowSizing, FitsTheZoomedSkinAndCentresNarrowOnes)
+{
+    struct Case {
+        int skinWidth, skinHeight;
+        float zoom;
+        QSize nonClient;
+        QSize frame;
+        int marginX;
+    };
+    const Case cases[] = {
+        // A 240-pixel skin with an 8-pixel frame edge would need 328: the minimum width wins.
+        {240, 320, 1.0f, {8, 100}, {330, 320 + 60 + 100}, 41},
+        // The same skin turned for landscape is 240 wide as well.
+        {240, 300, 1.0f, {8, 100}, {330, 300 + 60 + 100}, 41},
+        {300, 470, 1.0f, {8, 100}, {300 + 80 + 8, 470 + 60 + 100}, 40},
+        // Hide-skin mode with a 240 x 320 device at 50 %: 120 x 160, centred in the minimum width.
+        {240, 320, 0.5f, {0, 100}, {330, 160 + 60 + 100}, (330 - 120) / 2},
+        {240, 320, 3.0f, {0, 0}, {720 + 80, 960 + 60}, 40},
+        {240, 320, 0.75f, {0, 0}, {330, 240 + 60}, (330 - 180) / 2},
+    };
+    for (const Case& c : cases) {
+        SkinMarginX = 7;  // whatever an earlier skin left behind
+        const QSize frame = FrameSizeForSkin(c.nonClient, Skin(c.skinWidth, c.skinHeight, c.zoom));
+        EXPECT_EQ(frame, c.frame) << c.skinWidth << " at " << c.zoom;
+        EXPECT_EQ(SkinMarginX, c.marginX) << c.skinWidth << " at " << c.zoom;
+        EXPECT_EQ(SkinMarginY, 30);
+    }
+}
+
+TEST(ViewGeometry, ScreenRectangleTruncatesEachProduct)
+{
+    SettingsRecord s = Skin(300, 470, 0.75f);
+    s.Screen = {30, 62, 270, 382};
+    SkinMarginX = 40;
+    SkinMarginY = 30;
+    EXPECT_EQ(ScreenRectInView(s), QRect(22 + 40, 46 + 30, 180, 240));
+    s.Zoom = 1.2f;
+    EXPECT_EQ(ScreenRectInView(s), QRect(36 + 40, 74 + 30, 288, 384));
+}
+
+TEST(ViewGeometry, ZoomStepsAndLabels)
+{
+    EXPECT_EQ(ZoomIndexOf(0.5f), 0);
+    EXPECT_EQ(ZoomIndexOf(3.0f), 7);
+    EXPECT_EQ(ZoomIndexOf(1.2f), 3);
+    EXPECT_EQ(ZoomIndexOf(1.3f), kDefaultZoomIndex);
+    EXPECT_EQ(ZoomLabel(0.5f), QString(" 50%"));
+    EXPECT_EQ(ZoomLabel(0.75f), QString(" 75%"));
+    EXPECT_EQ(ZoomLabel(1.0f), QString("100%"));
+    EXPECT_EQ(ZoomLabel(1.2f), QString("120%"));
+    EXPECT_EQ(ZoomLabel(3.0f), QString("300%"));
+}
+
+TEST(ViewGeometry, TurnsBetweenRotations)
+{
+    EXPECT_EQ(TurnBetween(RotationAngle(2), RotationAngle(1)), 180);
+    EXPECT_EQ(TurnBetween(RotationAngle(1), RotationAngle(0)), 270);
+    EXPECT_EQ(TurnBetween(RotationAngle(0), RotationAngle(2)), 270);
+    EXPECT_EQ(TurnBetween(RotationAngle(1), RotationAngle(1)), 0);
+}
+
+TEST(ViewGeometry, StatusTextSizeByTextArea)
+{
+    const std::pair<int, int> cases[] = {{31, 0}, {32, 8}, {39, 8}, {40, 10}, {47, 10}, {48, 12}, {55, 12}, {56, 14}, {400, 14}};
+    for (const auto& [height, size] : cases) {
+        EXPECT_EQ(StatusTextSize(height), size) << height;
+    }
+}
+
+TEST(SkinRegion, OnlyFullyOpaquePixelsCount)
+{
+    QImage picture(10, 8, QImage::Format_ARGB32);
+    picture.fill(qRgba(200, 10, 10, 254));
+    EXPECT_TRUE(BuildSkinRegion(picture, false, 1.0f, {40, 30}).isEmpty());
+    EXPECT_TRUE(BuildSkinRegion(QImage(), false, 1.0f, {40, 30}).isEmpty());
+
+    picture.fill(Qt::transparent);
+    for (int y = 2; y < 6; ++y) {
+        for (int x = 3; x < 7; ++x) {
+            picture.setPixel(x, y, qRgba(0, 0, 0, 255));
+        }
+    }
+    picture.setPixel(0, 0, qRgba(0, 0, 0, 255));
+    const QRegion region = BuildSkinRegion(picture, false, 2.0f, {40, 30});
+    EXPECT_EQ(region, QRegion(40 + 6, 30 + 4, 8, 8) + QRegion(40, 30, 2, 2));
+}
+
+TEST(SkinRegion, HideSkinExcludesOnlyTheKeyColour)
+{
+    QImage white(6, 4, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    EXPECT_EQ(BuildSkinRegion(white, true, 1.0f, {45, 30}), QRegion(45, 30, 6, 4));
+    white.setPixel(5, 0, qRgb(0, 255, 255));
+    EXPECT_EQ(BuildSkinRegion(white, true, 1.0f, {0, 0}), QRegion(0, 0, 5, 1) + QRegion(0, 1, 6, 3));
+}
+
+TEST(SkinTable, ListsAtMostTwoHundredFolders)
+{
+    TempAppFolder folder;
+    QDir().mkpath(folder.File("DevSkin"));
+    for (int i = 0; i < 201; ++i) {
+        QDir().mkpath(folder.File(QString::asprintf("DevSkin/Skin %03d", i)));
+    }
+    folder.Write("DevSkin/not-a-folder.txt", "x");
+    EXPECT_FALSE(FillSkinTable());
+    ASSERT_EQ(SkinTable.size(), 200u);
+    EXPECT_EQ(SkinTable.front().id, 59001);
+    EXPECT_EQ(SkinTable.front().name, QString("Skin 000"));
+    EXPECT_EQ(SkinTable.back().id, 59200);
+    EXPECT_EQ(FindSkinEntry(59002)->name, QString("Skin 001"));
+    EXPECT_EQ(FindSkinEntry(59201), nullptr);
+
+    QDir(folder.File("DevSkin/Skin 200")).removeRecursively();
+    EXPECT_TRUE(FillSkinTable());
+}
+
+TEST(SkinTable, SkinManagerAddressCarriesItsQueryValues)
+{
+    const QUrl url = SkinManagerUrl("Maker & Co", "TamroWeb", 1031);
+    EXPECT_TRUE(url.path().endsWith("/Product/Orvanta/skin.aspx"));
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.queryItemValue("M", QUrl::FullyDecoded), QString("Maker & Co"));
+    EXPECT_EQ(query.queryItemValue("Ver"), QString("172"));
+    EXPECT_EQ(query.queryItemValue("Vd"), QString("TamroWeb"));
+    EXPECT_EQ(query.queryItemValue("OSL"), QString("1031"));
+}
+
+}  // namespace

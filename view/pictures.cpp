@@ -1,0 +1,29 @@
+#include "view/pictures.h"
+
+#include <QFile>
+
+// Outside any namespace, as the resource registration requires.
+static void InitPictureResources()
+{
+    // The resources live in this static library, so they are registered before the first use.
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(pictures);
+        return true;
+    }();
+    (void)registered;
+}
+
+QImage LoadPicture(const QString& path)
+{
+    QImage image;
+    if (!QFile::exists(path) || !image.load(path, "PNG")) {
+        return {};
+    }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage ResourcePicture(Picture picture)
+{
+    InitPictureResources();
+    return LoadPicture(QStringLiteral(":/pictures/%1.png").arg(static_cast<int>(picture)));
+}

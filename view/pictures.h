@@ -1,0 +1,23 @@
+#pragma once
+// Loading of the pictures the view draws, kept in one place: skin pictures from the skin folders
+// and the program's own pictures from its resources.
+
+#include <QImage>
+#include <QString>
+
+// Program pictures by their number.
+enum class Picture {
+    BackgroundBlue = 155,   // background strips, 499 x 157, white is transparent
+    BackgroundBlack = 156,
+    BackgroundSilver = 157,
+    Logo = 347,             // 100 x 39
+    StartBackground = 350,  // 717 x 955
+    StartDecoration = 351,  // 106 x 232
+    ConnectButton = 352,    // 72 x 72
+    ConnectButtonHot = 353,
+    Banner = 354,           // 150 x 30
+};
+
+// A PNG file with its alpha channel; a null image when the file is missing or unreadable.
+QImage LoadPicture(const QString& path);
+QImage ResourcePicture(Picture picture);

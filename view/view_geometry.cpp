@@ -1,0 +1,83 @@
+#include "view/view_geometry.h"
+
+#include <cmath>
+
+int32_t SkinMarginX = kStandardMarginX;
+int32_t SkinMarginY = kStandardMarginY;
+
+int32_t Zoomed(int32_t length, float zoom)
+{
+    return static_cast<int32_t>(static_cast<float>(length) * zoom);
+}
+
+int ZoomIndexOf(float zoom)
+{
+    for (size_t i = 0; i < kZoomSteps.size(); ++i) {
+        if (std::fabs(kZoomSteps[i] - zoom) < 0.00001f) {
+            return static_cast<int>(i);
+        }
+    }
+    return kDefaultZoomIndex;
+}
+
+QString ZoomLabel(float zoom)
+{
+    return QString::asprintf("%3d%%", static_cast<int>(zoom * 100.0f));
+}
+
+QSize ZoomedSkinSize(const SettingsRecord& s)
+{
+    return {Zoomed(s.DeviceWidth, s.Zoom), Zoomed(s.DeviceHeight, s.Zoom)};
+}
+
+QRect ScreenRectInView(const SettingsRecord& s)
+{
+    const ScreenArea& a = s.Screen;
+    return {Zoomed(a.left, s.Zoom) + SkinMarginX, Zoomed(a.top, s.Zoom) + SkinMarginY,
+            Zoomed(a.right - a.left, s.Zoom), Zoomed(a.bottom - a.top, s.Zoom)};
+}
+
+QSize FrameSizeForSkin(QSize nonClient, const SettingsRecord& s)
+{
+    const QSize skin = ZoomedSkinSize(s);
+    SkinMarginY = kStandardMarginY;
+    int width = skin.width() + 2 * kStandardMarginX + nonClient.width();
+    if (width <= kMinimumFrameWidth) {
+        width = kMinimumFrameWidth;
+        SkinMarginX = (kMinimumFrameWidth - skin.width() - nonClient.width()) / 2;
+    } else {
+        SkinMarginX = kStandardMarginX;
+    }
+    return {width, skin.height() + 2 * SkinMarginY + nonClient.height()};
+}
+
+int RotationAngle(int32_t rotation)
+{
+    switch (rotation) {
+    case 1:
+        return 90;
+    case 2:
+        return 270;
+    default:
+        return 0;
+    }
+}
+
+int TurnBetween(int fromAngle, int toAngle)
+{
+    return ((360 - fromAngle) + toAngle) % 360;
+}
+
+int StatusTextSize(int textAreaHeight)
+{
+    if (textAreaHeight < 32) {
+        return 0;
+    }
+    if (textAreaHeight < 40) {
+        return 8;
+    }
+    if (textAreaHeight < 48) {
+        return 10;
+    }
+    return textAreaHeight > 55 ? 14 : 12;
+}

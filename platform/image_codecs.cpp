@@ -51,6 +51,26 @@ bool Decode(std::span<const uint8_t> data, ImageType type, ImageBuffer& image)
     return false;
 }
 
+// A failed decode leaves a null picture, never a half-filled one.
+template <typename Image>
+bool DecodeOrReset(std::span<const uint8_t> data, ImageType type, Image& image)
+{
+    if (Decode(data, type, image))
+        return true;
+    image.Reset();
+    return false;
+}
+
+template <typename Image>
+bool LoadOrReset(const QString& path, ImageType type, Image& image)
+{
+    QByteArray data;
+    if (ReadFile(path, data))
+        return DecodeOrReset(Bytes(data), type, image);
+    image.Reset();
+    return false;
+}
+
 }  // namespace
 
 ImageType ImageTypeFromFileName(const QString& path)
@@ -84,36 +104,22 @@ ImageType ImageTypeFromContent(std::span<const uint8_t> data)
 
 bool DecodeImage(std::span<const uint8_t> data, ImageType type, Image24& image)
 {
-    if (Decode(data, type, image))
-        return true;
-    image.Reset();
-    return false;
+    return DecodeOrReset(data, type, image);
 }
 
 bool DecodeImage(std::span<const uint8_t> data, ImageType type, Image32& image)
 {
-    if (Decode(data, type, image))
-        return true;
-    image.Reset();
-    return false;
+    return DecodeOrReset(data, type, image);
 }
 
 bool LoadImage(const QString& path, ImageType type, Image24& image)
 {
-    QByteArray data;
-    if (ReadFile(path, data))
-        return DecodeImage(Bytes(data), type, image);
-    image.Reset();
-    return false;
+    return LoadOrReset(path, type, image);
 }
 
 bool LoadImage(const QString& path, ImageType type, Image32& image)
 {
-    QByteArray data;
-    if (ReadFile(path, data))
-        return DecodeImage(Bytes(data), type, image);
-    image.Reset();
-    return false;
+    return LoadOrReset(path, type, image);
 }
 
 bool EncodeImage(const Image24& image, ImageType type, QByteArray& out, int jpegQuality)

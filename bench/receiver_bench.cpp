@@ -90,11 +90,12 @@ void RawDecompress(benchmark::State& state)
     int height = 0;
     int subsampling = 0;
     int colourspace = 0;
-    tjDecompressHeader3(handle, sample.jpeg.data(), sample.jpeg.size(), &width, &height, &subsampling, &colourspace);
+    tjDecompressHeader3(handle, sample.jpeg.data(), sample.jpeg.size(), &width, &height, &subsampling,
+                        &colourspace);
     std::vector<unsigned char> pixels(static_cast<std::size_t>(kWidth) * kHeight * 3);
     for (auto _ : state) {
-        tjDecompress2(handle, sample.jpeg.data(), sample.jpeg.size(), pixels.data(), width, kWidth * 3, height,
-                      TJPF_RGB, 0);
+        tjDecompress2(handle, sample.jpeg.data(), sample.jpeg.size(), pixels.data(), width, kWidth * 3,
+                      height, TJPF_RGB, 0);
         benchmark::ClobberMemory();
     }
     tjDestroy(handle);

@@ -38,8 +38,8 @@ QByteArray BuildRequest(uint32_t type, const QByteArray& payload)
 
 QByteArray BuildMouse(uint32_t type, int x, int y)
 {
-    return BuildRequest(type, Words({static_cast<uint32_t>(x) & 0xFFFFu,
-                                     static_cast<uint32_t>(y) & 0xFFFFu}));
+    return BuildRequest(type,
+                        Words({static_cast<uint32_t>(x) & 0xFFFFu, static_cast<uint32_t>(y) & 0xFFFFu}));
 }
 
 QByteArray BuildKey(uint32_t type, uint32_t virtualKey)
@@ -49,10 +49,9 @@ QByteArray BuildKey(uint32_t type, uint32_t virtualKey)
 
 QByteArray BuildTransSetting(int32_t imageType, int32_t quality, int32_t intervalMs)
 {
-    const uint32_t packed = (static_cast<uint32_t>(imageType) << 16) |
-                            (static_cast<uint32_t>(quality) & 0xFFFFu);
-    return BuildRequest(wire::request::TransSetting,
-                        Words({packed, static_cast<uint32_t>(intervalMs)}));
+    const uint32_t packed =
+        (static_cast<uint32_t>(imageType) << 16) | (static_cast<uint32_t>(quality) & 0xFFFFu);
+    return BuildRequest(wire::request::TransSetting, Words({packed, static_cast<uint32_t>(intervalMs)}));
 }
 
 QByteArray BuildTaskRequest(uint32_t type, uint32_t agentRef, uint32_t processId)
@@ -75,8 +74,7 @@ std::optional<QByteArray> BuildSendSms(const QString& number, const QString& tex
 {
     if (!IsValidSmsNumber(number))
         return std::nullopt;
-    return BuildRequest(wire::request::SendSms,
-                        Words({index}) + Utf16z(number + QLatin1Char('$') + text));
+    return BuildRequest(wire::request::SendSms, Words({index}) + Utf16z(number + QLatin1Char('$') + text));
 }
 
 QByteArray BuildSmsAck(uint32_t receiveTimeLow, uint32_t receiveTimeHigh)
@@ -200,8 +198,8 @@ bool SendClipboardText(const QString& text)
 
 bool SendDisconnect(bool exitAgent)
 {
-    return SendRequest(BuildRequest(exitAgent ? wire::request::DisconnectAndExit
-                                              : wire::request::Disconnect));
+    return SendRequest(
+        BuildRequest(exitAgent ? wire::request::DisconnectAndExit : wire::request::Disconnect));
 }
 
 bool SendStartDeviceCamera()

@@ -19,8 +19,7 @@ constexpr int kMeetReadTimeoutMs = 10000;
 
 // ---------------------------------------------------------------------------------------------
 
-CPpcSocket::CPpcSocket(QTcpSocket* socket, ReceiverClient& client, ScreenSink& screen,
-                       QObject* parent)
+CPpcSocket::CPpcSocket(QTcpSocket* socket, ReceiverClient& client, ScreenSink& screen, QObject* parent)
     : QObject(parent), socket_(socket), client_(client), receiver_(client, screen)
 {
     socket_->setParent(this);
@@ -198,8 +197,7 @@ bool CMeetSocket::Connect(const QHostAddress& device, const QString& password, q
     lastError_ = 0;
     const QHostAddress local = localAddress.isNull() ? RouteAddress(device) : localAddress;
     socket_ = new QTcpSocket(this);
-    if (local.isNull() ||
-        !socket_->bind(local, wire::kMeetPort, QAbstractSocket::ReuseAddressHint)) {
+    if (local.isNull() || !socket_->bind(local, wire::kMeetPort, QAbstractSocket::ReuseAddressHint)) {
         lastError_ = local.isNull() ? WinsockErrorFromSocketError(QAbstractSocket::NetworkError)
                                     : WinsockErrorFromSocketError(socket_->error());
         Close();

@@ -29,8 +29,7 @@ class CPpcSocket : public QObject {
     Q_OBJECT
 public:
     // Takes ownership of the connected socket.
-    CPpcSocket(QTcpSocket* socket, ReceiverClient& client, ScreenSink& screen,
-               QObject* parent = nullptr);
+    CPpcSocket(QTcpSocket* socket, ReceiverClient& client, ScreenSink& screen, QObject* parent = nullptr);
     ~CPpcSocket() override;
 
     // Queues the bytes; the socket sends them in order, completing partial writes later.
@@ -96,8 +95,8 @@ public:
     // Creates the socket, binds it to port 1604 of the local address that routes to the device
     // (or of `localAddress` when given) and starts connecting to the device's port. The password
     // is cut to 11 characters. False, with LastError(), when the socket cannot be set up.
-    bool Connect(const QHostAddress& device, const QString& password,
-                 quint16 port = wire::kMeetPort, const QHostAddress& localAddress = {});
+    bool Connect(const QHostAddress& device, const QString& password, quint16 port = wire::kMeetPort,
+                 const QHostAddress& localAddress = {});
     int LastError() const { return lastError_; }
     bool IsOpen() const { return socket_ != nullptr; }
     QHostAddress LocalAddress() const;

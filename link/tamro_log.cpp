@@ -61,12 +61,13 @@ QString CTamroLog::ReportLocked() const
     // The report tells only Windows 6.0 apart ("OS:Vista"); every other system, this one
     // included, is reported as "OS:XP".
     QString text = QStringLiteral("Phone:\nOEM:") + wire::ReadText(device.oem) +
-                   QString::asprintf("\nWidth:%d\nHeight:%d\nVersion:%d.%d\n", device.width,
-                                     device.height, device.osMajor, device.osMinor) +
+                   QString::asprintf("\nWidth:%d\nHeight:%d\nVersion:%d.%d\n", device.width, device.height,
+                                     device.osMajor, device.osMinor) +
                    QStringLiteral("OS:XP\n") +
-                   QString::asprintf("Command Information:\nHead:%d\nTail:%d\n"
-                                     "ID nCommandIn   CommandID   CommandSize   Tick\n",
-                                     head_, tail_);
+                   QString::asprintf(
+                       "Command Information:\nHead:%d\nTail:%d\n"
+                       "ID nCommandIn   CommandID   CommandSize   Tick\n",
+                       head_, tail_);
     for (int i = 0; i < kEntries; ++i) {
         const Entry& e = entries_[static_cast<std::size_t>(i)];
         text += QString::asprintf("%3d%2d%10d%10d%10d\n", i, e.direction, e.commandId, e.size,

@@ -18,9 +18,9 @@ public:
     static constexpr int32_t kSent = 0;
     static constexpr int32_t kReceived = 1;
     // Command ids the receiver writes besides the type codes.
-    static constexpr int32_t kUnknownType = 12345678;    // size 0
-    static constexpr int32_t kReadTimeout = 87654321;    // size: the socket's last error code
-    static constexpr int32_t kFrameHeaderLost = 10003;   // size kFrameHeaderLostSize
+    static constexpr int32_t kUnknownType = 12345678;   // size 0
+    static constexpr int32_t kReadTimeout = 87654321;   // size: the socket's last error code
+    static constexpr int32_t kFrameHeaderLost = 10003;  // size kFrameHeaderLostSize
     static constexpr int32_t kFrameHeaderLostSize = 888888;
 
     struct Entry {

@@ -37,7 +37,8 @@ QByteArray ContactsMessage(const std::vector<wire::ContactRecord>& contacts)
 {
     const auto size = static_cast<qsizetype>(contacts.size() * sizeof(wire::ContactRecord));
     return Word(wire::reply::ContactsReply) + Word(wire::contacts::Listed) +
-           Word(static_cast<uint32_t>(size)) + QByteArray(reinterpret_cast<const char*>(contacts.data()), size);
+           Word(static_cast<uint32_t>(size)) +
+           QByteArray(reinterpret_cast<const char*>(contacts.data()), size);
 }
 
 QByteArray ContactsStatusMessage(uint32_t status)

@@ -30,7 +30,7 @@ wire::TaskRecord MakeTask(uint32_t processId, uint32_t threads, const char* name
 
 std::vector<wire::ContactRecord> MakeContacts(int count)
 {
-    static const char* const names[] = {"Anna Berger", "Luca Rossi", "Mei Chen", "Jonas Keller",
+    static const char* const names[] = {"Anna Berger", "Luca Rossi", "Mei Chen",     "Jonas Keller",
                                         "Sofia Marin", "Noah Weber", "Emma Laurent", "Pablo Ruiz"};
     std::vector<wire::ContactRecord> contacts;
     for (int i = 0; i < count; ++i) {
@@ -83,7 +83,8 @@ bool DeviceAgent::Start()
                         .arg(meetServer_->errorString()));
         return false;
     }
-    emit report(QStringLiteral("listening %1 %2").arg(options_.listenAddress.toString()).arg(options_.listenPort));
+    emit report(
+        QStringLiteral("listening %1 %2").arg(options_.listenAddress.toString()).arg(options_.listenPort));
     return true;
 }
 
@@ -196,7 +197,8 @@ void DeviceAgent::OnDataBytes()
     while (data_ && requests_.size() >= static_cast<qsizetype>(sizeof(wire::RequestHeader))) {
         const auto header = wire::FromBytes<wire::RequestHeader>(requests_.constData());
         if (header.length > kMaxRequestPayload) {
-            emit report(QStringLiteral("error request %1 claims %2 bytes").arg(header.type).arg(header.length));
+            emit report(
+                QStringLiteral("error request %1 claims %2 bytes").arg(header.type).arg(header.length));
             CloseData();
             return;
         }
@@ -219,12 +221,15 @@ void DeviceAgent::HandleRequest(uint32_t type, const QByteArray& payload)
         const qsizetype at = index * 4;
         return payload.size() >= at + 4 ? wire::FromBytes<uint32_t>(payload.constData() + at) : 0;
     };
-    auto text = [](const QByteArray& bytes) { return wire::ReadTextBytes(bytes.constData(), static_cast<std::size_t>(bytes.size())); };
+    auto text = [](const QByteArray& bytes) {
+        return wire::ReadTextBytes(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    };
     namespace rq = wire::request;
     switch (type) {
     case rq::MouseDown:
     case rq::MouseUp:
-        content_.taps.push_back({QPoint(static_cast<int>(word(0)), static_cast<int>(word(1))), type == rq::MouseDown});
+        content_.taps.push_back(
+            {QPoint(static_cast<int>(word(0)), static_cast<int>(word(1))), type == rq::MouseDown});
         while (content_.taps.size() > kTapMarks)
             content_.taps.pop_front();
         return;
@@ -265,8 +270,9 @@ void DeviceAgent::HandleRequest(uint32_t type, const QByteArray& payload)
             const bool ok = it != tasks_.end() && it->title[0] != 0;
             if (ok)
                 Note(QStringLiteral("Switched to ") + wire::ReadText(it->title));
-            Send(agent::TaskResultMessage(ok ? wire::task::ActivateDone : wire::task::ActivateFailed, word(1)),
-                 wire::reply::TaskReply);
+            Send(
+                agent::TaskResultMessage(ok ? wire::task::ActivateDone : wire::task::ActivateFailed, word(1)),
+                wire::reply::TaskReply);
         }
         return;
     }
@@ -321,7 +327,8 @@ void DeviceAgent::Note(const QString& text)
 
 QString DeviceAgent::KeyText(uint32_t virtualKey)
 {
-    if ((virtualKey >= '0' && virtualKey <= '9') || (virtualKey >= 'A' && virtualKey <= 'Z') || virtualKey == ' ')
+    if ((virtualKey >= '0' && virtualKey <= '9') || (virtualKey >= 'A' && virtualKey <= 'Z') ||
+        virtualKey == ' ')
         return QString(QChar(static_cast<char16_t>(virtualKey)));
     return QStringLiteral("[%1]").arg(virtualKey);
 }
@@ -401,14 +408,15 @@ void DeviceAgent::Control(const QString& line)
     const QString command = words.front();
     const QString arg = words.size() > 1 ? words[1] : QString();
     if (command == u"status") {
-        emit report(QStringLiteral("status connected=%1 type=%2 quality=%3 interval=%4 orientation=%5 size=%6x%7")
-                        .arg(streaming_ ? 1 : 0)
-                        .arg(imageType_)
-                        .arg(quality_)
-                        .arg(frameTimer_.interval())
-                        .arg(screen_.Orientation())
-                        .arg(screen_.Width())
-                        .arg(screen_.Height()));
+        emit report(
+            QStringLiteral("status connected=%1 type=%2 quality=%3 interval=%4 orientation=%5 size=%6x%7")
+                .arg(streaming_ ? 1 : 0)
+                .arg(imageType_)
+                .arg(quality_)
+                .arg(frameTimer_.interval())
+                .arg(screen_.Orientation())
+                .arg(screen_.Width())
+                .arg(screen_.Height()));
     } else if (command == u"sms-arrive" && words.size() >= 3) {
         const qint64 ms = QDateTime::currentMSecsSinceEpoch();
         const uint32_t time[2] = {static_cast<uint32_t>(ms), static_cast<uint32_t>(ms >> 32)};

@@ -15,9 +15,8 @@ struct Icon {
 };
 
 const Icon kIcons[] = {
-    {"Phone", QColor(46, 160, 67)},     {"Messages", QColor(36, 120, 220)},
-    {"Contacts", QColor(230, 140, 30)}, {"Camera", QColor(120, 80, 200)},
-    {"Tasks", QColor(200, 60, 70)},     {"Settings", QColor(110, 120, 130)},
+    {"Phone", QColor(46, 160, 67)},   {"Messages", QColor(36, 120, 220)}, {"Contacts", QColor(230, 140, 30)},
+    {"Camera", QColor(120, 80, 200)}, {"Tasks", QColor(200, 60, 70)},     {"Settings", QColor(110, 120, 130)},
 };
 
 }  // namespace
@@ -80,7 +79,8 @@ void DeviceScreen::Draw(const ScreenContent& content)
     font.setPixelSize(std::max(8, unit * 2 / 5));
     p.setFont(font);
     for (int i = 0; i < 6; ++i) {
-        const QRect box(cell * (i % columns) + (cell - size) / 2, top + (i / columns) * (size + unit), size, size);
+        const QRect box(cell * (i % columns) + (cell - size) / 2, top + (i / columns) * (size + unit), size,
+                        size);
         p.setPen(Qt::NoPen);
         p.setBrush(kIcons[i].colour);
         p.drawRoundedRect(box, size / 5.0, size / 5.0);
@@ -98,8 +98,7 @@ void DeviceScreen::Draw(const ScreenContent& content)
     p.fillRect(panel, QColor(0, 0, 0, 150));
     p.setPen(QColor(220, 230, 240));
     const QString texts[lines] = {QStringLiteral("Keys: ") + content.keys.right(40),
-                                  QStringLiteral("Clipboard: ") + content.clipboard,
-                                  content.note};
+                                  QStringLiteral("Clipboard: ") + content.clipboard, content.note};
     for (int i = 0; i < lines; ++i) {
         const QRect line(6, panel.top() + 4 + i * lineHeight, w - 12, lineHeight);
         p.drawText(line, Qt::AlignVCenter | Qt::AlignLeft,

@@ -40,17 +40,20 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Simulated handheld for Orvanta. The meet password comes from the environment variable %1.\n\n"
-                       "Control lines on standard input:\n%2")
+        QStringLiteral(
+            "Simulated handheld for Orvanta. The meet password comes from the environment variable %1.\n\n"
+            "Control lines on standard input:\n%2")
             .arg(QString::fromLatin1(kPasswordVariable), DeviceAgent::HelpText()));
     parser.addHelpOption();
-    const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Meet listener address (loopback)."),
+    const QCommandLineOption listen(QStringLiteral("listen"),
+                                    QStringLiteral("Meet listener address (loopback)."),
                                     QStringLiteral("ADDR[:PORT]"), QStringLiteral("127.0.0.2:1604"));
-    const QCommandLineOption connectTo(QStringLiteral("connect"),
-                                       QStringLiteral("Connect straight to the PC's port 1603 at ADDR (cable path)."),
-                                       QStringLiteral("ADDR"));
-    const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Screen width."), QStringLiteral("PIXELS"),
-                                   QStringLiteral("240"));
+    const QCommandLineOption connectTo(
+        QStringLiteral("connect"),
+        QStringLiteral("Connect straight to the PC's port 1603 at ADDR (cable path)."),
+        QStringLiteral("ADDR"));
+    const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Screen width."),
+                                   QStringLiteral("PIXELS"), QStringLiteral("240"));
     const QCommandLineOption height(QStringLiteral("height"), QStringLiteral("Screen height."),
                                     QStringLiteral("PIXELS"), QStringLiteral("320"));
     const QCommandLineOption orientation(QStringLiteral("orientation"),
@@ -68,10 +71,10 @@ int main(int argc, char* argv[])
                                       QStringLiteral("PATH"), QStringLiteral("\\My Documents\\My Pictures"));
     const QCommandLineOption noSms(QStringLiteral("no-sms"), QStringLiteral("The device cannot send SMS."));
     const QCommandLineOption keepAlive(QStringLiteral("keepalive-ms"),
-                                       QStringLiteral("Interval of KeepAlive messages."), QStringLiteral("MS"),
-                                       QStringLiteral("10000"));
-    parser.addOptions({listen, connectTo, width, height, orientation, os, platform, oem, deviceName, pictures, noSms,
-                       keepAlive});
+                                       QStringLiteral("Interval of KeepAlive messages."),
+                                       QStringLiteral("MS"), QStringLiteral("10000"));
+    parser.addOptions({listen, connectTo, width, height, orientation, os, platform, oem, deviceName, pictures,
+                       noSms, keepAlive});
     parser.process(app);
 
     AgentOptions options;
@@ -95,7 +98,8 @@ int main(int argc, char* argv[])
             return Fail(QStringLiteral("set the meet password in the environment variable %1")
                             .arg(QString::fromLatin1(kPasswordVariable)));
         if (options.password.size() >= wire::kPasswordUnits)
-            return Fail(QStringLiteral("the password can have at most %1 characters").arg(wire::kPasswordUnits - 1));
+            return Fail(
+                QStringLiteral("the password can have at most %1 characters").arg(wire::kPasswordUnits - 1));
     }
 
     wire::DeviceInfo& info = options.info;
@@ -115,8 +119,8 @@ int main(int argc, char* argv[])
 
     DeviceAgent agent(options);
     QObject::connect(&agent, &DeviceAgent::report, &Print);
-    QObject::connect(&agent, &DeviceAgent::finished, &app, [] { QCoreApplication::exit(0); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        &agent, &DeviceAgent::finished, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QByteArray pending;

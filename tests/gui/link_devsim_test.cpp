@@ -149,7 +149,8 @@ private slots:
         QCOMPARE(wire::ReadText(DeviceState.device.oem), QStringLiteral("Tamro Handheld T2"));
 
         // The set-up answers DeviceInfo with the transfer settings, byte for byte.
-        QCOMPARE(device.WaitFor(QStringLiteral("request 999")), QStringLiteral("request 999 8 55000100c8000000"));
+        QCOMPARE(device.WaitFor(QStringLiteral("request 999")),
+                 QStringLiteral("request 999 8 55000100c8000000"));
 
         // Frames land in the screen image: the device's dark blue home screen under a black title bar.
         QVERIFY(QTest::qWaitFor([this] { return ui_.areaChanges > 0; }, 5000));
@@ -167,11 +168,13 @@ private slots:
         SendMouseDown(30, 300);
         SendMouseUp(30, 300);
         QVERIFY(!device.WaitFor(QStringLiteral("request 2 8 1e0000002c010000")).isEmpty());
-        QVERIFY(QTest::qWaitFor([&] {
-            std::lock_guard lock(surface_.RenderLock());
-            const Rgb mark = surface_.Image().Pixel(30, 300);
-            return ui_.areaChanges > before && mark.r > 150 && mark.g < 120;
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                std::lock_guard lock(surface_.RenderLock());
+                const Rgb mark = surface_.Image().Pixel(30, 300);
+                return ui_.areaChanges > before && mark.r > 150 && mark.g < 120;
+            },
+            5000));
 
         SendGetSystemInfo();
         QVERIFY(QTest::qWaitFor([this] { return ui_.events.contains(QStringLiteral("reply 0 0")); }, 5000));
@@ -183,7 +186,8 @@ private slots:
         QCOMPARE(DeviceState.tasks.size(), std::size_t{5});
         const wire::TaskRecord mail = DeviceState.tasks[1];
         SendKillTask(mail.agentRef, mail.processId);
-        QVERIFY(QTest::qWaitFor([&] { return ui_.events.contains(QStringLiteral("reply 3 %1").arg(mail.processId)); }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return ui_.events.contains(QStringLiteral("reply 3 %1").arg(mail.processId)); }, 5000));
         QCOMPARE(DeviceState.tasks.size(), std::size_t{4});
 
         NamedEvent* contactsEvent = OpenNamedEvent(kEventContact);
@@ -204,7 +208,8 @@ private slots:
         QCOMPARE(ui_.smsText, QStringLiteral("Running late, sorry"));
 
         SendClipboardText(QStringLiteral("hi"));
-        QCOMPARE(device.WaitFor(QStringLiteral("request 1010")), QStringLiteral("request 1010 6 680069000000"));
+        QCOMPARE(device.WaitFor(QStringLiteral("request 1010")),
+                 QStringLiteral("request 1010 6 680069000000"));
 
         // Turning the display re-creates the screen image at the new size before frames land in it.
         ui_.events.clear();
@@ -257,7 +262,8 @@ private slots:
         QVERIFY(!device.WaitFor(QStringLiteral("request 1011 0")).isEmpty());
         QVERIFY(!device.WaitFor(QStringLiteral("data closed")).isEmpty());
         const QByteArray bytes = folder_.Read(QStringLiteral("ErrorLog.txt"));
-        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+        const QString text =
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
         QCOMPARE(text.count(QStringLiteral("  12345678")), 1);
         QCOMPARE(ui_.disconnects, 1);
     }
@@ -270,7 +276,7 @@ private slots:
         QVERIFY(Connect(device, meet));
         device.Control(QStringLiteral("silence on"));
         QVERIFY(!device.WaitFor(QStringLiteral("ok silence")).isEmpty());
-        QTest::qWait(300);  // frames already on their way land first
+        QTest::qWait(300);                                    // frames already on their way land first
         device.Control(QStringLiteral("raw 03000000 1000"));  // a frame header that breaks off
         QVERIFY(QTest::qWaitFor([this] { return ui_.disconnects > 0; }, 5000));
         QCOMPARE(ui_.events.filter(QStringLiteral("message")),
@@ -318,10 +324,12 @@ private slots:
 
         listen_->CloseAllSockets();
         QCOMPARE(listen_->SocketCount(), 0);
-        QVERIFY(QTest::qWaitFor([&] {
-            return real.state() == QAbstractSocket::UnconnectedState &&
-                   second.state() == QAbstractSocket::UnconnectedState;
-        }, 3000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return real.state() == QAbstractSocket::UnconnectedState &&
+                       second.state() == QAbstractSocket::UnconnectedState;
+            },
+            3000));
         QVERIFY(!listen_->ExpectsDataConnection());
     }
 

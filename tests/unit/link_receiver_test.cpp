@@ -41,7 +41,12 @@ public:
     QRect Paste(std::span<const uint8_t> jpeg, uint32_t x, uint32_t y, int rotation) override
     {
         const int sum = std::accumulate(jpeg.begin(), jpeg.end(), 0);
-        events << QStringLiteral("paste %1 bytes sum %2 at %3,%4 r%5").arg(jpeg.size()).arg(sum).arg(x).arg(y).arg(rotation);
+        events << QStringLiteral("paste %1 bytes sum %2 at %3,%4 r%5")
+                      .arg(jpeg.size())
+                      .arg(sum)
+                      .arg(x)
+                      .arg(y)
+                      .arg(rotation);
         return {};
     }
 };
@@ -64,8 +69,8 @@ QByteArray Frame(uint32_t x, uint32_t y, int width, int height, int orientation,
     header.width = static_cast<int16_t>(width);
     header.height = static_cast<int16_t>(height);
     header.orientation = orientation;
-    return agent::ScreenFrameMessage(header, {reinterpret_cast<const uint8_t*>(jpeg.constData()),
-                                              static_cast<std::size_t>(jpeg.size())});
+    return agent::ScreenFrameMessage(
+        header, {reinterpret_cast<const uint8_t*>(jpeg.constData()), static_cast<std::size_t>(jpeg.size())});
 }
 
 wire::ContactRecord Contact(int flag)
@@ -136,13 +141,22 @@ protected:
     {
         QStringList out = recorder.events;
         const DeviceStateRecord& s = DeviceState;
-        out << QStringLiteral("state %1 errors %2 connected %3").arg(receiver.State()).arg(receiver.ProtocolErrors()).arg(s.connected.load());
-        out << QStringLiteral("device %1x%2 o%3").arg(s.device.width).arg(s.device.height).arg(s.device.orientation);
+        out << QStringLiteral("state %1 errors %2 connected %3")
+                   .arg(receiver.State())
+                   .arg(receiver.ProtocolErrors())
+                   .arg(s.connected.load());
+        out << QStringLiteral("device %1x%2 o%3")
+                   .arg(s.device.width)
+                   .arg(s.device.height)
+                   .arg(s.device.orientation);
         out << QStringLiteral("sms %1 event %2").arg(s.smsResult).arg(OpenNamedEvent(kEventSms)->IsSet());
         QStringList contacts;
         for (const auto& c : s.contacts)
             contacts << wire::ReadText(c.phone);
-        out << QStringLiteral("contacts %1 loaded %2 event %3").arg(contacts.join(u',')).arg(s.contactsLoaded).arg(OpenNamedEvent(kEventContact)->IsSet());
+        out << QStringLiteral("contacts %1 loaded %2 event %3")
+                   .arg(contacts.join(u','))
+                   .arg(s.contactsLoaded)
+                   .arg(OpenNamedEvent(kEventContact)->IsSet());
         QStringList tasks;
         for (const auto& t : s.tasks)
             tasks << QString::number(t.processId);
@@ -165,21 +179,17 @@ TEST_F(ReceiverTest, SessionGivesTheSameOutcomeHoweverTheBytesAreSplit)
     info.mainBattery = 77;
     const uint32_t receiveTime[2] = {0x01020304, 0x05060708};
     const QByteArray stream =
-        agent::DeviceInfoMessage(Device(240, 320)) +
-        Frame(0, 0, 240, 320, 0, "full") +
-        Frame(8, 16, 320, 240, 1, QByteArray("\x01\x02\x03", 3)) +
-        Frame(0, 0, 320, 240, 1, QByteArray()) +
-        agent::BareMessage(wire::reply::KeepAlive) +
-        agent::SmsSendResultMessage(wire::sms::Sent) +
-        agent::ContactsMessage({Contact(1), Contact(2)}) +
-        agent::SystemInfoMessage(info) +
+        agent::DeviceInfoMessage(Device(240, 320)) + Frame(0, 0, 240, 320, 0, "full") +
+        Frame(8, 16, 320, 240, 1, QByteArray("\x01\x02\x03", 3)) + Frame(0, 0, 320, 240, 1, QByteArray()) +
+        agent::BareMessage(wire::reply::KeepAlive) + agent::SmsSendResultMessage(wire::sms::Sent) +
+        agent::ContactsMessage({Contact(1), Contact(2)}) + agent::SystemInfoMessage(info) +
         agent::TaskListMessage({Task(11), Task(12), Task(13)}) +
         agent::TaskResultMessage(wire::task::KillDone, 12) +
         agent::TaskResultMessage(wire::task::KillDone, 99) +
-        agent::TaskResultMessage(wire::task::ActivateFailed, 11) +
-        agent::TaskListFailedMessage(5) +
+        agent::TaskResultMessage(wire::task::ActivateFailed, 11) + agent::TaskListFailedMessage(5) +
         agent::BareMessage(wire::reply::TaskReply) + wire::ToBytes(uint32_t{42}) +
-        agent::SmsArrivedMessage(1, receiveTime, QStringLiteral("123") + QChar(0) + QStringLiteral("xy"), QStringLiteral("hello")) +
+        agent::SmsArrivedMessage(1, receiveTime, QStringLiteral("123") + QChar(0) + QStringLiteral("xy"),
+                                 QStringLiteral("hello")) +
         agent::ContactsStatusMessage(7);
 
     DataReceiver whole = MakeReceiver();
@@ -200,7 +210,8 @@ TEST_F(ReceiverTest, SessionGivesTheSameOutcomeHoweverTheBytesAreSplit)
     EXPECT_TRUE(expected.contains("contacts +411,+412 loaded 1 event 1"));
     EXPECT_TRUE(expected.contains("tasks 11,13\n"));
     EXPECT_TRUE(expected.contains("sysinfo 6 77"));
-    EXPECT_TRUE(expected.contains("log 1:3:4 1:3:3 1:3:0 1:10:0 1:4:4 1:5:4 1:6:80 1:7:4 1:7:4 1:7:4 1:7:4 1:7:4 1:7:4 1:8:4 1:5:4"))
+    EXPECT_TRUE(expected.contains(
+        "log 1:3:4 1:3:3 1:3:0 1:10:0 1:4:4 1:5:4 1:6:80 1:7:4 1:7:4 1:7:4 1:7:4 1:7:4 1:7:4 1:8:4 1:5:4"))
         << expected.toStdString();
 
     for (qsizetype split = 1; split < stream.size(); ++split) {
@@ -228,7 +239,8 @@ TEST_F(ReceiverTest, LongListsAreClampedAndTheStreamStaysInStep)
     const QByteArray contactsReply = agent::ContactsMessage(contacts);
     ASSERT_EQ(wire::FromBytes<uint32_t>(contactsReply.constData() + 8), 1160116u);
     const QByteArray stream = agent::DeviceInfoMessage(Device(240, 320)) + contactsReply +
-                              agent::SmsSendResultMessage(wire::sms::SendFailed) + agent::TaskListMessage(tasks) +
+                              agent::SmsSendResultMessage(wire::sms::SendFailed) +
+                              agent::TaskListMessage(tasks) +
                               agent::SmsSendResultMessage(wire::sms::ServiceUnavailable);
     for (const qsizetype chunk : {qsizetype{4096}, stream.size()}) {
         Fresh();
@@ -342,10 +354,12 @@ TEST_F(ReceiverTest, AgentCloseDisconnectsAndRotationReachesThePaste)
     AppSettings.Rotation = 2;
     DataReceiver receiver = MakeReceiver();
     Feed(receiver, agent::DeviceInfoMessage(Device(240, 320)) + Frame(1, 2, 240, 320, 0, "z") +
-                       agent::BareMessage(wire::reply::AgentClose) + agent::BareMessage(wire::reply::KeepAlive));
+                       agent::BareMessage(wire::reply::AgentClose) +
+                       agent::BareMessage(wire::reply::KeepAlive));
     EXPECT_EQ(recorder.events.join(u'|'),
               "started|recreate 240x320 r2|replaced|paste 1 bytes sum 122 at 1,2 r2|area|disconnect");
-    EXPECT_TRUE(Outcome(receiver).contains("log 1:3:1 1:9:0\n") || Outcome(receiver).endsWith("log 1:3:1 1:9:0"));
+    EXPECT_TRUE(Outcome(receiver).contains("log 1:3:1 1:9:0\n") ||
+                Outcome(receiver).endsWith("log 1:3:1 1:9:0"));
 }
 
 }  // namespace

@@ -21,8 +21,7 @@ TEST(RequestBytes, MatchTheWireExamples)
     // Coordinates travel as their low 16 bits, zero-extended.
     EXPECT_EQ(BuildMouse(wire::request::MouseUp, -1, 0x12345), Hex("04000000 08000000 ffff0000 45230000"));
     EXPECT_EQ(BuildKey(wire::request::KeyUp, 13), Hex("01010000 08000000 0d000000 00000000"));
-    EXPECT_EQ(BuildSmsAck(0x11223344, 0x55667788),
-              Hex("f0030000 0c000000 44332211 88776655 01000000"));
+    EXPECT_EQ(BuildSmsAck(0x11223344, 0x55667788), Hex("f0030000 0c000000 44332211 88776655 01000000"));
     EXPECT_EQ(BuildRequest(wire::request::GetTaskList), Hex("e9030000 00000000"));
     EXPECT_EQ(*BuildClipboardText(QStringLiteral("ab")), Hex("f2030000 06000000 61006200 0000"));
     EXPECT_FALSE(BuildClipboardText(QString()));
@@ -35,12 +34,13 @@ TEST(RequestBytes, SendSmsCarriesNumberDollarTextAndNul)
     const auto header = wire::FromBytes<wire::RequestHeader>(sms->constData());
     EXPECT_EQ(header.type, 1004u);
     EXPECT_EQ(header.length, 22u);  // index, 8 code units of "+4477$hi", NUL: 4 + 2 × 8 + 2
-    EXPECT_EQ(sms->mid(8), Hex("00000000") + QByteArray("+\0" "4\0" "4\0" "7\0" "7\0" "$\0" "h\0" "i\0" "\0\0", 18));
+    EXPECT_EQ(sms->mid(8), Hex("00000000 2b00 3400 3400 3700 3700 2400 6800 6900 0000"));
 }
 
 TEST(RequestBytes, SmsNumbersOutsideTheRuleSendNothing)
 {
-    for (const QString& number : {QString(), QString(31, u'1'), QStringLiteral("12 34"), QStringLiteral("12a")})
+    for (const QString& number :
+         {QString(), QString(31, u'1'), QStringLiteral("12 34"), QStringLiteral("12a")})
         EXPECT_FALSE(BuildSendSms(number, QStringLiteral("x"), 0)) << number.toStdString();
     EXPECT_TRUE(BuildSendSms(QString(30, u'9'), QString(), 3));
     EXPECT_FALSE(SendSms(QStringLiteral("12 34"), QStringLiteral("x"), 0));
@@ -55,8 +55,9 @@ TEST(WireText, PasswordOfElevenCharactersEndsWithItsTerminator)
     EXPECT_EQ(pass.password[11], 0);
     wire::WriteText(pass.password, QStringLiteral("abcdefghijklmn"));
     EXPECT_EQ(wire::ReadText(pass.password), "abcdefghijk");
-    EXPECT_EQ(wire::ReadTextBytes("1\0" "2\0" "3\0" "\0\0" "x\0" "y\0", 12), "123");
-    EXPECT_EQ(wire::ReadTextBytes("1\0" "2\0" "3", 5), "12");
+    const QByteArray field = Hex("3100 3200 3300 0000 7800 7900");
+    EXPECT_EQ(wire::ReadTextBytes(field.constData(), 12), "123");
+    EXPECT_EQ(wire::ReadTextBytes(field.constData(), 5), "12");  // an odd trailing byte is ignored
 }
 
 class TrafficLogTest : public ::testing::Test {
@@ -65,7 +66,10 @@ protected:
     CTamroLog log;
     uint32_t tick = 0;
 
-    void SetUp() override { log.SetTickSource([this] { return tick; }); }
+    void SetUp() override
+    {
+        log.SetTickSource([this] { return tick; });
+    }
 };
 
 TEST_F(TrafficLogTest, RingWrapsAndPushesTheHead)
@@ -98,7 +102,8 @@ TEST_F(TrafficLogTest, DumpWritesTheReportOncePerReset)
     ASSERT_TRUE(log.Dump());
     const QByteArray bytes = folder.Read(QStringLiteral("ErrorLog.txt"));
     ASSERT_EQ(bytes.size() % 2, 0);
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
     EXPECT_EQ(bytes.left(4), QByteArray("P\0h\0", 4));  // UTF-16LE, no byte-order mark
     EXPECT_FALSE(text.contains(u'\r'));
     const QStringList lines = text.split(u'\n');

@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -321,6 +322,15 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return real.bytesAvailable() == 8; }, 3000));
         QCOMPARE(real.readAll(), QByteArray::fromHex("e903000000000000"));
         QCOMPARE(second.bytesAvailable(), 0);
+        // The SMS job sends from its own thread; the request still leaves whole through the first socket.
+        std::thread worker([] { SendSms(QStringLiteral("+41"), QStringLiteral("x"), 2); });
+        worker.join();
+        QVERIFY(QTest::qWaitFor([&] { return real.bytesAvailable() == 8 + 16; }, 3000));
+        QCOMPARE(real.readAll(),
+                 QByteArray::fromHex("ec030000 10000000 02000000 2b00 3400 3100 2400 7800 0000"));
+        QCOMPARE(
+            theTamroLog.At((theTamroLog.Tail() + CTamroLog::kEntries - 1) % CTamroLog::kEntries).commandId,
+            1004);
 
         listen_->CloseAllSockets();
         QCOMPARE(listen_->SocketCount(), 0);

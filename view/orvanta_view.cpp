@@ -46,7 +46,7 @@ COrvantaView::COrvantaView(QWidget* parent)
 bool COrvantaView::LoadSkin()
 {
     {
-        std::lock_guard lock(renderLock_);
+        std::lock_guard lock(surface_.RenderLock());
         LoadSkinPicture();
         if (!AppSettings.HideSkin) {
             TurnForDeviceOrientation();
@@ -54,9 +54,10 @@ bool COrvantaView::LoadSkin()
         TurnSkinInfo(AppSettings.Rotation);
         const int angle = RotationAngle(AppSettings.Rotation);
         skinPicture_ = Turned(skinPicture_, angle);
-        if (!screenImage_.isNull()) {
-            screenImage_ = Turned(screenImage_, TurnBetween(static_cast<int>(frameAngle_), angle));
-            frameAngle_ = static_cast<float>(angle);
+        Image24& screen = surface_.Image();
+        if (!screen.IsNull()) {
+            screen.Turn(TurnBetween(surface_.FrameAngle(), angle));
+            surface_.SetFrameAngle(angle);
         }
 
         if (relayout_) {
@@ -216,18 +217,19 @@ void COrvantaView::ShowStatusText(int dx, int dy, const QString& text)
 void COrvantaView::SetScreenImage(const QImage& image)
 {
     {
-        std::lock_guard lock(renderLock_);
+        std::lock_guard lock(surface_.RenderLock());
         const int angle = RotationAngle(AppSettings.Rotation);
-        screenImage_ = Turned(image.convertToFormat(QImage::Format_RGB888), angle);
-        frameAngle_ = static_cast<float>(angle);
+        surface_.Image() = Image24::FromQImage(image);
+        surface_.Image().Turn(angle);
+        surface_.SetFrameAngle(angle);
     }
     InvalidateScreenArea();
 }
 
-QImage COrvantaView::ScreenImage() const
+QImage COrvantaView::ScreenImage()
 {
-    std::lock_guard lock(renderLock_);
-    return screenImage_;
+    std::lock_guard lock(surface_.RenderLock());
+    return surface_.Image().View().copy();
 }
 
 void COrvantaView::SetConnected(bool connected)
@@ -249,7 +251,7 @@ void COrvantaView::SetDeviceScreen(int width, int height, int orientation)
 
 void COrvantaView::paintEvent(QPaintEvent* event)
 {
-    if (!screenImage_.isNull() && (deviceWidth_ != AppSettings.LastPpcWidth || deviceHeight_ != AppSettings.LastPpcHeight)
+    if (connected_ && (deviceWidth_ != AppSettings.LastPpcWidth || deviceHeight_ != AppSettings.LastPpcHeight)
         && deviceWidth_ > 0 && deviceHeight_ > 0) {
         AppSettings.LastPpcWidth = deviceWidth_;
         AppSettings.LastPpcHeight = deviceHeight_;
@@ -260,11 +262,11 @@ void COrvantaView::paintEvent(QPaintEvent* event)
         LoadSkin();
     }
     if (connected_) {
-        std::lock_guard lock(renderLock_);
-        if (!screenImage_.isNull() && !backBuffer_.isNull()) {
+        std::lock_guard lock(surface_.RenderLock());
+        const Image24& screen = surface_.Image();
+        if (!screen.IsNull() && !backBuffer_.isNull()) {
             QPainter buffer(&backBuffer_);
-            buffer.setRenderHint(QPainter::SmoothPixmapTransform);
-            buffer.drawImage(ScreenRectInView(), screenImage_);
+            screen.DrawScaled(buffer, ScreenRectInView(), Smoothing::Smooth);
         }
     }
     QPainter painter(this);

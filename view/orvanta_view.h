@@ -3,6 +3,8 @@
 // in a back buffer that is rebuilt only when the geometry changes, with the drawing overlay on top.
 // While no device is connected the screen area shows the start screen.
 
+#include "link/screen_surface.h"
+
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
@@ -27,12 +29,14 @@ public:
     // One line of progress text in the start screen, dx/dy from the text area's corner.
     void ShowStatusText(int dx, int dy, const QString& text);
 
-    // The device image in the current rotation. The render lock guards it, the overlay and the
-    // geometry against the threads that read them.
-    std::mutex& RenderLock() { return renderLock_; }
+    // ScreenImage, the device screen in the current rotation, which the receiver fills. Its render
+    // lock guards it, the overlay and the geometry against the threads that read them.
+    ScreenSurface& Surface() { return surface_; }
+    std::mutex& RenderLock() { return surface_.RenderLock(); }
     // Takes a new device image in the device's own orientation and brings it to the rotation.
     void SetScreenImage(const QImage& image);
-    QImage ScreenImage() const;
+    // A copy of ScreenImage.
+    QImage ScreenImage();
     // The connection state and the device screen of the last frame header.
     void SetConnected(bool connected);
     bool Connected() const { return connected_; }
@@ -63,9 +67,7 @@ private:
 
     QImage skinPicture_;
     float zoom_ = 1.0f;
-    QImage screenImage_;
-    float frameAngle_ = 0.0f;
-    mutable std::mutex renderLock_;
+    ScreenSurface surface_;
     QImage backBuffer_;
     QSize layersSize_;  // the view size the layers were last built for, also when that failed
     QImage overlay_;  // transparent where nothing is drawn

@@ -5,9 +5,11 @@
 #include "app/settings.h"
 #include "frame/command_ids.h"
 #include "frame/command_table.h"
+#include "frame/device_link.h"
 #include "frame/ribbon.h"
 #include "frame/ribbon_icons.h"
 #include "frame/visual_style.h"
+#include "link/device_state.h"
 #include "platform/locale_id.h"
 #include "view/orvanta_view.h"
 #include "view/skin_table.h"
@@ -30,6 +32,7 @@ namespace {
 constexpr int kMainHelpContext = 1001;
 constexpr int kCameraHelpContext = 1005;
 constexpr int kUiUpdateMs = 250;
+constexpr int kAutoConnectDelayMs = 30;
 
 QString Text(const char* key)
 {
@@ -53,6 +56,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     view_ = new COrvantaView(this);
     view_->SetApplicationLook(look_);
     setCentralWidget(view_);
+    device_ = new CDeviceLink(*this, *view_);
 
     DefineCommands();
     BuildRibbon();
@@ -75,13 +79,22 @@ CMainFrame::CMainFrame(QWidget* parent)
     connect(uiTimer, &QTimer::timeout, commands_, &CommandTable::Update);
     uiTimer->start(kUiUpdateMs);
     commands_->Update();
+    if (AppSettings.AutoConnectOnStart) {
+        // Once the window is up, as if the user had given the connect command.
+        QTimer::singleShot(kAutoConnectDelayMs, this, [this] { commands_->Execute(cmd::kConnect); });
+    }
 }
 
 CMainFrame::~CMainFrame() = default;
 
 bool CMainFrame::IsConnected() const
 {
-    return view_->Connected();
+    return DeviceState.connected;
+}
+
+bool CMainFrame::TcpConnect(const QString& address, const QString& password)
+{
+    return device_->TcpConnect(address, password);
 }
 
 void CMainFrame::DefineCommands()
@@ -90,8 +103,8 @@ void CMainFrame::DefineCommands()
     const auto connected = [this] { return IsConnected(); };
     const auto never = [] { return false; };
 
-    t.Define(cmd::kConnect, {}, [this] { return !IsConnected(); });
-    t.Define(cmd::kDisconnect, {}, connected);
+    t.Define(cmd::kConnect, [this] { device_->ConnectCommand(); }, [this] { return !IsConnected(); });
+    t.Define(cmd::kDisconnect, [this] { device_->DisconnectCommand(); }, connected);
     // Dialogs, printing, the backdrop and drawing arrive with their own windows; until then their
     // commands stay disabled.
     for (int id : {cmd::kSettings, cmd::kPrint, cmd::kQuickPrint, cmd::kPrintSetup, cmd::kPrintPreview, cmd::kTips,
@@ -530,6 +543,9 @@ void CMainFrame::BringToFront()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    if (IsConnected()) {
+        commands_->Execute(cmd::kDisconnect);
+    }
     SaveSettings();
     event->accept();
 }

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QMainWindow>
 
+class CDeviceLink;
 class COrvantaView;
 class CommandTable;
 class CRibbonListButton;
@@ -21,6 +22,9 @@ public:
     ~CMainFrame() override;
 
     COrvantaView* View() const { return view_; }
+    CDeviceLink& DeviceLink() const { return *device_; }
+    // The TCP/IP connect path without its dialog.
+    bool TcpConnect(const QString& address, const QString& password);
     CommandTable& Commands() const { return *commands_; }
     RibbonBar* Ribbon() const { return ribbon_; }
     QMenu* SkinMenu() const { return skinMenu_; }
@@ -54,6 +58,7 @@ private:
     CommandTable* commands_;
     RibbonBar* ribbon_ = nullptr;
     COrvantaView* view_ = nullptr;
+    CDeviceLink* device_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     QMenu* skinMenu_ = nullptr;
     QLabel* link_ = nullptr;

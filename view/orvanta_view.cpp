@@ -196,9 +196,14 @@ void COrvantaView::DrawDisconnectedScreen()
     update();
 }
 
+int COrvantaView::StatusLineSize() const
+{
+    return StatusTextSize(textAreaHeight_);
+}
+
 void COrvantaView::ShowStatusText(int dx, int dy, const QString& text)
 {
-    const int size = StatusTextSize(textAreaHeight_);
+    const int size = StatusLineSize();
     if (size == 0 || backBuffer_.isNull()) {
         return;
     }

@@ -28,6 +28,8 @@ public:
     void DrawDisconnectedScreen();
     // One line of progress text in the start screen, dx/dy from the text area's corner.
     void ShowStatusText(int dx, int dy, const QString& text);
+    // The size of status text in the current start screen, which is also its line spacing; 0: none.
+    int StatusLineSize() const;
 
     // ScreenImage, the device screen in the current rotation, which the receiver fills. Its render
     // lock guards it, the overlay and the geometry against the threads that read them.

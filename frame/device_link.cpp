@@ -1,0 +1,290 @@
+#include "frame/device_link.h"
+
+#include "app/language.h"
+#include "app/settings.h"
+#include "dialogs/connect_dlg.h"
+#include "dialogs/dlg_tcp_connect.h"
+#include "frame/command_table.h"
+#include "frame/main_frame.h"
+#include "link/device_state.h"
+#include "link/requests.h"
+#include "link/sockets.h"
+#include "platform/ip_address.h"
+#include "platform/message_box.h"
+#include "platform/socket_errors.h"
+#include "view/orvanta_view.h"
+#include "view/view_geometry.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QStatusBar>
+
+namespace {
+
+QHostAddress g_localAddress;
+int g_silenceInterval = 30000;
+constexpr int kRearmInterval = 3000;
+constexpr int kStatusLeft = 10;
+constexpr int kProgressMaxWidth = 200;
+constexpr int kProgressHeight = 22;
+
+QString Text(const char* key)
+{
+    return theLanguage.GetString(QLatin1String(key));
+}
+
+}  // namespace
+
+void CDeviceLink::SetLocalAddress(const QHostAddress& address)
+{
+    g_localAddress = address;
+}
+
+void CDeviceLink::SetSilenceCheckInterval(int milliseconds)
+{
+    g_silenceInterval = milliseconds;
+}
+
+CDeviceLink::CDeviceLink(CMainFrame& frame, COrvantaView& view)
+    : QObject(&frame),
+      frame_(frame),
+      view_(view),
+      listen_(new CListenSocket(*this, view.Surface(), this)),
+      meet_(new CMeetSocket(this))
+{
+    // Without the port no device can connect; the connect attempt then simply never completes,
+    // so it is not worth a box at every start when another copy under another name holds it.
+    listen_->Listen(g_localAddress.isNull() ? QHostAddress(QHostAddress::Any) : g_localAddress);
+    SetRequestTarget(listen_);
+
+    connect(meet_, &CMeetSocket::connectResult, this, &CDeviceLink::OnConnectResult);
+    connect(meet_, &CMeetSocket::passwordRefused, this, &CDeviceLink::OnPasswordRefused);
+    connect(meet_, &CMeetSocket::closed, this, &CDeviceLink::DisconnectCommand);
+    connect(meet_, &CMeetSocket::failure, this, [this](const QString& text) { ShowLinkMessage(text, false); });
+
+    connect(&rearm_, &QTimer::timeout, listen_, &CListenSocket::RearmRead);
+    rearm_.start(kRearmInterval);
+    connect(&silence_, &QTimer::timeout, this, &CDeviceLink::SilenceCheck);
+    silence_.start(g_silenceInterval);
+}
+
+CDeviceLink::~CDeviceLink()
+{
+    SetRequestTarget(nullptr);
+    if (waitCursor_) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+bool CDeviceLink::MeetSocketOpen() const
+{
+    return meet_->IsOpen();
+}
+
+void CDeviceLink::ConnectCommand()
+{
+    if (AppSettings.DefaultConn == 1) {
+        ActiveSyncConnect();
+        AppSettings.LastConn = 1;
+        return;
+    }
+    if (AppSettings.DefaultConn == 2) {
+        CDlgTcpConnect dialog(&frame_);
+        if (dialog.exec() == QDialog::Accepted) {
+            TcpConnect(FormatIpAddress(dialog.Address()), dialog.Password());
+        }
+        return;
+    }
+    CConnectDlg dialog(&frame_);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    if (dialog.ChosenMethod() == CConnectDlg::TcpIp) {
+        TcpConnect(FormatIpAddress(dialog.Address()), dialog.Password());
+    } else {
+        ActiveSyncConnect();
+        AppSettings.LastConn = 1;
+    }
+}
+
+void CDeviceLink::ActiveSyncConnect()
+{
+    // The USB path needs the device bridge, which this build does not talk to yet.
+    ShowInfo(&frame_, Text("IDS_CONNECTMSG_ACTIVESYNC_FAIL"));
+}
+
+bool CDeviceLink::TcpConnect(const QString& address, const QString& password)
+{
+    // Whatever comes of the attempt, the disconnect command now ends a TCP/IP connection.
+    AppSettings.LastConn = 2;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    waitCursor_ = true;
+    StatusLine(0, Text("IDS_CONNECTMSG_WAITING"));
+    ShowProgress(0);
+    ShowProgress(10);
+    StatusLine(1, Text("IDS_CONNECTMSG_WIFI_CONNECTING"));
+    ShowProgress(30);
+
+    const QHostAddress device(address);
+    // Only the device we are about to meet may open the data connection.
+    listen_->ExpectDataConnection(device);
+    if (device.isNull() || !meet_->Connect(device, password, wire::kMeetPort, g_localAddress)) {
+        const int error = device.isNull() ? 10047 : meet_->LastError();
+        MessageRequest request;
+        request.owner = &frame_;
+        request.text = SocketCreateErrorText(error);
+        ShowMessage(request);
+        listen_->CloseAllSockets();
+        RemoveProgress();
+        EndAttempt();
+        return false;
+    }
+    StatusLine(2, theLanguage.GetStringFormat(QStringLiteral("IDS_CONNECTMSG_WIFI_IP"), address));
+    ShowProgress(70);
+    return true;
+}
+
+void CDeviceLink::OnConnectResult(int error)
+{
+    if (error != 0) {
+        MessageRequest request;
+        request.text = SocketConnectErrorText(error);
+        ShowMessage(request);
+        EndAttempt();
+        meet_->Close();
+        listen_->CloseAllSockets();
+    } else {
+        StatusLine(3, Text("IDS_CONNECTMSG_WIFI_SUCCESS"));
+        if (waitCursor_) {
+            QApplication::restoreOverrideCursor();
+            waitCursor_ = false;
+        }
+    }
+    RemoveProgress();
+}
+
+void CDeviceLink::OnPasswordRefused()
+{
+    view_.DrawDisconnectedScreen();
+    meet_->Close();
+    listen_->CloseAllSockets();
+    MessageRequest request;
+    request.owner = &frame_;
+    request.text = Text("IDS_MSG_WIFICONN_FAILPASS");
+    ShowMessage(request);
+}
+
+void CDeviceLink::EndAttempt()
+{
+    view_.DrawDisconnectedScreen();
+    if (waitCursor_) {
+        QApplication::restoreOverrideCursor();
+        waitCursor_ = false;
+    }
+}
+
+void CDeviceLink::StatusLine(int line, const QString& text)
+{
+    view_.ShowStatusText(kStatusLeft, line * view_.StatusLineSize(), text);
+}
+
+void CDeviceLink::ShowProgress(int percent)
+{
+    if (!progress_) {
+        progress_ = new QProgressBar(&frame_);
+        progress_->setObjectName(QStringLiteral("progress101"));
+        progress_->setRange(0, 100);
+        progress_->setTextVisible(false);
+        QStatusBar* bar = frame_.statusBar();
+        progress_->setFixedSize(std::min(bar->width() / 2, kProgressMaxWidth), kProgressHeight);
+        bar->addWidget(progress_);
+    }
+    progress_->setValue(percent);
+}
+
+void CDeviceLink::RemoveProgress()
+{
+    if (progress_) {
+        frame_.statusBar()->removeWidget(progress_);
+        progress_->deleteLater();
+        progress_ = nullptr;
+    }
+}
+
+void CDeviceLink::DisconnectCommand()
+{
+    if (AppSettings.LastConn == 2) {
+        if (EndConnection(false)) {
+            meet_->Close();
+        }
+    } else {
+        EndConnection(AppSettings.DefaultDisConn == 2);
+    }
+}
+
+bool CDeviceLink::EndConnection(bool exitAgent)
+{
+    if (!DeviceState.connected) {
+        return false;
+    }
+    SendDisconnect(exitAgent);
+    DeviceState.connected = false;
+    view_.SetConnected(false);
+    listen_->CloseAllSockets();
+    return true;
+}
+
+void CDeviceLink::SilenceCheck()
+{
+    if (SilenceCheckWantsDisconnect()) {
+        DisconnectCommand();
+    }
+}
+
+void CDeviceLink::ConnectionStarted()
+{
+    ScreenImageReplaced();
+    view_.SetConnected(true);
+    frame_.Commands().Update();
+}
+
+void CDeviceLink::ScreenImageReplaced()
+{
+    const wire::DeviceInfo& device = DeviceState.device;
+    view_.SetDeviceScreen(device.width, device.height, device.orientation);
+    view_.update();
+}
+
+void CDeviceLink::ScreenAreaChanged()
+{
+    view_.InvalidateScreenArea();
+}
+
+void CDeviceLink::ReplyStored(LinkReply, uint32_t)
+{
+    // The replies stay in DeviceState; the task and system-information windows that show them are
+    // not part of this build yet.
+}
+
+void CDeviceLink::SmsArrived(const QString&, const QString&, const uint32_t (&)[2])
+{
+    // The incoming-SMS popup is not part of this build yet.
+}
+
+void CDeviceLink::DisconnectWanted()
+{
+    // Not from inside the receiver's dispatch: the data socket it reads from goes away here.
+    QTimer::singleShot(0, this, &CDeviceLink::DisconnectCommand);
+}
+
+void CDeviceLink::ShowLinkMessage(const QString& text, bool topMost)
+{
+    MessageRequest request;
+    request.owner = &frame_;
+    request.text = text;
+    if (topMost) {
+        request.caption = QStringLiteral("Orvanta");
+        request.topMost = true;
+    }
+    ShowMessage(request);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The main frame's side of the device link: the listening socket for the agent's data connection,
+// the meet socket of the TCP/IP path, the connect and disconnect commands with their progress in
+// the start screen, the receiver's reports, and the supervision timers (re-arm, silence check).
+
+#include "link/receiver.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class CListenSocket;
+class CMainFrame;
+class CMeetSocket;
+class COrvantaView;
+class QProgressBar;
+
+class CDeviceLink : public QObject, public ReceiverClient {
+    Q_OBJECT
+public:
+    // The local address to listen on and to meet the device from; null (the default): every
+    // address, and the one the system routes to the device. Set before the frame is created.
+    static void SetLocalAddress(const QHostAddress& address);
+    // How often the silence check runs (30 s; tests shorten it).
+    static void SetSilenceCheckInterval(int milliseconds);
+
+    CDeviceLink(CMainFrame& frame, COrvantaView& view);
+    ~CDeviceLink() override;
+
+    // 58001: by DefaultConn, straight to the USB link, the TCP/IP dialog or the choice dialog.
+    void ConnectCommand();
+    // 58002: ends the connection the way it was made.
+    void DisconnectCommand();
+    // The TCP/IP path without a dialog; false when the attempt could not start.
+    bool TcpConnect(const QString& address, const QString& password);
+    // Ends a live connection (asking the agent to exit when exitAgent); false when none was up.
+    bool EndConnection(bool exitAgent);
+
+    CListenSocket& ListenSocket() const { return *listen_; }
+    bool MeetSocketOpen() const;
+
+    // ReceiverClient
+    void ConnectionStarted() override;
+    void ScreenImageReplaced() override;
+    void ScreenAreaChanged() override;
+    void ReplyStored(LinkReply reply, uint32_t detail) override;
+    void SmsArrived(const QString& sender, const QString& text, const uint32_t (&receiveTime)[2]) override;
+    void DisconnectWanted() override;
+    void ShowLinkMessage(const QString& text, bool topMost) override;
+
+private:
+    void ActiveSyncConnect();
+    void StatusLine(int line, const QString& text);
+    void ShowProgress(int percent);
+    void RemoveProgress();
+    void EndAttempt();
+    void OnConnectResult(int error);
+    void OnPasswordRefused();
+    void SilenceCheck();
+
+    CMainFrame& frame_;
+    COrvantaView& view_;
+    CListenSocket* listen_;
+    CMeetSocket* meet_;
+    QProgressBar* progress_ = nullptr;
+    bool waitCursor_ = false;
+    QTimer rearm_;
+    QTimer silence_;
+};

@@ -1,0 +1,165 @@
+// The connect and disconnect commands of the main window against the simulated device: the TCP/IP
+// path with its status and failure texts, the device screen in the view, and the silence check.
+
+#include "app/language.h"
+#include "app/settings.h"
+#include "frame/command_ids.h"
+#include "frame/command_table.h"
+#include "frame/device_link.h"
+#include "frame/main_frame.h"
+#include "link/device_state.h"
+#include "link/sockets.h"
+#include "link/wire.h"
+#include "platform/message_box.h"
+#include "platform/socket_errors.h"
+#include "support/devsim_process.h"
+#include "support/temp_app_folder.h"
+#include "view/orvanta_view.h"
+#include "view/view_geometry.h"
+
+#include <QProgressBar>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+const QString kPassword = QStringLiteral("Open sesame");
+}
+
+class ConnectFlowTest : public QObject {
+    Q_OBJECT
+
+    TempAppFolder folder_{true};
+    QHostAddress pc_ = TestLoopbackAddress(1);
+    QHostAddress device_ = TestLoopbackAddress(2);
+    std::unique_ptr<CMainFrame> frame_;
+
+    std::unique_ptr<DevSimProcess> StartDevice(const QStringList& options = {})
+    {
+        auto device = std::make_unique<DevSimProcess>(
+            QStringList{QStringLiteral("--listen"), device_.toString() + QStringLiteral(":1604")} + options, kPassword);
+        return device->WaitFor(QStringLiteral("listening")).isEmpty() ? nullptr : std::move(device);
+    }
+
+    bool Connected() { return QTest::qWaitFor([] { return DeviceState.connected.load(); }, 5000); }
+
+private slots:
+    void initTestCase()
+    {
+        theLanguage.LoadLanguages();
+        CDeviceLink::SetLocalAddress(pc_);
+    }
+
+    void init()
+    {
+        ResetSettings();
+        DeviceState.connected = false;
+        frame_ = std::make_unique<CMainFrame>();
+        frame_->show();
+    }
+
+    void cleanup()
+    {
+        frame_.reset();
+        DeviceState.connected = false;
+        CDeviceLink::SetSilenceCheckInterval(30000);
+    }
+
+    void connectsShowsTheScreenAndDisconnects()
+    {
+        auto device = StartDevice();
+        QVERIFY(device);
+        const QRect rect = ScreenRectInView();
+        const QImage startScreen = frame_->View()->grab().toImage().copy(rect);
+        QVERIFY(frame_->TcpConnect(device_.toString(), kPassword));
+        QCOMPARE(AppSettings.LastConn, 2);
+        QVERIFY(Connected());
+        QVERIFY(!frame_->Commands().IsEnabled(cmd::kConnect));
+        QVERIFY(frame_->Commands().IsEnabled(cmd::kDisconnect));
+
+        // The device screen arrives and is drawn into the screen rectangle.
+        COrvantaView* view = frame_->View();
+        QVERIFY(QTest::qWaitFor([view] { return !view->ScreenImage().isNull(); }, 5000));
+        QTest::qWait(300);
+        const QImage screen = view->ScreenImage();
+        QCOMPARE(screen.size(), QSize(240, 320));
+        const QImage shown = view->grab().toImage();
+        int close = 0;
+        for (const QPoint p : {QPoint(5, 5), QPoint(120, 160), QPoint(200, 300), QPoint(60, 250)}) {
+            const QColor a = screen.pixelColor(p);
+            const QColor b = shown.pixelColor(rect.topLeft() + p);
+            close += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) < 40 ? 1 : 0;
+        }
+        QCOMPARE(close, 4);
+
+        frame_->Commands().Execute(cmd::kDisconnect);
+        QVERIFY(!DeviceState.connected);
+        QVERIFY(!frame_->DeviceLink().MeetSocketOpen());
+        QVERIFY(!device->WaitFor(QStringLiteral("request %1 0").arg(wire::request::Disconnect)).isEmpty());
+        QVERIFY(frame_->Commands().IsEnabled(cmd::kConnect));
+        QVERIFY(!view->Connected());
+        QCOMPARE(view->grab().toImage().copy(rect), startScreen);
+    }
+
+    void wrongPasswordShowsItsMessage()
+    {
+        auto device = StartDevice();
+        QVERIFY(device);
+        MessageRecorder boxes;
+        QVERIFY(frame_->TcpConnect(device_.toString(), QStringLiteral("wrong")));
+        QVERIFY(QTest::qWaitFor([&boxes] { return !boxes.Requests().empty(); }, 5000));
+        QString expected = theLanguage.GetString(QStringLiteral("IDS_MSG_WIFICONN_FAILPASS"));
+        expected.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        QCOMPARE(boxes.Texts(), QStringList{expected});
+        QCOMPARE(boxes.Requests().front().owner, frame_.get());
+        QVERIFY(!frame_->DeviceLink().MeetSocketOpen());
+        QTest::qWait(300);
+        QVERIFY(!DeviceState.connected);
+        QCOMPARE(frame_->DeviceLink().ListenSocket().SocketCount(), 0);
+    }
+
+    void addressWithoutListenerGivesTheRefusedText()
+    {
+        MessageRecorder boxes;
+        QVERIFY(frame_->TcpConnect(TestLoopbackAddress(3).toString(), kPassword));
+        QVERIFY(frame_->findChild<QProgressBar*>(QStringLiteral("progress101")));
+        QVERIFY(QTest::qWaitFor([&boxes] { return !boxes.Requests().empty(); }, 5000));
+        QCOMPARE(boxes.Texts(), QStringList{SocketConnectErrorText(10061)});
+        QCOMPARE(SocketConnectErrorText(10061), QString("The attempt to connect was forcefully rejected.\n"));
+        QTRY_VERIFY(!frame_->findChild<QProgressBar*>(QStringLiteral("progress101")));
+        QVERIFY(!frame_->DeviceLink().MeetSocketOpen());
+    }
+
+    void silentAgentIsDroppedAfterTwoChecks()
+    {
+        frame_.reset();
+        CDeviceLink::SetSilenceCheckInterval(400);
+        frame_ = std::make_unique<CMainFrame>();
+        auto device = StartDevice({QStringLiteral("--keepalive-ms"), QStringLiteral("100")});
+        QVERIFY(device);
+        QVERIFY(frame_->TcpConnect(device_.toString(), kPassword));
+        QVERIFY(Connected());
+        // Keep-alives keep it up across several checks.
+        QTest::qWait(1300);
+        QVERIFY(DeviceState.connected);
+        device->Control(QStringLiteral("silence on"));
+        QVERIFY(!device->WaitFor(QStringLiteral("ok silence")).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!DeviceState.connected, 3000);
+        QVERIFY(!frame_->DeviceLink().MeetSocketOpen());
+    }
+
+    void disconnectWithoutConnectionChangesNothing()
+    {
+        auto device = StartDevice();
+        QVERIFY(device);
+        MessageRecorder boxes;
+        QVERIFY(frame_->TcpConnect(device_.toString(), QStringLiteral("wrong")));
+        QVERIFY(QTest::qWaitFor([&boxes] { return !boxes.Requests().empty(); }, 5000));
+        frame_->DeviceLink().DisconnectCommand();
+        QVERIFY(!DeviceState.connected);
+        QCOMPARE(boxes.Requests().size(), size_t{1});
+    }
+};
+
+QTEST_MAIN(ConnectFlowTest)
+#include "connect_flow_test.moc"

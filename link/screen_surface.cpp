@@ -1,16 +1,6 @@
 #include "link/screen_surface.h"
 
-int ScreenSurface::RotationAngle(int rotation)
-{
-    switch (rotation) {
-    case 1:
-        return 90;
-    case 2:
-        return 270;
-    default:
-        return 0;
-    }
-}
+#include "view/view_geometry.h"
 
 void ScreenSurface::Recreate(int width, int height, int rotation)
 {

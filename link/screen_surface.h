@@ -37,10 +37,6 @@ public:
     int FrameAngle() const { return frameAngle_; }
     void SetFrameAngle(int degrees) { frameAngle_ = degrees; }
 
-    // The angle in degrees of a Rotation value: 0 portrait, 1 landscape clockwise (90),
-    // 2 landscape counter-clockwise (270).
-    static int RotationAngle(int rotation);
-
     void Recreate(int width, int height, int rotation) override;
     QRect Paste(std::span<const uint8_t> jpeg, uint32_t x, uint32_t y, int rotation) override;
 

@@ -10,7 +10,9 @@
 #include "frame/ribbon_icons.h"
 #include "frame/visual_style.h"
 #include "link/device_state.h"
+#include "link/requests.h"
 #include "platform/locale_id.h"
+#include "platform/message_box.h"
 #include "view/orvanta_view.h"
 #include "view/skin_table.h"
 #include "view/view_geometry.h"
@@ -27,12 +29,18 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <iterator>
+
 namespace {
 
 constexpr int kMainHelpContext = 1001;
 constexpr int kCameraHelpContext = 1005;
 constexpr int kUiUpdateMs = 250;
 constexpr int kAutoConnectDelayMs = 30;
+// The virtual-key codes of the handset's buttons, in command order from 58901: soft keys 1 and 2,
+// talk, end, home, back, action, record, flip, power, volume down, volume up.
+constexpr uint32_t kDeviceKeyCodes[] = {0x70, 0x71, 0x72, 0x73, 0x5B, 0x1B, 0x0D, 0x79, 0x80, 0x81, 0x76, 0x75};
+static_assert(std::size(kDeviceKeyCodes) == cmd::kLastDeviceKey - cmd::kFirstDeviceKey + 1);
 
 QString Text(const char* key)
 {
@@ -56,6 +64,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     view_ = new COrvantaView(this);
     view_->SetApplicationLook(look_);
     setCentralWidget(view_);
+    view_->setFocus();
     device_ = new CDeviceLink(*this, *view_);
 
     DefineCommands();
@@ -66,6 +75,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     ApplyLook(look_);
 
     view_->SetRelayoutHandler([this] { FitToSkin(); });
+    view_->SetConnectHandler([this] { commands_->Execute(cmd::kConnect); });
     connect(view_, &COrvantaView::SkinLoaded, this, &CMainFrame::ApplyFramelessShape);
     if (AppSettings.AlwaysOnTop) {
         setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -111,13 +121,27 @@ void CMainFrame::DefineCommands()
                    cmd::kAbout, cmd::kBackdrop, cmd::kDraw, cmd::kPenColour, cmd::kClearDrawing, cmd::kDrawTool}) {
         t.Define(id, {}, never);
     }
-    for (int id : {cmd::kBrowseDevice, cmd::kSystemInfo, cmd::kTaskList, cmd::kResetMenu, cmd::kSoftReset,
-                   cmd::kHardReset, cmd::kSms, cmd::kTransferImages, cmd::kInstallCab, cmd::kCameraSettings,
-                   cmd::kCameraStartDevice, cmd::kCaptureClipboard, cmd::kCaptureFile, cmd::kCapturePrint}) {
+    for (int id : {cmd::kBrowseDevice, cmd::kSystemInfo, cmd::kTaskList, cmd::kResetMenu, cmd::kSms,
+                   cmd::kTransferImages, cmd::kInstallCab, cmd::kCameraSettings, cmd::kCameraStartDevice,
+                   cmd::kCaptureClipboard, cmd::kCaptureFile, cmd::kCapturePrint}) {
         t.Define(id, {}, connected);
     }
-    for (int id = cmd::kFirstDeviceKey; id <= cmd::kLastDeviceKey; ++id) {
-        t.Define(id, {}, connected);
+    t.Define(cmd::kSoftReset, [this] {
+        if (AskYesNo(this, Text("IDS_MSG_SOFTRESET_CONFIRM"))) {
+            SendSoftReset();
+        }
+    }, connected);
+    t.Define(cmd::kHardReset, [this] {
+        if (AskYesNo(this, Text("IDS_MSG_HARDRESET_CONFIRM"))) {
+            SendHardReset();
+        }
+    }, connected);
+    for (int i = 0; i < static_cast<int>(std::size(kDeviceKeyCodes)); ++i) {
+        const uint32_t code = kDeviceKeyCodes[static_cast<size_t>(i)];
+        t.Define(cmd::kFirstDeviceKey + i, [code] {
+            SendKeyDown(code);
+            SendKeyUp(code);
+        }, connected);
     }
     t.Define(cmd::kHelp, [] { OpenHelp(kMainHelpContext); });
     t.Define(cmd::kHelpButton, [] { OpenHelp(kMainHelpContext); });
@@ -407,6 +431,7 @@ void CMainFrame::BuildAccelerators()
         {Qt::ALT | Qt::Key_0, 58910},
         {Qt::ALT | Qt::Key_Minus, 58911},
         {Qt::ALT | Qt::Key_Equal, 58912},
+        {Qt::ALT | Qt::Key_Plus, 58912},
         {Qt::CTRL | Qt::Key_C, cmd::kCaptureClipboard},
         {Qt::CTRL | Qt::Key_D, cmd::kCaptureFile},
         {Qt::CTRL | Qt::Key_Minus, cmd::kZoomOut},

@@ -2,7 +2,10 @@
 
 #include "app/profile.h"
 #include "app/settings.h"
+#include "link/device_state.h"
+#include "link/requests.h"
 #include "platform/message_box.h"
+#include "platform/virtual_keys.h"
 #include "view/pictures.h"
 #include "view/skin_info.h"
 #include "view/skin_region.h"
@@ -10,10 +13,12 @@
 #include "view/view_geometry.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTransform>
+#include <QWindow>
 
 namespace {
 
@@ -41,6 +46,8 @@ COrvantaView::COrvantaView(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
+    // Keys typed into the view go to the device.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 bool COrvantaView::LoadSkin()
@@ -308,6 +315,104 @@ void COrvantaView::mouseMoveEvent(QMouseEvent* event)
     painter.drawImage(button.topLeft(), hot ? connectButtonHot_ : connectButton_);
     painter.end();
     update(button);
+}
+
+QPoint COrvantaView::DevicePoint(QPoint view) const
+{
+    return ViewToDevicePoint(view, QSize(DeviceState.device.width, DeviceState.device.height));
+}
+
+// Drawing mode, once it exists, takes the left button here before anything is forwarded.
+void COrvantaView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const QPoint at = event->position().toPoint();
+        if (InScreenRect(at)) {
+            if (connected_) {
+                const QPoint device = DevicePoint(at);
+                SendMouseDown(device.x(), device.y());
+            }
+        } else if (QWindow* frame = window()->windowHandle()) {
+            // The skin and the margin are the window's handle; where the platform cannot move
+            // windows this does nothing.
+            frame->startSystemMove();
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void COrvantaView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const QPoint at = event->position().toPoint();
+        if (!connected_) {
+            if (ConnectButtonRect().contains(at) && connect_) {
+                connect_();
+            }
+        } else if (InScreenRect(at)) {
+            const QPoint device = DevicePoint(at);
+            SendMouseUp(device.x(), device.y());
+        }
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void COrvantaView::mouseDoubleClickEvent(QMouseEvent*)
+{
+    // The second press of a double click is not a press for the device (QWidget would treat it
+    // as one): a double click sends MouseDown, MouseUp, MouseUp.
+}
+
+bool COrvantaView::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // A press is offered to the frame's accelerators before it can arrive as a key event, and
+        // an accelerator takes it for good. The device gets it now; declining the offer lets the
+        // accelerator act as well (Ctrl+C both reaches the device and takes a snapshot).
+        const auto* key = static_cast<QKeyEvent*>(event);
+        ForwardKey(*key, true);
+        offered_ = {key->key(), key->timestamp(), true};
+        break;
+    }
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool alreadySent = offered_.pending && offered_.key == key->key() && offered_.timestamp == key->timestamp();
+        offered_.pending = false;
+        if (!alreadySent) {
+            ForwardKey(*key, true);
+        }
+        break;
+    }
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // An auto-repeating key comes as release and press pairs; the device hears each repeated
+        // press but only the final release.
+        if (!key->isAutoRepeat()) {
+            ForwardKey(*key, false);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void COrvantaView::ForwardKey(const QKeyEvent& event, bool down)
+{
+    if (!connected_ || IsSystemKey(event.key(), event.modifiers())) {
+        return;
+    }
+    const uint32_t code = VirtualKeyFromQtKey(event.key(), event.modifiers());
+    if (code == 0) {
+        return;
+    }
+    if (down) {
+        SendKeyDown(code);
+    } else {
+        SendKeyUp(code);
+    }
 }
 
 void COrvantaView::contextMenuEvent(QContextMenuEvent* event)

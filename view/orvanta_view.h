@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 
+class QKeyEvent;
 class QMenu;
 
 class COrvantaView : public QWidget {
@@ -50,15 +51,21 @@ public:
     void SetContextMenu(QMenu* menu) { contextMenu_ = menu; }
     // Called whenever the view needs the frame to fit it again.
     void SetRelayoutHandler(std::function<void()> handler) { relayout_ = std::move(handler); }
+    // Called when the start screen's connect button is clicked.
+    void SetConnectHandler(std::function<void()> handler) { connect_ = std::move(handler); }
 
 signals:
     // The skin, its region and the layers were rebuilt.
     void SkinLoaded();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -66,6 +73,9 @@ private:
     void TurnForDeviceOrientation();
     void DrawHideSkinFrame(QPainter& painter, QSize skin);
     QRect ConnectButtonRect() const;
+    QPoint DevicePoint(QPoint view) const;
+    // Sends a key event to the device as KeyDown or KeyUp while connected.
+    void ForwardKey(const QKeyEvent& event, bool down);
 
     QImage skinPicture_;
     float zoom_ = 1.0f;
@@ -91,4 +101,12 @@ private:
 
     QMenu* contextMenu_ = nullptr;
     std::function<void()> relayout_;
+    std::function<void()> connect_;
+    // The key press last forwarded while it was offered to the accelerators, so that the same
+    // press arriving as a key event afterwards is not sent twice.
+    struct OfferedPress {
+        int key = 0;
+        quint64 timestamp = 0;
+        bool pending = false;
+    } offered_;
 };

@@ -37,6 +37,46 @@ QRect ScreenRectInView(const SettingsRecord& s)
             Zoomed(a.right - a.left, s.Zoom), Zoomed(a.bottom - a.top, s.Zoom)};
 }
 
+bool InScreenRect(QPoint view, const SettingsRecord& s)
+{
+    const ScreenArea& a = s.Screen;
+    return view.x() >= Zoomed(a.left, s.Zoom) + SkinMarginX && view.x() <= Zoomed(a.right, s.Zoom) + SkinMarginX
+           && view.y() >= Zoomed(a.top, s.Zoom) + SkinMarginY && view.y() <= Zoomed(a.bottom, s.Zoom) + SkinMarginY;
+}
+
+namespace {
+
+// Towards zero; a screen area of no size gives infinite quotients, which become 0 rather than
+// an undefined conversion.
+int32_t Truncated(double value)
+{
+    return std::isfinite(value) && std::fabs(value) < 2147483647.0 ? static_cast<int32_t>(value) : 0;
+}
+
+}  // namespace
+
+QPoint ViewToDevicePoint(QPoint view, QSize device, const SettingsRecord& s)
+{
+    const double fx = (view.x() - SkinMarginX) / static_cast<double>(s.Zoom);
+    const double fy = (view.y() - SkinMarginY) / static_cast<double>(s.Zoom);
+    const auto [l, t, r, b] = s.Screen;
+    const auto w = static_cast<float>(device.width());
+    const auto h = static_cast<float>(device.height());
+    if (s.Rotation == 1 || s.Rotation == 2) {
+        // Turned, the device's x axis runs along the screen area's height: down the skin when it is
+        // turned clockwise, up it when turned counter-clockwise.
+        const float sx = static_cast<float>(b - t) / w;
+        const float sy = static_cast<float>(r - l) / h;
+        if (s.Rotation == 1) {
+            return {Truncated((fy - t) / sx), Truncated((r - fx) / sy)};
+        }
+        return {Truncated((b - fy) / sx), Truncated((fx - l) / sy)};
+    }
+    const float sx = static_cast<float>(r - l) / w;
+    const float sy = static_cast<float>(b - t) / h;
+    return {Truncated((fx - l) / sx), Truncated((fy - t) / sy)};
+}
+
 QSize FrameSizeForSkin(QSize nonClient, const SettingsRecord& s)
 {
     const QSize skin = ZoomedSkinSize(s);

@@ -5,6 +5,7 @@
 
 #include "app/settings.h"
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -33,6 +34,11 @@ QString ZoomLabel(float zoom);
 // The zoomed skin picture and the device screen inside it, in view coordinates.
 QSize ZoomedSkinSize(const SettingsRecord& s = AppSettings);
 QRect ScreenRectInView(const SettingsRecord& s = AppSettings);
+// The screen rectangle as presses are tested against it: its right and bottom edges are the
+// zoomed right and bottom of the Screen area, and all four edges belong to it.
+bool InScreenRect(QPoint view, const SettingsRecord& s = AppSettings);
+// A view point in device pixels, for the device screen size the agent last reported (unturned).
+QPoint ViewToDevicePoint(QPoint view, QSize device, const SettingsRecord& s = AppSettings);
 
 // The fixed frame size for the zoomed skin, given how much larger the frame is than its view.
 // Narrow skins get the minimum width with the skin centred (SkinMarginX changes); others get the

@@ -59,6 +59,67 @@ TEST(ViewGeometry, ScreenRectangleTruncatesEachProduct)
     EXPECT_EQ(ScreenRectInView(s), QRect(36 + 40, 74 + 30, 288, 384));
 }
 
+// A 300 x 440 skin whose screen area is (20, 60, 260, 380) upright, at margins 40/30.
+TEST(ViewGeometry, PressesBecomeDevicePointsInEveryRotation)
+{
+    const ScreenArea upright{20, 60, 260, 380};
+    const ScreenArea clockwise{60, 20, 380, 260};
+    const ScreenArea counterClockwise{60, 40, 380, 280};
+    struct Case {
+        int rotation;
+        float zoom;
+        ScreenArea screen;
+        QSize device;
+        QPoint view;
+        bool inside;
+        QPoint expected;  // only when inside
+    };
+    const Case cases[] = {
+        {0, 1.0f, upright, {240, 320}, {60, 90}, true, {0, 0}},
+        {0, 1.0f, upright, {240, 320}, {299, 409}, true, {239, 319}},
+        // The bottom-right corner still belongs to the screen.
+        {0, 1.0f, upright, {240, 320}, {300, 410}, true, {240, 320}},
+        {0, 1.0f, upright, {240, 320}, {59, 90}, false, {}},
+        {0, 1.0f, upright, {240, 320}, {60, 89}, false, {}},
+        {0, 1.0f, upright, {240, 320}, {301, 410}, false, {}},
+        {0, 1.0f, upright, {240, 320}, {300, 411}, false, {}},
+        // Clockwise: device x runs down the skin, y from right to left.
+        {1, 1.0f, clockwise, {240, 320}, {420, 50}, true, {0, 0}},
+        {1, 1.0f, clockwise, {240, 320}, {100, 290}, true, {240, 320}},
+        {1, 1.0f, clockwise, {240, 320}, {260, 170}, true, {120, 160}},
+        {1, 1.0f, clockwise, {240, 320}, {421, 50}, false, {}},
+        // Counter-clockwise: device x runs up the skin, y from left to right.
+        {2, 1.0f, counterClockwise, {240, 320}, {100, 310}, true, {0, 0}},
+        {2, 1.0f, counterClockwise, {240, 320}, {420, 70}, true, {240, 320}},
+        {2, 1.0f, counterClockwise, {240, 320}, {260, 190}, true, {120, 160}},
+        {2, 1.0f, counterClockwise, {240, 320}, {100, 311}, false, {}},
+        // Other zoom steps: the rectangle's edges are the truncated zoomed edges of the area.
+        {0, 1.5f, upright, {240, 320}, {70, 120}, true, {0, 0}},
+        {0, 1.5f, upright, {240, 320}, {430, 600}, true, {240, 320}},
+        {0, 1.5f, upright, {240, 320}, {250, 360}, true, {120, 160}},
+        {0, 1.5f, upright, {240, 320}, {69, 120}, false, {}},
+        {1, 0.5f, clockwise, {240, 320}, {230, 40}, true, {0, 0}},
+        {1, 0.5f, clockwise, {240, 320}, {70, 160}, true, {240, 320}},
+        // 24 / 1.2f falls a hair short of 20: truncation towards zero still gives the first pixel.
+        {0, 1.2f, upright, {240, 320}, {64, 102}, true, {0, 0}},
+        // A device of another resolution scales into the same area.
+        {0, 1.0f, upright, {480, 640}, {180, 250}, true, {240, 320}},
+        {0, 1.0f, upright, {480, 640}, {300, 410}, true, {480, 640}},
+    };
+    SkinMarginX = 40;
+    SkinMarginY = 30;
+    for (const Case& c : cases) {
+        SettingsRecord s = Skin(c.rotation == 0 ? 300 : 440, c.rotation == 0 ? 440 : 300, c.zoom);
+        s.Rotation = c.rotation;
+        s.Screen = c.screen;
+        EXPECT_EQ(InScreenRect(c.view, s), c.inside) << c.rotation << " " << c.zoom << " " << c.view.x() << "," << c.view.y();
+        if (c.inside) {
+            EXPECT_EQ(ViewToDevicePoint(c.view, c.device, s), c.expected)
+                << c.rotation << " " << c.zoom << " " << c.view.x() << "," << c.view.y();
+        }
+    }
+}
+
 TEST(ViewGeometry, ZoomStepsAndLabels)
 {
     EXPECT_EQ(ZoomIndexOf(0.5f), 0);

@@ -1,0 +1,258 @@
+// The user's input on the main window against the simulated device: presses on the drawn screen
+// in every rotation and at two zoom steps, keys with auto-repeat, the device-key and reset
+// commands, and the start screen's connect button.
+
+#include "app/language.h"
+#include "app/settings.h"
+#include "frame/command_ids.h"
+#include "frame/command_table.h"
+#include "frame/device_link.h"
+#include "frame/main_frame.h"
+#include "link/device_state.h"
+#include "link/wire.h"
+#include "platform/message_box.h"
+#include "support/devsim_process.h"
+#include "support/temp_app_folder.h"
+#include "view/orvanta_view.h"
+#include "view/view_geometry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString kPassword = QStringLiteral("Open sesame");
+
+// What the device reports for a request with two 32-bit words.
+QString Request(uint32_t type, uint32_t a, uint32_t b)
+{
+    return QStringLiteral("request %1 8 %2").arg(type).arg(QString::fromLatin1((wire::ToBytes(a) + wire::ToBytes(b)).toHex()));
+}
+
+QString Key(uint32_t type, uint32_t code)
+{
+    return Request(type, code, 0);
+}
+
+// A looked-up text as a message box shows it.
+QString BoxText(const char* key)
+{
+    return theLanguage.GetString(QLatin1String(key)).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+}
+
+}  // namespace
+
+class InputForwardingTest : public QObject {
+    Q_OBJECT
+
+    // A 300 x 440 handset whose screen area is (20, 60, 260, 380).
+    TempAppFolder folder_{true};
+    QHostAddress pc_ = TestLoopbackAddress(1);
+    QHostAddress device_ = TestLoopbackAddress(2);
+    std::unique_ptr<CMainFrame> frame_;
+
+    COrvantaView* View() const { return frame_->View(); }
+    CommandTable& Commands() const { return frame_->Commands(); }
+
+    // The simulated device, connected over TCP/IP, with the set-up request already seen.
+    std::unique_ptr<DevSimProcess> Connect()
+    {
+        auto device = std::make_unique<DevSimProcess>(
+            QStringList{QStringLiteral("--listen"), device_.toString() + QStringLiteral(":1604")}, kPassword);
+        if (device->WaitFor(QStringLiteral("listening")).isEmpty() || !frame_->TcpConnect(device_.toString(), kPassword)
+            || !QTest::qWaitFor([this] { return DeviceState.connected.load() && View()->Connected(); }, 5000)
+            || device->WaitFor(QStringLiteral("request %1").arg(wire::request::TransSetting)).isEmpty()) {
+            return nullptr;
+        }
+        return device;
+    }
+
+    static QString NextRequest(DevSimProcess& device) { return device.WaitFor(QStringLiteral("request ")).trimmed(); }
+
+    void Click(QPoint at)
+    {
+        QTest::mousePress(View(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(View(), Qt::LeftButton, {}, at);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QImage skin(300, 440, QImage::Format_ARGB32);
+        skin.fill(QColor(60, 60, 70));
+        QVERIFY(QDir().mkpath(folder_.File(QStringLiteral("DevSkin/Example"))));
+        QVERIFY(skin.save(folder_.File(QStringLiteral("DevSkin/Example/Skin.png"))));
+        folder_.Write(QStringLiteral("DevSkin/Example/config.ini"),
+                      Utf16(QStringLiteral("[Setting]\r\nScreen=20,60,260,380\r\nDeviceWidth=300\r\nDeviceHeight=440\r\n")));
+        theLanguage.LoadLanguages();
+        CDeviceLink::SetLocalAddress(pc_);
+    }
+
+    void init()
+    {
+        ResetSettings();
+        AppSettings.HideSkin = false;
+        AppSettings.Device = QStringLiteral("Example");
+        DeviceState.connected = false;
+        frame_ = std::make_unique<CMainFrame>();
+        frame_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+    }
+
+    void cleanup()
+    {
+        frame_.reset();
+        DeviceState.connected = false;
+    }
+
+    void pressesArriveAtTheirDevicePoints()
+    {
+        auto device = Connect();
+        QVERIFY(device);
+        struct Case {
+            int rotationCommand;
+            int zoomStep;
+            QPoint view;
+            uint32_t x, y;
+        };
+        const Case cases[] = {
+            {cmd::kPortrait, 2, {60, 90}, 0, 0},
+            {cmd::kPortrait, 2, {299, 409}, 239, 319},
+            {cmd::kPortrait, 2, {300, 410}, 240, 320},  // the bottom-right corner is inside
+            {cmd::kLandscapeCw, 2, {420, 50}, 0, 0},
+            {cmd::kLandscapeCw, 2, {100, 290}, 240, 320},
+            {cmd::kLandscapeCcw, 2, {100, 310}, 0, 0},
+            {cmd::kLandscapeCcw, 2, {420, 70}, 240, 320},
+            {cmd::kPortrait, 4, {70, 120}, 0, 0},
+            {cmd::kPortrait, 4, {430, 600}, 240, 320},
+            {cmd::kLandscapeCw, 4, {610, 60}, 0, 0},
+            {cmd::kLandscapeCw, 4, {130, 420}, 240, 320},
+            {cmd::kLandscapeCcw, 4, {130, 450}, 0, 0},
+            {cmd::kLandscapeCcw, 4, {610, 90}, 240, 320},
+        };
+        for (const Case& c : cases) {
+            Commands().Execute(c.rotationCommand);
+            Commands().Execute(cmd::kZoomStep[c.zoomStep]);
+            QCOMPARE(SkinMarginX, 40);
+            Click(c.view);
+            QCOMPARE(NextRequest(*device), Request(wire::request::MouseDown, c.x, c.y));
+            QCOMPARE(NextRequest(*device), Request(wire::request::MouseUp, c.x, c.y));
+        }
+
+        // A press on the bezel moves the window instead, and its release sends nothing; a double
+        // click sends its second press only as a release.
+        Commands().Execute(cmd::kPortrait);
+        Commands().Execute(cmd::kZoomStep[2]);
+        for (QPoint bezel : {QPoint(59, 90), QPoint(300, 411), QPoint(5, 5)}) {
+            Click(bezel);
+        }
+        QTest::mousePress(View(), Qt::LeftButton, {}, {61, 91});
+        QTest::mouseRelease(View(), Qt::LeftButton, {}, {61, 91});
+        QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(61, 91), View()->mapToGlobal(QPointF(61, 91)),
+                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(View(), &second);
+        QTest::mouseRelease(View(), Qt::LeftButton, {}, {61, 91});
+        QCOMPARE(NextRequest(*device), Request(wire::request::MouseDown, 1, 1));
+        QCOMPARE(NextRequest(*device), Request(wire::request::MouseUp, 1, 1));
+        QCOMPARE(NextRequest(*device), Request(wire::request::MouseUp, 1, 1));
+    }
+
+    void keysReachTheDevice()
+    {
+        // Not connected: the device keys are disabled, and their accelerators do not run them.
+        QAction* f9 = nullptr;
+        for (QAction* a : Commands().Actions(cmd::kFirstDeviceKey)) {
+            if (a->shortcut() == QKeySequence(Qt::Key_F9)) {
+                f9 = a;
+            }
+        }
+        QVERIFY(f9);
+        QSignalSpy f9Runs(f9, &QAction::triggered);
+        for (int id = cmd::kFirstDeviceKey; id <= cmd::kLastDeviceKey; ++id) {
+            QVERIFY(!Commands().IsEnabled(id));
+        }
+        QTest::keyClick(View(), Qt::Key_F9);
+        QCOMPARE(f9Runs.size(), 0);
+
+        auto device = Connect();
+        QVERIFY(device);
+        for (int id = cmd::kFirstDeviceKey; id <= cmd::kLastDeviceKey; ++id) {
+            QVERIFY(Commands().IsEnabled(id));
+        }
+        // F9 reaches the device as itself (120), and its accelerator presses soft key 1 (112).
+        QTest::keyClick(View(), Qt::Key_F9);
+        QCOMPARE(f9Runs.size(), 1);
+        QCOMPARE(NextRequest(*device), Key(wire::request::KeyDown, 120));
+        QCOMPARE(NextRequest(*device), Key(wire::request::KeyDown, 112));
+        QCOMPARE(NextRequest(*device), Key(wire::request::KeyUp, 112));
+        QCOMPARE(NextRequest(*device), Key(wire::request::KeyUp, 120));
+
+        // Keys of the system kind stay with the PC; their accelerators still press device keys.
+        QTest::keyClick(View(), Qt::Key_F10);
+        QTest::keyClick(View(), Qt::Key_X, Qt::AltModifier);
+        QTest::keyClick(View(), Qt::Key_Equal, Qt::AltModifier);
+        QCOMPARE(NextRequest(*device), Key(wire::request::KeyDown, 113));
+        QCOMPARE(NextRequest(*device), Key(wire::request::KeyUp, 113));
+        QCOMPARE(NextRequest(*device), Key(wire::request::KeyDown, 117));
+        QCOMPARE(NextRequest(*device), Key(wire::request::KeyUp, 117));
+
+        // Auto-repeat arrives as release and press pairs: one KeyDown per repeat, one KeyUp.
+        QTest::keyPress(View(), Qt::Key_A);
+        for (int i = 0; i < 2; ++i) {
+            QTest::simulateEvent(View(), false, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true);
+            QTest::simulateEvent(View(), true, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true);
+        }
+        QTest::keyRelease(View(), Qt::Key_A);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(NextRequest(*device), Key(wire::request::KeyDown, 'A'));
+        }
+        QCOMPARE(NextRequest(*device), Key(wire::request::KeyUp, 'A'));
+    }
+
+    void resetsAskFirst()
+    {
+        auto device = Connect();
+        QVERIFY(device);
+        MessageRecorder boxes;
+        boxes.Script(QMessageBox::No);
+        Commands().Execute(cmd::kSoftReset);
+        boxes.Script(QMessageBox::Yes);
+        Commands().Execute(cmd::kHardReset);
+        boxes.Script(QMessageBox::Yes);
+        Commands().Execute(cmd::kSoftReset);
+        // The refused soft reset sent nothing: the hard reset is the first request.
+        QCOMPARE(NextRequest(*device), QStringLiteral("request %1 0").arg(wire::request::HardReset));
+        QCOMPARE(NextRequest(*device), QStringLiteral("request %1 0").arg(wire::request::SoftReset));
+
+        QCOMPARE(boxes.Texts(), (QStringList{BoxText("IDS_MSG_SOFTRESET_CONFIRM"), BoxText("IDS_MSG_HARDRESET_CONFIRM"),
+                                             BoxText("IDS_MSG_SOFTRESET_CONFIRM")}));
+        const MessageRequest& box = boxes.Requests().front();
+        QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.defaultButton, QMessageBox::No);
+        QVERIFY(box.caption.isEmpty());
+    }
+
+    void connectButtonConnectsWhileDisconnected()
+    {
+        // The USB path answers at once with its message, so each connect attempt shows one box.
+        AppSettings.DefaultConn = 1;
+        MessageRecorder boxes;
+        // The screen rectangle starts at (60, 90); the button covers its first 72 x 72 pixels.
+        for (QPoint miss : {QPoint(59, 100), QPoint(100, 89), QPoint(132, 100), QPoint(100, 162)}) {
+            Click(miss);
+        }
+        QCOMPARE(boxes.Requests().size(), std::size_t{0});
+        for (QPoint hit : {QPoint(60, 90), QPoint(131, 161)}) {
+            Click(hit);
+        }
+        QCOMPARE(boxes.Texts(), QStringList(2, BoxText("IDS_CONNECTMSG_ACTIVESYNC_FAIL")));
+    }
+};
+
+QTEST_MAIN(InputForwardingTest)
+#include "input_forwarding_test.moc"

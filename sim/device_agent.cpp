@@ -136,6 +136,7 @@ void DeviceAgent::ConnectData(const QHostAddress& pc)
         data_->bind(options_.listenAddress, 0);
     connect(data_, &QTcpSocket::connected, this, &DeviceAgent::OnDataConnected);
     connect(data_, &QTcpSocket::readyRead, this, &DeviceAgent::OnDataBytes);
+    connect(data_, &QTcpSocket::bytesWritten, this, &DeviceAgent::StreamNext);
     connect(data_, &QTcpSocket::disconnected, this, &DeviceAgent::OnDataClosed);
     connect(data_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         if (data_ && data_->state() != QAbstractSocket::ConnectedState) {
@@ -169,6 +170,7 @@ void DeviceAgent::OnDataClosed()
 void DeviceAgent::CloseData()
 {
     streaming_ = false;
+    streamLeft_ = 0;
     frameTimer_.stop();
     keepAliveTimer_.stop();
     if (!data_)
@@ -359,6 +361,54 @@ void DeviceAgent::SendFrame()
     Send(agent::ScreenFrameMessage(header, jpeg), wire::reply::ScreenFrame);
 }
 
+void DeviceAgent::StartStream(int count)
+{
+    if (!data_ || !streaming_ || count <= 0 || streamLeft_ > 0) {
+        emit report(QStringLiteral("error no stream"));
+        return;
+    }
+    frameTimer_.stop();
+    // A few different whole screens, encoded before the stream starts, so that the stream runs as
+    // fast as the PC takes it rather than as fast as this side encodes.
+    constexpr int kDistinctFrames = 8;
+    streamFrames_.clear();
+    const QRect whole(0, 0, screen_.Width(), screen_.Height());
+    for (int i = 0; i < kDistinctFrames; ++i) {
+        content_.note = QStringLiteral("Stream frame %1").arg(i + 1);
+        content_.now = QDateTime::currentDateTime().addSecs(i);
+        screen_.Render(content_);
+        const std::span<const uint8_t> jpeg = screen_.Encode(whole, quality_);
+        if (jpeg.empty() || jpeg.size() > wire::kMaxJpegSize) {
+            emit report(QStringLiteral("error no stream"));
+            frameTimer_.start();
+            return;
+        }
+        wire::ScreenFrameHeader header{};
+        header.orientation = screen_.Orientation();
+        header.width = static_cast<int16_t>(screen_.Width());
+        header.height = static_cast<int16_t>(screen_.Height());
+        streamFrames_.push_back(agent::ScreenFrameMessage(header, jpeg));
+    }
+    streamCount_ = count;
+    streamLeft_ = count;
+    streamClock_.start();
+    StreamNext();
+}
+
+void DeviceAgent::StreamNext()
+{
+    if (streamLeft_ == 0 || !data_ || data_->bytesToWrite() > 0)
+        return;
+    --streamLeft_;
+    Send(streamFrames_[static_cast<std::size_t>(streamLeft_) % streamFrames_.size()], wire::reply::ScreenFrame);
+    if (streamLeft_ > 0)
+        return;
+    emit report(QStringLiteral("streamed %1 in %2 ms").arg(streamCount_).arg(streamClock_.elapsed()));
+    // The regular screen takes over with a whole frame, whichever one the PC shows now.
+    screen_.SetOrientation(screen_.Orientation());
+    frameTimer_.start();
+}
+
 wire::SystemInfoReply DeviceAgent::SystemInfo() const
 {
     wire::SystemInfoReply s{};
@@ -397,6 +447,7 @@ QString DeviceAgent::HelpText()
         "sms-result CODE             result of the following SMS jobs\n"
         "contacts COUNT|none|error S the following contact lists\n"
         "tasks-fail CODE             the following task lists fail with CODE (0: they work)\n"
+        "stream COUNT                send COUNT whole screens back to back, as fast as the PC reads\n"
         "quit                        exit\n");
 }
 
@@ -447,6 +498,9 @@ void DeviceAgent::Control(const QString& line)
         }
     } else if (command == u"tasks-fail") {
         taskListError_ = arg.toUInt();
+    } else if (command == u"stream") {
+        StartStream(arg.toInt());
+        return;
     } else if (command == u"quit") {
         CloseData();
         emit finished();

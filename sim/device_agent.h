@@ -7,12 +7,14 @@
 // Control lines (from standard input in orvanta-devsim) script it; every line it reports starts
 // with a word that says what happened, so a test can wait for it:
 //   listening ADDR PORT | meet accepted | meet refused | meet start | data connected |
-//   data closed | request TYPE LENGTH PAYLOAD-HEX | sent TYPE | error TEXT | status ...
+//   data closed | request TYPE LENGTH PAYLOAD-HEX | sent TYPE | error TEXT | status ... |
+//   streamed COUNT in MS ms
 
 #include "link/wire.h"
 #include "sim/device_screen.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -60,6 +62,8 @@ private:
     void OnDataClosed();
     void HandleRequest(uint32_t type, const QByteArray& payload);
     void SendFrame();
+    void StartStream(int count);
+    void StreamNext();
     void Send(const QByteArray& message, uint32_t type);
     void CloseData();
     void Note(const QString& text);
@@ -79,6 +83,11 @@ private:
     QTimer frameTimer_;
     QTimer keepAliveTimer_;
     bool silent_ = false;
+    // "stream COUNT": whole screens back to back, each sent once the previous one has left.
+    std::vector<QByteArray> streamFrames_;
+    int streamLeft_ = 0;
+    int streamCount_ = 0;
+    QElapsedTimer streamClock_;
 
     std::vector<wire::TaskRecord> tasks_;
     std::vector<wire::ContactRecord> contacts_;

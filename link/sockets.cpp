@@ -14,6 +14,9 @@ namespace {
 constexpr int kPollMs = 100;
 // The meet connection gives up on a message after this long without data.
 constexpr int kMeetReadTimeoutMs = 10000;
+// The data connection is read in slices of at most this much, so that a backlog of frames is
+// handed over a few at a time and the view paints between them instead of once per backlog.
+constexpr qint64 kDataReadBufferBytes = 64 * 1024;
 
 }  // namespace
 
@@ -23,6 +26,7 @@ CPpcSocket::CPpcSocket(QTcpSocket* socket, ReceiverClient& client, ScreenSink& s
     : QObject(parent), socket_(socket), client_(client), receiver_(client, screen)
 {
     socket_->setParent(this);
+    socket_->setReadBufferSize(kDataReadBufferBytes);
     poll_.setInterval(kPollMs);
     connect(&poll_, &QTimer::timeout, this, [this] {
         receiver_.Poll();

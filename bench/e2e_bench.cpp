@@ -47,7 +47,9 @@ double CpuMilliseconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0; };
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0;
+    };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
@@ -77,7 +79,10 @@ public:
     std::vector<Clock::time_point> unpainted;
     int pasted = 0;
 
-    void Recreate(int width, int height, int rotation) override { surface_.Recreate(width, height, rotation); }
+    void Recreate(int width, int height, int rotation) override
+    {
+        surface_.Recreate(width, height, rotation);
+    }
     QRect Paste(std::span<const uint8_t> jpeg, uint32_t x, uint32_t y, int rotation) override
     {
         unpainted.push_back(Clock::now());
@@ -114,7 +119,10 @@ public:
             std::fputs("e2e_bench: the device link failed\n", stderr);
         }
     }
-    void ShowLinkMessage(const QString& text, bool) override { std::fprintf(stderr, "e2e_bench: %s\n", qPrintable(text)); }
+    void ShowLinkMessage(const QString& text, bool) override
+    {
+        std::fprintf(stderr, "e2e_bench: %s\n", qPrintable(text));
+    }
 
 private:
     COrvantaView& view_;
@@ -183,10 +191,10 @@ int main(int argc, char* argv[])
     }
     listen.ExpectDataConnection(deviceAddress);
     CMeetSocket meet;
-    if (!meet.Connect(deviceAddress, kPassword, wire::kMeetPort, pc)
-        || !WaitUntil([] { return DeviceState.connected.load(); }, 5000)
-        || device.WaitFor(QStringLiteral("request %1").arg(wire::request::TransSetting)).isEmpty()
-        || !WaitUntil([&surface] { return surface.pasted > 0; }, 5000)) {
+    if (!meet.Connect(deviceAddress, kPassword, wire::kMeetPort, pc) ||
+        !WaitUntil([] { return DeviceState.connected.load(); }, 5000) ||
+        device.WaitFor(QStringLiteral("request %1").arg(wire::request::TransSetting)).isEmpty() ||
+        !WaitUntil([&surface] { return surface.pasted > 0; }, 5000)) {
         return Fail("no connection with the simulated device");
     }
     WaitUntil([] { return false; }, 300);  // the first frames settle
@@ -234,11 +242,11 @@ int main(int argc, char* argv[])
         return latencies[static_cast<std::size_t>(p * static_cast<double>(latencies.size() - 1))];
     };
     const double seconds = Milliseconds(lastPaint - firstPaste) / 1000.0;
-    std::printf("e2e_bench: %d whole %dx%d frames at quality 85 (the first %d not counted)\n", frames, kWidth, kHeight,
-                kWarmUpFrames);
+    std::printf("e2e_bench: %d whole %dx%d frames at quality 85 (the first %d not counted)\n", frames, kWidth,
+                kHeight, kWarmUpFrames);
     std::printf("frames per second:                 %.1f\n", counted / seconds);
-    std::printf("last byte to end of paint, median: %.2f ms (10th %.2f, 90th %.2f, 99th %.2f)\n", percentile(0.5),
-                percentile(0.1), percentile(0.9), percentile(0.99));
+    std::printf("last byte to end of paint, median: %.2f ms (10th %.2f, 90th %.2f, 99th %.2f)\n",
+                percentile(0.5), percentile(0.1), percentile(0.9), percentile(0.99));
     std::printf("PC CPU time per frame:             %.2f ms (user + system)\n", cpu / counted);
     std::printf("paints per second:                 %.1f (%.2f frames per paint)\n", paints / seconds,
                 static_cast<double>(counted) / std::max(1, paints));

@@ -1,6 +1,8 @@
 #include "frame/command_table.h"
 
-CommandTable::CommandTable(QObject* parent) : QObject(parent) {}
+CommandTable::CommandTable(QObject* parent) : QObject(parent)
+{
+}
 
 void CommandTable::Define(int id, Handler handler, Rule enabled, Rule checked)
 {
@@ -12,9 +14,7 @@ QAction* CommandTable::NewAction(int id, const QString& label, QObject* owner, c
     auto* action = new QAction(icon, label, owner);
     action->setData(id);
     connect(action, &QAction::triggered, this, [this, id] { Execute(id); });
-    connect(action, &QObject::destroyed, this, [this, id, action] {
-        std::erase(actions_[id], action);
-    });
+    connect(action, &QObject::destroyed, this, [this, id, action] { std::erase(actions_[id], action); });
     actions_[id].push_back(action);
     return action;
 }

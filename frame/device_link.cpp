@@ -60,7 +60,8 @@ CDeviceLink::CDeviceLink(CMainFrame& frame, COrvantaView& view)
     connect(meet_, &CMeetSocket::connectResult, this, &CDeviceLink::OnConnectResult);
     connect(meet_, &CMeetSocket::passwordRefused, this, &CDeviceLink::OnPasswordRefused);
     connect(meet_, &CMeetSocket::closed, this, &CDeviceLink::DisconnectCommand);
-    connect(meet_, &CMeetSocket::failure, this, [this](const QString& text) { ShowLinkMessage(text, false); });
+    connect(meet_, &CMeetSocket::failure, this,
+            [this](const QString& text) { ShowLinkMessage(text, false); });
 
     connect(&rearm_, &QTimer::timeout, listen_, &CListenSocket::RearmRead);
     rearm_.start(kRearmInterval);

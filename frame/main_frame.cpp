@@ -39,7 +39,8 @@ constexpr int kUiUpdateMs = 250;
 constexpr int kAutoConnectDelayMs = 30;
 // The virtual-key codes of the handset's buttons, in command order from 58901: soft keys 1 and 2,
 // talk, end, home, back, action, record, flip, power, volume down, volume up.
-constexpr uint32_t kDeviceKeyCodes[] = {0x70, 0x71, 0x72, 0x73, 0x5B, 0x1B, 0x0D, 0x79, 0x80, 0x81, 0x76, 0x75};
+constexpr uint32_t kDeviceKeyCodes[] = {0x70, 0x71, 0x72, 0x73, 0x5B, 0x1B,
+                                        0x0D, 0x79, 0x80, 0x81, 0x76, 0x75};
 static_assert(std::size(kDeviceKeyCodes) == cmd::kLastDeviceKey - cmd::kFirstDeviceKey + 1);
 
 QString Text(const char* key)
@@ -50,8 +51,9 @@ QString Text(const char* key)
 }  // namespace
 
 CMainFrame::CMainFrame(QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
       commands_(new CommandTable(this)),
       zoomIndex_(ZoomIndexOf(AppSettings.Zoom)),
       look_(StoredApplicationLook())
@@ -113,12 +115,15 @@ void CMainFrame::DefineCommands()
     const auto connected = [this] { return IsConnected(); };
     const auto never = [] { return false; };
 
-    t.Define(cmd::kConnect, [this] { device_->ConnectCommand(); }, [this] { return !IsConnected(); });
-    t.Define(cmd::kDisconnect, [this] { device_->DisconnectCommand(); }, connected);
+    t.Define(
+        cmd::kConnect, [this] { device_->ConnectCommand(); }, [this] { return !IsConnected(); });
+    t.Define(
+        cmd::kDisconnect, [this] { device_->DisconnectCommand(); }, connected);
     // Dialogs, printing, the backdrop and drawing arrive with their own windows; until then their
     // commands stay disabled.
-    for (int id : {cmd::kSettings, cmd::kPrint, cmd::kQuickPrint, cmd::kPrintSetup, cmd::kPrintPreview, cmd::kTips,
-                   cmd::kAbout, cmd::kBackdrop, cmd::kDraw, cmd::kPenColour, cmd::kClearDrawing, cmd::kDrawTool}) {
+    for (int id :
+         {cmd::kSettings, cmd::kPrint, cmd::kQuickPrint, cmd::kPrintSetup, cmd::kPrintPreview, cmd::kTips,
+          cmd::kAbout, cmd::kBackdrop, cmd::kDraw, cmd::kPenColour, cmd::kClearDrawing, cmd::kDrawTool}) {
         t.Define(id, {}, never);
     }
     for (int id : {cmd::kBrowseDevice, cmd::kSystemInfo, cmd::kTaskList, cmd::kResetMenu, cmd::kSms,
@@ -126,22 +131,31 @@ void CMainFrame::DefineCommands()
                    cmd::kCaptureClipboard, cmd::kCaptureFile, cmd::kCapturePrint}) {
         t.Define(id, {}, connected);
     }
-    t.Define(cmd::kSoftReset, [this] {
-        if (AskYesNo(this, Text("IDS_MSG_SOFTRESET_CONFIRM"))) {
-            SendSoftReset();
-        }
-    }, connected);
-    t.Define(cmd::kHardReset, [this] {
-        if (AskYesNo(this, Text("IDS_MSG_HARDRESET_CONFIRM"))) {
-            SendHardReset();
-        }
-    }, connected);
+    t.Define(
+        cmd::kSoftReset,
+        [this] {
+            if (AskYesNo(this, Text("IDS_MSG_SOFTRESET_CONFIRM"))) {
+                SendSoftReset();
+            }
+        },
+        connected);
+    t.Define(
+        cmd::kHardReset,
+        [this] {
+            if (AskYesNo(this, Text("IDS_MSG_HARDRESET_CONFIRM"))) {
+                SendHardReset();
+            }
+        },
+        connected);
     for (int i = 0; i < static_cast<int>(std::size(kDeviceKeyCodes)); ++i) {
         const uint32_t code = kDeviceKeyCodes[static_cast<size_t>(i)];
-        t.Define(cmd::kFirstDeviceKey + i, [code] {
-            SendKeyDown(code);
-            SendKeyUp(code);
-        }, connected);
+        t.Define(
+            cmd::kFirstDeviceKey + i,
+            [code] {
+                SendKeyDown(code);
+                SendKeyUp(code);
+            },
+            connected);
     }
     t.Define(cmd::kHelp, [] { OpenHelp(kMainHelpContext); });
     t.Define(cmd::kHelpButton, [] { OpenHelp(kMainHelpContext); });
@@ -155,7 +169,8 @@ void CMainFrame::DefineCommands()
     t.Define(cmd::kCameraStretch, toggle(AppSettings.CameraStretch), {}, isSet(AppSettings.CameraStretch));
     t.Define(cmd::kCameraWithDraw, toggle(AppSettings.CameraWithDraw), {}, isSet(AppSettings.CameraWithDraw));
     t.Define(cmd::kCaptureWithSkin, toggle(AppSettings.CheckSkin), {}, isSet(AppSettings.CheckSkin));
-    t.Define(cmd::kCaptureWithDraw, toggle(AppSettings.CheckDrawobject), {}, isSet(AppSettings.CheckDrawobject));
+    t.Define(cmd::kCaptureWithDraw, toggle(AppSettings.CheckDrawobject), {},
+             isSet(AppSettings.CheckDrawobject));
     t.Define(cmd::kCaptureSound, toggle(AppSettings.CheckSound), {}, isSet(AppSettings.CheckSound));
     t.Define(cmd::kBackdropColour, [this] {
         if (backdropColourButton_) {
@@ -164,28 +179,36 @@ void CMainFrame::DefineCommands()
     });
 
     for (int i = 0; i < 8; ++i) {
-        t.Define(cmd::kZoomStep[i], [this, i] { SetZoomIndex(i); }, {}, [this, i] { return zoomIndex_ == i; });
+        t.Define(
+            cmd::kZoomStep[i], [this, i] { SetZoomIndex(i); }, {}, [this, i] { return zoomIndex_ == i; });
     }
-    t.Define(cmd::kZoomOut, [this] { SetZoomIndex(zoomIndex_ - 1); }, [this] { return zoomIndex_ > 0; });
-    t.Define(cmd::kZoomIn, [this] { SetZoomIndex(zoomIndex_ + 1); }, [this] { return zoomIndex_ < 7; });
+    t.Define(
+        cmd::kZoomOut, [this] { SetZoomIndex(zoomIndex_ - 1); }, [this] { return zoomIndex_ > 0; });
+    t.Define(
+        cmd::kZoomIn, [this] { SetZoomIndex(zoomIndex_ + 1); }, [this] { return zoomIndex_ < 7; });
     t.Define(cmd::kZoomNext, [this] { SetZoomIndex((zoomIndex_ + 1) % 8); });
     t.Define(cmd::kZoom100, [this] { SetZoomIndex(kDefaultZoomIndex); });
 
     const int rotations[] = {cmd::kPortrait, cmd::kLandscapeCw, cmd::kLandscapeCcw};
     for (int r = 0; r < 3; ++r) {
-        t.Define(rotations[r], [this, r] { SetRotation(r); }, {}, [r] { return AppSettings.Rotation == r; });
+        t.Define(
+            rotations[r], [this, r] { SetRotation(r); }, {}, [r] { return AppSettings.Rotation == r; });
     }
     t.Define(cmd::kRotate, [this] { SetRotation((AppSettings.Rotation + 1) % 3); });
-    t.Define(cmd::kShowSkin, [this] {
-        AppSettings.HideSkin = !AppSettings.HideSkin;
-        ReloadView();
-    }, {}, [] { return !AppSettings.HideSkin; });
+    t.Define(
+        cmd::kShowSkin,
+        [this] {
+            AppSettings.HideSkin = !AppSettings.HideSkin;
+            ReloadView();
+        },
+        {}, [] { return !AppSettings.HideSkin; });
     t.Define(cmd::kFrameless, [this] { ToggleFrameless(); });
     t.Define(kSkinManagerCommand, [] {
         QDesktopServices::openUrl(SkinManagerUrl(QString(), AppSettings.Vendor, SystemLocaleId()));
     });
     for (int look = kFirstLook; look <= kLastLook; ++look) {
-        t.Define(look, [this, look] { ApplyLook(look); }, {}, [this, look] { return look_ == look; });
+        t.Define(
+            look, [this, look] { ApplyLook(look); }, {}, [this, look] { return look_ == look; });
     }
 }
 
@@ -194,7 +217,9 @@ void CMainFrame::BuildRibbon()
     ribbon_ = new RibbonBar(this);
     setMenuWidget(ribbon_);
     CommandTable& t = *commands_;
-    const auto act = [&](int id, const char* key, Glyph glyph) { return t.NewAction(id, Text(key), this, GlyphIcon(glyph)); };
+    const auto act = [&](int id, const char* key, Glyph glyph) {
+        return t.NewAction(id, Text(key), this, GlyphIcon(glyph));
+    };
 
     // Application button and its main panel.
     ribbon_->SetApplicationTip(Text("IDS_MAINBTN_TIP"));
@@ -203,16 +228,22 @@ void CMainFrame::BuildRibbon()
         return RibbonMainPanel::SubItem{act(id, key, glyph), GlyphIcon(glyph), Text(description)};
     };
     main->AddItem(act(cmd::kConnect, "IDS_MENUBTN_CONNECT", Glyph::Connect), GlyphIcon(Glyph::Connect));
-    main->AddItem(act(cmd::kDisconnect, "IDS_MENUBTN_UNCONNECT", Glyph::Disconnect), GlyphIcon(Glyph::Disconnect));
-    main->AddItem(act(cmd::kSettings, "IDS_MENUBTN_SETTING", Glyph::Settings), GlyphIcon(Glyph::Settings),
-                  Text("IDS_MENUBTN_SETTING_LABEL"),
-                  {sub(cmd::kSettings, "IDS_MENUBTN_SETTING_SET", Glyph::Settings, "IDS_MENUBTN_SETTING_SET_DES")});
-    main->AddItem(act(cmd::kPrint, "IDS_MENUBTN_PRINT", Glyph::Print), GlyphIcon(Glyph::Print),
-                  Text("IDS_MENUBTN_PRINT_LABEL"),
-                  {sub(cmd::kQuickPrint, "IDS_MENUBTN_PRINT_QUICKPRINT", Glyph::QuickPrint, "IDS_MENUBTN_PRINT_QUICKPRINT_DES"),
-                   sub(cmd::kPrintPreview, "IDS_MENUBTN_PRINT_PREVIEW", Glyph::PrintPreview, "IDS_MENUBTN_PRINT_PREVIEW_DES"),
-                   sub(cmd::kPrintSetup, "IDS_MENUBTN_PRINT_SET", Glyph::PrintSetup, "IDS_MENUBTN_PRINT_SET_DES")});
-    main->AddItem(act(cmd::kHelp, "IDS_MENUBTN_HELP", Glyph::Help), GlyphIcon(Glyph::Help), Text("IDS_MENUBTN_HELP_LABEL"),
+    main->AddItem(act(cmd::kDisconnect, "IDS_MENUBTN_UNCONNECT", Glyph::Disconnect),
+                  GlyphIcon(Glyph::Disconnect));
+    main->AddItem(
+        act(cmd::kSettings, "IDS_MENUBTN_SETTING", Glyph::Settings), GlyphIcon(Glyph::Settings),
+        Text("IDS_MENUBTN_SETTING_LABEL"),
+        {sub(cmd::kSettings, "IDS_MENUBTN_SETTING_SET", Glyph::Settings, "IDS_MENUBTN_SETTING_SET_DES")});
+    main->AddItem(
+        act(cmd::kPrint, "IDS_MENUBTN_PRINT", Glyph::Print), GlyphIcon(Glyph::Print),
+        Text("IDS_MENUBTN_PRINT_LABEL"),
+        {sub(cmd::kQuickPrint, "IDS_MENUBTN_PRINT_QUICKPRINT", Glyph::QuickPrint,
+             "IDS_MENUBTN_PRINT_QUICKPRINT_DES"),
+         sub(cmd::kPrintPreview, "IDS_MENUBTN_PRINT_PREVIEW", Glyph::PrintPreview,
+             "IDS_MENUBTN_PRINT_PREVIEW_DES"),
+         sub(cmd::kPrintSetup, "IDS_MENUBTN_PRINT_SET", Glyph::PrintSetup, "IDS_MENUBTN_PRINT_SET_DES")});
+    main->AddItem(act(cmd::kHelp, "IDS_MENUBTN_HELP", Glyph::Help), GlyphIcon(Glyph::Help),
+                  Text("IDS_MENUBTN_HELP_LABEL"),
                   {sub(cmd::kHelp, "IDS_MENUBTN_HELP_HELP", Glyph::Help, "IDS_MENUBTN_HELP_HELP_DES"),
                    sub(cmd::kTips, "IDS_MENUBTN_HELP_TIP", Glyph::Tip, "IDS_MENUBTN_HELP_TIP_DES")});
     main->AddSeparator();
@@ -220,8 +251,10 @@ void CMainFrame::BuildRibbon()
     main->SetBottomButton(act(cmd::kExit, "IDS_MENUBTN_EXIT", Glyph::Exit), GlyphIcon(Glyph::Exit));
 
     // Quick access, the style menu and help on the tab row.
-    ribbon_->AddQuickAccess(act(cmd::kConnect, "IDS_MENUBTN_CONNECT", Glyph::Connect), GlyphIcon(Glyph::Connect));
-    ribbon_->AddQuickAccess(act(cmd::kDisconnect, "IDS_MENUBTN_UNCONNECT", Glyph::Disconnect), GlyphIcon(Glyph::Disconnect));
+    ribbon_->AddQuickAccess(act(cmd::kConnect, "IDS_MENUBTN_CONNECT", Glyph::Connect),
+                            GlyphIcon(Glyph::Connect));
+    ribbon_->AddQuickAccess(act(cmd::kDisconnect, "IDS_MENUBTN_UNCONNECT", Glyph::Disconnect),
+                            GlyphIcon(Glyph::Disconnect));
     auto* styles = new QMenu(this);
     auto* styleGroup = new QActionGroup(styles);
     const auto addLook = [&](int look) {
@@ -237,9 +270,11 @@ void CMainFrame::BuildRibbon()
         addLook(look);
     }
     connect(styles, &QMenu::aboutToShow, commands_, &CommandTable::Update);
-    QToolButton* style = ribbon_->AddTabRowMenu(Text("IDS_RIBBON_STYLE"), Text("IDS_RIBBON_STYLE_TIP"), GlyphIcon(Glyph::Style), styles);
+    QToolButton* style = ribbon_->AddTabRowMenu(Text("IDS_RIBBON_STYLE"), Text("IDS_RIBBON_STYLE_TIP"),
+                                                GlyphIcon(Glyph::Style), styles);
     style->setStatusTip(Text("IDS_RIBBON_STYLE_DESC"));
-    ribbon_->AddTabRowButton(t.NewAction(cmd::kHelpButton, Text("IDS_MENUBTN_HELP"), this), GlyphIcon(Glyph::Help));
+    ribbon_->AddTabRowButton(t.NewAction(cmd::kHelpButton, Text("IDS_MENUBTN_HELP"), this),
+                             GlyphIcon(Glyph::Help));
 
     const auto menu = [this](std::initializer_list<QAction*> actions) {
         auto* m = new QMenu(this);
@@ -257,29 +292,32 @@ void CMainFrame::BuildRibbon()
     // Home.
     RibbonCategory* home = ribbon_->AddCategory(Text("IDS_RIBBON_HOME"));
     RibbonPanel* apps = home->AddPanel(Text("IDS_RIBBON_PANEL_APP"));
-    apps->AddButton(act(cmd::kSms, "IDS_RIBBON_PANEL_APP_SMS", Glyph::Sms), GlyphIcon(Glyph::Sms), RibbonSize::Large);
+    apps->AddButton(act(cmd::kSms, "IDS_RIBBON_PANEL_APP_SMS", Glyph::Sms), GlyphIcon(Glyph::Sms),
+                    RibbonSize::Large);
     apps->AddButton(act(cmd::kTransferImages, "IDS_RIBBON_PANEL_APP_TRANSIMAGE", Glyph::TransferImages),
                     GlyphIcon(Glyph::TransferImages), RibbonSize::Large);
-    apps->AddButton(act(cmd::kInstallCab, "IDS_RIBBON_PANEL_APP_INSTALLCAB", Glyph::InstallCab), GlyphIcon(Glyph::InstallCab),
-                    RibbonSize::Large);
-    QMenu* camera = menu({act(cmd::kCameraEnable, "IDS_RIBBON_PANEL_APP_CAMERA_ENABLE", Glyph::Camera),
-                          act(cmd::kCameraStretch, "IDS_RIBBON_PANEL_APP_CAMERA_STRETCH", Glyph::Camera),
-                          act(cmd::kCameraWithDraw, "IDS_RIBBON_PANEL_APP_CAMERA_ENABLEDRAW", Glyph::Draw), nullptr,
-                          act(cmd::kCameraStartDevice, "IDS_RIBBON_PANEL_APP_CAMERA_PPCSTART", Glyph::Skin), nullptr,
-                          act(cmd::kCameraSettings, "IDS_RIBBON_PANEL_APP_CAMERA_SET", Glyph::Settings),
-                          act(cmd::kCameraHelp, "IDS_RIBBON_PANEL_APP_CAMERA_HELP", Glyph::Help)});
-    apps->AddMenuButton(act(cmd::kCameraSettings, "IDS_RIBBON_PANEL_APP_CAMERA", Glyph::Camera), GlyphIcon(Glyph::Camera),
-                        camera, true, RibbonSize::Large);
+    apps->AddButton(act(cmd::kInstallCab, "IDS_RIBBON_PANEL_APP_INSTALLCAB", Glyph::InstallCab),
+                    GlyphIcon(Glyph::InstallCab), RibbonSize::Large);
+    QMenu* camera =
+        menu({act(cmd::kCameraEnable, "IDS_RIBBON_PANEL_APP_CAMERA_ENABLE", Glyph::Camera),
+              act(cmd::kCameraStretch, "IDS_RIBBON_PANEL_APP_CAMERA_STRETCH", Glyph::Camera),
+              act(cmd::kCameraWithDraw, "IDS_RIBBON_PANEL_APP_CAMERA_ENABLEDRAW", Glyph::Draw), nullptr,
+              act(cmd::kCameraStartDevice, "IDS_RIBBON_PANEL_APP_CAMERA_PPCSTART", Glyph::Skin), nullptr,
+              act(cmd::kCameraSettings, "IDS_RIBBON_PANEL_APP_CAMERA_SET", Glyph::Settings),
+              act(cmd::kCameraHelp, "IDS_RIBBON_PANEL_APP_CAMERA_HELP", Glyph::Help)});
+    apps->AddMenuButton(act(cmd::kCameraSettings, "IDS_RIBBON_PANEL_APP_CAMERA", Glyph::Camera),
+                        GlyphIcon(Glyph::Camera), camera, true, RibbonSize::Large);
     RibbonPanel* system = home->AddPanel(Text("IDS_RIBBON_PANEL_SYSTEM"));
-    system->AddButton(act(cmd::kTaskList, "IDS_RIBBON_PANEL_SYSTEM_TASK", Glyph::Tasks), GlyphIcon(Glyph::Tasks), RibbonSize::Large);
-    system->AddButton(act(cmd::kBrowseDevice, "IDS_RIBBON_PANEL_SYSTEM_BROWSE", Glyph::Browse), GlyphIcon(Glyph::Browse),
-                      RibbonSize::Large);
-    system->AddButton(act(cmd::kSystemInfo, "IDS_RIBBON_PANEL_SYSTEM_INFO", Glyph::SystemInfo), GlyphIcon(Glyph::SystemInfo),
-                      RibbonSize::Large);
+    system->AddButton(act(cmd::kTaskList, "IDS_RIBBON_PANEL_SYSTEM_TASK", Glyph::Tasks),
+                      GlyphIcon(Glyph::Tasks), RibbonSize::Large);
+    system->AddButton(act(cmd::kBrowseDevice, "IDS_RIBBON_PANEL_SYSTEM_BROWSE", Glyph::Browse),
+                      GlyphIcon(Glyph::Browse), RibbonSize::Large);
+    system->AddButton(act(cmd::kSystemInfo, "IDS_RIBBON_PANEL_SYSTEM_INFO", Glyph::SystemInfo),
+                      GlyphIcon(Glyph::SystemInfo), RibbonSize::Large);
     QMenu* reset = menu({act(cmd::kSoftReset, "IDS_PANEL_SYSTEM_RESET_SOFT", Glyph::Reset),
                          act(cmd::kHardReset, "IDS_PANEL_SYSTEM_RESET_HARD", Glyph::Reset)});
-    system->AddMenuButton(act(cmd::kResetMenu, "IDS_RIBBON_PANEL_SYSTEM_RESET", Glyph::Reset), GlyphIcon(Glyph::Reset), reset,
-                          true, RibbonSize::Large);
+    system->AddMenuButton(act(cmd::kResetMenu, "IDS_RIBBON_PANEL_SYSTEM_RESET", Glyph::Reset),
+                          GlyphIcon(Glyph::Reset), reset, true, RibbonSize::Large);
 
     // View.
     RibbonCategory* viewCategory = ribbon_->AddCategory(Text("IDS_RIBBON_VIEW"));
@@ -287,15 +325,15 @@ void CMainFrame::BuildRibbon()
     skinMenu_ = new QMenu(this);
     connect(skinMenu_, &QMenu::aboutToShow, commands_, &CommandTable::Update);
     BuildSkinMenu();
-    show->AddMenuButton(act(cmd::kShowSkin, "IDS_RIBBON_VIEW_SKIN", Glyph::Skin), GlyphIcon(Glyph::Skin), skinMenu_, false,
-                        RibbonSize::Large);
-    show->AddButton(act(cmd::kBackdrop, "IDS_RIBBON_VIEW_BACKGROUD", Glyph::Backdrop), GlyphIcon(Glyph::Backdrop),
-                    RibbonSize::Large);
+    show->AddMenuButton(act(cmd::kShowSkin, "IDS_RIBBON_VIEW_SKIN", Glyph::Skin), GlyphIcon(Glyph::Skin),
+                        skinMenu_, false, RibbonSize::Large);
+    show->AddButton(act(cmd::kBackdrop, "IDS_RIBBON_VIEW_BACKGROUD", Glyph::Backdrop),
+                    GlyphIcon(Glyph::Backdrop), RibbonSize::Large);
     const QString automatic = Text("IDS_RIBBON_VIEW_BACKCOLOR_AUTO");
     const QString more = Text("IDS_RIBBON_VIEW_BACKCOLOR_MORE");
-    backdropColourButton_ = new RibbonColorButton(act(cmd::kBackdropColour, "IDS_RIBBON_VIEW_BACKCOLOR", Glyph::BackColour),
-                                                  GlyphIcon(Glyph::BackColour), RibbonSize::Small, backdropColour_,
-                                                  automatic, Qt::black, more);
+    backdropColourButton_ = new RibbonColorButton(
+        act(cmd::kBackdropColour, "IDS_RIBBON_VIEW_BACKCOLOR", Glyph::BackColour),
+        GlyphIcon(Glyph::BackColour), RibbonSize::Small, backdropColour_, automatic, Qt::black, more);
     show->AddElement(backdropColourButton_);
     QMenu* rotate = menu({act(cmd::kPortrait, "IDS_PANEL_VIEW_ROTATE_PORTRAIT", Glyph::Skin),
                           act(cmd::kLandscapeCw, "IDS_PANEL_VIEW_ROTATE_CW", Glyph::Rotate),
@@ -304,56 +342,61 @@ void CMainFrame::BuildRibbon()
     for (QAction* a : rotate->actions()) {
         rotations->addAction(a);
     }
-    show->AddMenuButton(act(cmd::kRotate, "IDS_RIBBON_VIEW_ROTATE", Glyph::Rotate), GlyphIcon(Glyph::Rotate), rotate, true,
-                        RibbonSize::Large);
-    show->AddButton(act(cmd::kFrameless, "IDS_RIBBON_VIEW_HIDEFRAME", Glyph::HideFrame), GlyphIcon(Glyph::HideFrame),
+    show->AddMenuButton(act(cmd::kRotate, "IDS_RIBBON_VIEW_ROTATE", Glyph::Rotate), GlyphIcon(Glyph::Rotate),
+                        rotate, true, RibbonSize::Large);
+    show->AddButton(act(cmd::kFrameless, "IDS_RIBBON_VIEW_HIDEFRAME", Glyph::HideFrame),
+                    GlyphIcon(Glyph::HideFrame), RibbonSize::Large);
+    show->AddButton(act(cmd::kDraw, "IDS_RIBBON_VIEW_DRAW", Glyph::Draw), GlyphIcon(Glyph::Draw),
                     RibbonSize::Large);
-    show->AddButton(act(cmd::kDraw, "IDS_RIBBON_VIEW_DRAW", Glyph::Draw), GlyphIcon(Glyph::Draw), RibbonSize::Large);
-    drawTools_ = new CRibbonListButton(act(cmd::kDrawTool, "IDS_RIBBON_VIEW_TOOL", Glyph::DrawTools), GlyphIcon(Glyph::DrawTools),
-                                       false);
-    const Glyph tools[] = {Glyph::Curve, Glyph::Line, Glyph::Rectangle, Glyph::FilledRectangle,
-                           Glyph::Ellipse, Glyph::FilledEllipse, Glyph::Circle, Glyph::FilledCircle};
+    drawTools_ = new CRibbonListButton(act(cmd::kDrawTool, "IDS_RIBBON_VIEW_TOOL", Glyph::DrawTools),
+                                       GlyphIcon(Glyph::DrawTools), false);
+    const Glyph tools[] = {Glyph::Curve,   Glyph::Line,          Glyph::Rectangle, Glyph::FilledRectangle,
+                           Glyph::Ellipse, Glyph::FilledEllipse, Glyph::Circle,    Glyph::FilledCircle};
     std::vector<QIcon> toolIcons;
     for (Glyph g : tools) {
         toolIcons.push_back(GlyphIcon(g));
     }
     drawTools_->AddGroup(Text("IDS_RIBBON_VIEW_TOOL"), toolIcons,
-                         {Text("IDS_RIBBON_VIEW_CURVE"), Text("IDS_RIBBON_VIEW_LINE"), Text("IDS_RIBBON_VIEW_RECTANGLE"),
-                          Text("IDS_RIBBON_VIEW_FILLEDRECTANGLE"), Text("IDS_RIBBON_VIEW_ELLIPSE"),
-                          Text("IDS_RIBBON_VIEW_FILLEDELLIPSE"), Text("IDS_RIBBON_VIEW_CIRCLE"),
-                          Text("IDS_RIBBON_VIEW_FILLEDCIRCLE")});
+                         {Text("IDS_RIBBON_VIEW_CURVE"), Text("IDS_RIBBON_VIEW_LINE"),
+                          Text("IDS_RIBBON_VIEW_RECTANGLE"), Text("IDS_RIBBON_VIEW_FILLEDRECTANGLE"),
+                          Text("IDS_RIBBON_VIEW_ELLIPSE"), Text("IDS_RIBBON_VIEW_FILLEDELLIPSE"),
+                          Text("IDS_RIBBON_VIEW_CIRCLE"), Text("IDS_RIBBON_VIEW_FILLEDCIRCLE")});
     show->AddElement(drawTools_);
-    show->AddElement(new RibbonColorButton(act(cmd::kPenColour, "IDS_RIBBON_VIEW_DRAW_FRCOLOR", Glyph::PenColour),
-                                           GlyphIcon(Glyph::PenColour), RibbonSize::Large, QColor(255, 0, 0), automatic,
-                                           Qt::black, more));
-    show->AddButton(act(cmd::kClearDrawing, "IDS_RIBBON_VIEW_DRAW_CLEAR", Glyph::ClearDrawing), GlyphIcon(Glyph::ClearDrawing),
-                    RibbonSize::Large);
+    show->AddElement(new RibbonColorButton(
+        act(cmd::kPenColour, "IDS_RIBBON_VIEW_DRAW_FRCOLOR", Glyph::PenColour), GlyphIcon(Glyph::PenColour),
+        RibbonSize::Large, QColor(255, 0, 0), automatic, Qt::black, more));
+    show->AddButton(act(cmd::kClearDrawing, "IDS_RIBBON_VIEW_DRAW_CLEAR", Glyph::ClearDrawing),
+                    GlyphIcon(Glyph::ClearDrawing), RibbonSize::Large);
 
     RibbonPanel* zoom = viewCategory->AddPanel(Text("IDS_RIBBON_VIEW_ZOOM"));
     auto* zoomMenu = new QMenu(this);
     auto* zoomGroup = new QActionGroup(zoomMenu);
     for (int i = 0; i < 8; ++i) {
-        QAction* a = t.NewAction(cmd::kZoomStep[i], ZoomLabel(kZoomSteps[static_cast<size_t>(i)]).trimmed(), zoomMenu);
+        QAction* a =
+            t.NewAction(cmd::kZoomStep[i], ZoomLabel(kZoomSteps[static_cast<size_t>(i)]).trimmed(), zoomMenu);
         zoomGroup->addAction(a);
         zoomMenu->addAction(a);
     }
     connect(zoomMenu, &QMenu::aboutToShow, commands_, &CommandTable::Update);
-    zoom->AddMenuButton(act(cmd::kZoomNext, "IDS_RIBBON_VIEW_ZOOMRATE", Glyph::Zoom), GlyphIcon(Glyph::Zoom), zoomMenu, false,
-                        RibbonSize::Large);
-    zoom->AddButton(t.NewAction(cmd::kZoomIn, QString(), this), GlyphIcon(Glyph::ZoomIn), RibbonSize::IconOnly);
-    zoom->AddButton(t.NewAction(cmd::kZoomOut, QString(), this), GlyphIcon(Glyph::ZoomOut), RibbonSize::IconOnly);
-    zoom->AddButton(t.NewAction(cmd::kZoom100, QString(), this), GlyphIcon(Glyph::Zoom100), RibbonSize::IconOnly);
+    zoom->AddMenuButton(act(cmd::kZoomNext, "IDS_RIBBON_VIEW_ZOOMRATE", Glyph::Zoom), GlyphIcon(Glyph::Zoom),
+                        zoomMenu, false, RibbonSize::Large);
+    zoom->AddButton(t.NewAction(cmd::kZoomIn, QString(), this), GlyphIcon(Glyph::ZoomIn),
+                    RibbonSize::IconOnly);
+    zoom->AddButton(t.NewAction(cmd::kZoomOut, QString(), this), GlyphIcon(Glyph::ZoomOut),
+                    RibbonSize::IconOnly);
+    zoom->AddButton(t.NewAction(cmd::kZoom100, QString(), this), GlyphIcon(Glyph::Zoom100),
+                    RibbonSize::IconOnly);
     commands_->SetLabel(cmd::kZoomNext, ZoomLabel(AppSettings.Zoom));
 
     // Capture.
     RibbonCategory* capture = ribbon_->AddCategory(Text("IDS_RIBBON_CAPTURE"));
     RibbonPanel* screen = capture->AddPanel(Text("IDS_RIBBON_CAPTURE_SCREEN"));
-    screen->AddButton(act(cmd::kCaptureClipboard, "IDS_RIBBON_CAPTURE_CLIPBOARD", Glyph::Clipboard), GlyphIcon(Glyph::Clipboard),
-                      RibbonSize::Large);
-    screen->AddButton(act(cmd::kCaptureFile, "IDS_RIBBON_CAPTURE_TOFILE", Glyph::ToFile), GlyphIcon(Glyph::ToFile),
-                      RibbonSize::Large);
-    screen->AddButton(act(cmd::kCapturePrint, "IDS_RIBBON_CAPTURE_PRINT", Glyph::Print), GlyphIcon(Glyph::Print),
-                      RibbonSize::Large);
+    screen->AddButton(act(cmd::kCaptureClipboard, "IDS_RIBBON_CAPTURE_CLIPBOARD", Glyph::Clipboard),
+                      GlyphIcon(Glyph::Clipboard), RibbonSize::Large);
+    screen->AddButton(act(cmd::kCaptureFile, "IDS_RIBBON_CAPTURE_TOFILE", Glyph::ToFile),
+                      GlyphIcon(Glyph::ToFile), RibbonSize::Large);
+    screen->AddButton(act(cmd::kCapturePrint, "IDS_RIBBON_CAPTURE_PRINT", Glyph::Print),
+                      GlyphIcon(Glyph::Print), RibbonSize::Large);
     screen->AddCheckBox(t.NewAction(cmd::kCaptureWithSkin, Text("IDS_RIBBON_CAPTURE_CHECKSKIN"), this));
     screen->AddCheckBox(t.NewAction(cmd::kCaptureWithDraw, Text("IDS_RIBBON_CAPTURE_CHECKDRAW"), this));
     screen->AddCheckBox(t.NewAction(cmd::kCaptureSound, Text("IDS_RIBBON_CAPTURE_CHECKSOUND"), this));
@@ -367,10 +410,12 @@ bool CMainFrame::BuildSkinMenu()
     const bool complete = FillSkinTable();
     for (const SkinTableEntry& entry : SkinTable) {
         const int id = entry.id;
-        commands_->Define(id, [this, id] { ChooseSkin(id); }, {}, [id] {
-            const SkinTableEntry* e = FindSkinEntry(id);
-            return e && e->name == AppSettings.Device;
-        });
+        commands_->Define(
+            id, [this, id] { ChooseSkin(id); }, {},
+            [id] {
+                const SkinTableEntry* e = FindSkinEntry(id);
+                return e && e->name == AppSettings.Device;
+            });
         skinMenu_->addAction(commands_->NewAction(id, entry.name, skinMenu_));
     }
     return complete;
@@ -391,7 +436,9 @@ void CMainFrame::BuildContextMenu()
 {
     CommandTable& t = *commands_;
     contextMenu_ = new QMenu(this);
-    const auto add = [&](int id, const char* key) { contextMenu_->addAction(t.NewAction(id, Text(key), contextMenu_)); };
+    const auto add = [&](int id, const char* key) {
+        contextMenu_->addAction(t.NewAction(id, Text(key), contextMenu_));
+    };
     add(cmd::kConnect, "IDS_MENUBTN_CONNECT");
     add(cmd::kDisconnect, "IDS_MENUBTN_UNCONNECT");
     contextMenu_->addSeparator();
@@ -498,9 +545,10 @@ void CMainFrame::ApplyLook(int look)
     const VisualStyle style = VisualStyleOf(look);
     ribbon_->SetColours(style.ribbon);
     const RibbonColours& c = style.ribbon;
-    statusBar()->setStyleSheet(QStringLiteral("QStatusBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, "
-                                              "stop:1 %2); color: %3; border-top: 1px solid %4; } QLabel { color: %3; }")
-                                   .arg(c.statusTop.name(), c.statusBottom.name(), c.statusText.name(), c.border.name()));
+    statusBar()->setStyleSheet(
+        QStringLiteral("QStatusBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, "
+                       "stop:1 %2); color: %3; border-top: 1px solid %4; } QLabel { color: %3; }")
+            .arg(c.statusTop.name(), c.statusBottom.name(), c.statusText.name(), c.border.name()));
     link_->setText(QStringLiteral("<a href=\"%1\" style=\"color:%3\">%2</a>")
                        .arg(kMakerWebSite, QUrl(kMakerWebSite).host(), c.link.name()));
     view_->SetApplicationLook(look);

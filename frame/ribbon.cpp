@@ -33,7 +33,8 @@ QString Css(const QColor& c)
 
 QString Gradient(const QColor& top, const QColor& bottom)
 {
-    return QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)").arg(Css(top), Css(bottom));
+    return QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)")
+        .arg(Css(top), Css(bottom));
 }
 
 void FillGradient(QPainter& p, const QRectF& r, const QColor& top, const QColor& bottom)
@@ -52,7 +53,8 @@ QString TwoLines(const QString& text)
     }
     qsizetype best = -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char(' ') && (best < 0 || std::abs(i - text.size() / 2) < std::abs(best - text.size() / 2))) {
+        if (text[i] == QLatin1Char(' ') &&
+            (best < 0 || std::abs(i - text.size() / 2) < std::abs(best - text.size() / 2))) {
             best = i;
         }
     }
@@ -62,9 +64,11 @@ QString TwoLines(const QString& text)
 // The 40 colours of the palette, five to a row: greys, then each hue from light to dark.
 QList<QColor> PaletteColours()
 {
-    QList<QColor> colours{Qt::white, QColor(192, 192, 192), QColor(128, 128, 128), QColor(64, 64, 64), Qt::black};
+    QList<QColor> colours{Qt::white, QColor(192, 192, 192), QColor(128, 128, 128), QColor(64, 64, 64),
+                          Qt::black};
     const int hues[] = {0, 30, 55, 120, 215};
-    const std::pair<int, int> levels[] = {{60, 250}, {130, 240}, {220, 230}, {230, 170}, {230, 110}, {230, 60}};
+    const std::pair<int, int> levels[] = {{60, 250},  {130, 240}, {220, 230},
+                                          {230, 170}, {230, 110}, {230, 60}};
     for (const auto& [saturation, value] : levels) {
         for (int hue : hues) {
             colours.append(QColor::fromHsv(hue, saturation, value));
@@ -170,9 +174,14 @@ QIcon Swatch(const QColor& colour)
 
 class GalleryGrid : public QWidget {
 public:
-    GalleryGrid(const QString& group, const std::vector<QIcon>& icons, const QStringList& labels, bool textMode,
-                int current, std::function<void(int)> chosen, QWidget* parent)
-        : QWidget(parent), group_(group), icons_(icons), labels_(labels), textMode_(textMode), current_(current),
+    GalleryGrid(const QString& group, const std::vector<QIcon>& icons, const QStringList& labels,
+                bool textMode, int current, std::function<void(int)> chosen, QWidget* parent)
+        : QWidget(parent),
+          group_(group),
+          icons_(icons),
+          labels_(labels),
+          textMode_(textMode),
+          current_(current),
           chosen_(std::move(chosen))
     {
         setMouseTracking(true);
@@ -187,7 +196,8 @@ public:
             cell_ = QSize(32 + labelWidth + 2 * margin + 11, 32 + 2 * margin - 4);
             columns_ = 1;
         } else {
-            cell_ = QSize(std::max(32, std::min(labelWidth, 96)) + 2 * margin + 8, 32 + 2 * margin + fm.height() + 2 + 8);
+            cell_ = QSize(std::max(32, std::min(labelWidth, 96)) + 2 * margin + 8,
+                          32 + 2 * margin + fm.height() + 2 + 8);
             columns_ = 4;
         }
         header_ = fm.height() + 6;
@@ -222,7 +232,8 @@ protected:
             p.setPen(palette().color(QPalette::Text));
             if (textMode_) {
                 icon.paint(&p, QRect(cell.left() + 4, cell.top() + (cell.height() - 32) / 2, 32, 32));
-                p.drawText(cell.adjusted(32 + 4 + 11, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, labels_[i]);
+                p.drawText(cell.adjusted(32 + 4 + 11, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                           labels_[i]);
             } else {
                 icon.paint(&p, QRect(cell.left() + (cell.width() - 32) / 2, cell.top() + 6, 32, 32));
                 const QRect text(cell.left() + 2, cell.top() + 40, cell.width() - 4, cell.height() - 42);
@@ -256,7 +267,8 @@ protected:
 private:
     QRect Cell(int i) const
     {
-        return {2 + (i % columns_) * cell_.width(), header_ + 2 + (i / columns_) * cell_.height(), cell_.width(), cell_.height()};
+        return {2 + (i % columns_) * cell_.width(), header_ + 2 + (i / columns_) * cell_.height(),
+                cell_.width(), cell_.height()};
     }
     int At(QPoint point) const
     {
@@ -293,7 +305,8 @@ public:
     }
     QSize sizeHint() const override
     {
-        const QRect text = fontMetrics().boundingRect(QRect(0, 0, 290 - 50, 400), Qt::TextWordWrap, description_);
+        const QRect text =
+            fontMetrics().boundingRect(QRect(0, 0, 290 - 50, 400), Qt::TextWordWrap, description_);
         return {290, std::max(52, 23 + text.height() + 4)};
     }
 
@@ -311,7 +324,8 @@ protected:
             p.setBrush(g);
             p.drawRoundedRect(box, 3, 3);
         }
-        icon().paint(&p, QRect(6, 10, 32, 32), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        icon().paint(&p, QRect(6, 10, 32, 32), Qt::AlignCenter,
+                     isEnabled() ? QIcon::Normal : QIcon::Disabled);
         QFont bold = font();
         bold.setBold(true);
         p.setFont(bold);
@@ -319,7 +333,8 @@ protected:
         p.drawText(QRect(46, 5, width() - 50, 18), Qt::AlignLeft | Qt::AlignVCenter, text());
         p.setFont(font());
         p.setPen(palette().color(QPalette::WindowText).lighter(170));
-        p.drawText(QRect(46, 23, width() - 50, height() - 25), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, description_);
+        p.drawText(QRect(46, 23, width() - 50, height() - 25),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, description_);
     }
 
 private:
@@ -369,9 +384,9 @@ void RibbonButton::Refresh()
 
 // ---- RibbonColorButton ----------------------------------------------------------------------
 
-RibbonColorButton::RibbonColorButton(QAction* action, const QIcon& icon, RibbonSize size, const QColor& initial,
-                                     const QString& automaticLabel, const QColor& automatic,
-                                     const QString& moreLabel, QWidget* parent)
+RibbonColorButton::RibbonColorButton(QAction* action, const QIcon& icon, RibbonSize size,
+                                     const QColor& initial, const QString& automaticLabel,
+                                     const QColor& automatic, const QString& moreLabel, QWidget* parent)
     : RibbonButton(action, icon, size, parent), baseIcon_(icon), colour_(initial)
 {
     auto* menu = new QMenu(this);
@@ -381,7 +396,12 @@ RibbonColorButton::RibbonColorButton(QAction* action, const QIcon& icon, RibbonS
     layout->setSpacing(2);
     QToolButton* automaticButton = MenuRow(automaticLabel, Swatch(automatic), body);
     layout->addWidget(automaticButton);
-    auto* grid = new ColourGrid([this, menu](QColor c) { menu->close(); ChooseColour(c); }, body);
+    auto* grid = new ColourGrid(
+        [this, menu](QColor c) {
+            menu->close();
+            ChooseColour(c);
+        },
+        body);
     layout->addWidget(grid, 0, Qt::AlignHCenter);
     QToolButton* more = MenuRow(moreLabel, QIcon(), body);
     more->setToolTip(moreLabel);
@@ -438,7 +458,8 @@ CRibbonListButton::CRibbonListButton(QAction* action, const QIcon& icon, bool te
     disconnect(this, &QToolButton::clicked, nullptr, nullptr);
 }
 
-void CRibbonListButton::AddGroup(const QString& label, const std::vector<QIcon>& icons, const QStringList& labels)
+void CRibbonListButton::AddGroup(const QString& label, const std::vector<QIcon>& icons,
+                                 const QStringList& labels)
 {
     groupLabel_ = label;
     icons_.insert(icons_.end(), icons.begin(), icons.end());
@@ -458,12 +479,13 @@ void CRibbonListButton::Rebuild()
     QMenu* palette = menu();
     palette->clear();
     auto* holder = new QWidgetAction(palette);
-    holder->setDefaultWidget(new GalleryGrid(groupLabel_, icons_, labels_, textMode_, current_,
-                                             [this, palette](int index) {
-                                                 palette->close();
-                                                 ChooseItem(index);
-                                             },
-                                             palette));
+    holder->setDefaultWidget(new GalleryGrid(
+        groupLabel_, icons_, labels_, textMode_, current_,
+        [this, palette](int index) {
+            palette->close();
+            ChooseItem(index);
+        },
+        palette));
     palette->addAction(holder);
 }
 
@@ -496,7 +518,8 @@ RibbonButton* RibbonPanel::AddButton(QAction* action, const QIcon& icon, RibbonS
     return button;
 }
 
-RibbonButton* RibbonPanel::AddMenuButton(QAction* action, const QIcon& icon, QMenu* menu, bool popup, RibbonSize size)
+RibbonButton* RibbonPanel::AddMenuButton(QAction* action, const QIcon& icon, QMenu* menu, bool popup,
+                                         RibbonSize size)
 {
     auto* button = new RibbonButton(action, icon, size, this);
     button->setMenu(menu);
@@ -577,11 +600,13 @@ void RibbonPanel::paintEvent(QPaintEvent*)
     p.setPen(c.panelBorder);
     p.setBrush(g);
     p.drawRoundedRect(box, 3, 3);
-    const QRectF caption(box.left() + 1, box.bottom() - kCaptionHeight, box.width() - 2, kCaptionHeight - 0.5);
+    const QRectF caption(box.left() + 1, box.bottom() - kCaptionHeight, box.width() - 2,
+                         kCaptionHeight - 0.5);
     p.setRenderHint(QPainter::Antialiasing, false);
     FillGradient(p, caption, c.captionTop, c.captionBottom);
     p.setPen(c.captionText);
-    p.drawText(caption.toRect(), Qt::AlignCenter, p.fontMetrics().elidedText(caption_, Qt::ElideRight, width() - 4));
+    p.drawText(caption.toRect(), Qt::AlignCenter,
+               p.fontMetrics().elidedText(caption_, Qt::ElideRight, width() - 4));
 }
 
 // ---- RibbonCategory -------------------------------------------------------------------------
@@ -673,7 +698,8 @@ RibbonMainPanel::RibbonMainPanel(QWidget* parent) : QFrame(parent, Qt::Popup)
     outer->addLayout(bottom_);
 }
 
-void RibbonMainPanel::AddItem(QAction* action, const QIcon& icon, const QString& subLabel, const std::vector<SubItem>& subItems)
+void RibbonMainPanel::AddItem(QAction* action, const QIcon& icon, const QString& subLabel,
+                              const std::vector<SubItem>& subItems)
 {
     auto* button = new RibbonButton(action, icon, RibbonSize::Small, this);
     button->setIconSize({32, 32});
@@ -702,7 +728,8 @@ void RibbonMainPanel::AddItem(QAction* action, const QIcon& icon, const QString&
                 subAction->trigger();
             });
             sub->setEnabled(subAction->isEnabled());
-            connect(subAction, &QAction::changed, sub, [sub, subAction] { sub->setEnabled(subAction->isEnabled()); });
+            connect(subAction, &QAction::changed, sub,
+                    [sub, subAction] { sub->setEnabled(subAction->isEnabled()); });
             layout->addWidget(sub);
         }
         layout->addStretch();
@@ -828,7 +855,8 @@ void RibbonBar::AddQuickAccess(QAction* action, const QIcon& icon)
     quickAccessButtons_.push_back(button);
 }
 
-QToolButton* RibbonBar::AddTabRowMenu(const QString& label, const QString& tip, const QIcon& icon, QMenu* menu)
+QToolButton* RibbonBar::AddTabRowMenu(const QString& label, const QString& tip, const QIcon& icon,
+                                      QMenu* menu)
 {
     auto* button = new QToolButton(tabRow_);
     button->setObjectName(QStringLiteral("RibbonTabRowMenu"));
@@ -863,42 +891,46 @@ void RibbonBar::SetColours(const RibbonColours& c)
 {
     theColours = c;
     applicationButton_->setIcon(OrbIcon(c.appButton, 22));
-    const QString disabled = Css(c.buttonText.lightness() > 128 ? c.buttonText.darker(160) : QColor(150, 150, 150));
-    setStyleSheet(QStringLiteral(
-        "QToolButton { color: %1; border: 1px solid transparent; border-radius: 3px; padding: 1px 2px; background: transparent; }"
-        "QToolButton:hover { border-color: %2; background: %3; }"
-        "QToolButton:pressed, QToolButton:checked, QToolButton:open { border-color: %2; background: %4; }"
-        "QToolButton:disabled { color: %5; }"
-        "QToolButton[popupMode=\"1\"] { padding-right: 13px; }"
-        "QToolButton[popupMode=\"2\"] { padding-right: 9px; }"
-        "QToolButton::menu-button { width: 12px; border-left: 1px solid transparent; }"
-        "QToolButton::menu-button:hover { border-left-color: %2; }"
-        "QCheckBox { color: %1; spacing: 4px; padding-left: 2px; }"
-        "QCheckBox:disabled { color: %5; }"
-        "#RibbonTab, #RibbonTabRowMenu, #RibbonTabRowButton, #RibbonQuickAccess { color: %6; padding: 1px 4px; }"
-        "#RibbonTabRowButton, #RibbonQuickAccess { padding: 1px 1px; }"
-        "#RibbonTab:hover { background: transparent; border-color: %7; }"
-        "#RibbonTab:checked { color: %8; background: %9; border-color: %7; border-bottom-color: %10;"
-        "  border-bottom-left-radius: 0; border-bottom-right-radius: 0; }"
-        "#RibbonApplicationButton { border: none; }"
-        "#RibbonTabRowMenu:hover, #RibbonTabRowButton:hover, #RibbonQuickAccess:hover { color: %1; }")
-                      .arg(Css(c.buttonText), Css(c.hoverBorder), Gradient(c.hoverTop, c.hoverBottom),
-                           Gradient(c.pressedTop, c.pressedBottom), disabled, Css(c.tabText), Css(c.border),
-                           Css(c.activeTabText), Css(c.bodyTop))
-                      .arg(Css(c.bodyTop)));
-    mainPanel_->setStyleSheet(QStringLiteral(
-        "RibbonMainPanel { background: %1; border: 1px solid %2; }"
-        "#MainPanelCommands { background: %3; border: 1px solid %2; }"
-        "#MainPanelPages { background: %4; border: 1px solid %2; }"
-        "#MainPanelHeader { padding: 4px; background: %5; color: %6; }"
-        "QToolButton { border: 1px solid transparent; border-radius: 3px; padding: 2px 6px; text-align: left; }"
-        "QToolButton:hover { border-color: %7; background: %8; }"
-        "QToolButton:disabled { color: gray; }"
-        "#MainPanelBottom { color: %9; }")
+    const QString disabled =
+        Css(c.buttonText.lightness() > 128 ? c.buttonText.darker(160) : QColor(150, 150, 150));
+    setStyleSheet(
+        QStringLiteral(
+            "QToolButton { color: %1; border: 1px solid transparent; border-radius: 3px; padding: 1px 2px; "
+            "background: transparent; }"
+            "QToolButton:hover { border-color: %2; background: %3; }"
+            "QToolButton:pressed, QToolButton:checked, QToolButton:open { border-color: %2; background: %4; }"
+            "QToolButton:disabled { color: %5; }"
+            "QToolButton[popupMode=\"1\"] { padding-right: 13px; }"
+            "QToolButton[popupMode=\"2\"] { padding-right: 9px; }"
+            "QToolButton::menu-button { width: 12px; border-left: 1px solid transparent; }"
+            "QToolButton::menu-button:hover { border-left-color: %2; }"
+            "QCheckBox { color: %1; spacing: 4px; padding-left: 2px; }"
+            "QCheckBox:disabled { color: %5; }"
+            "#RibbonTab, #RibbonTabRowMenu, #RibbonTabRowButton, #RibbonQuickAccess { color: %6; padding: "
+            "1px 4px; }"
+            "#RibbonTabRowButton, #RibbonQuickAccess { padding: 1px 1px; }"
+            "#RibbonTab:hover { background: transparent; border-color: %7; }"
+            "#RibbonTab:checked { color: %8; background: %9; border-color: %7; border-bottom-color: %10;"
+            "  border-bottom-left-radius: 0; border-bottom-right-radius: 0; }"
+            "#RibbonApplicationButton { border: none; }"
+            "#RibbonTabRowMenu:hover, #RibbonTabRowButton:hover, #RibbonQuickAccess:hover { color: %1; }")
+            .arg(Css(c.buttonText), Css(c.hoverBorder), Gradient(c.hoverTop, c.hoverBottom),
+                 Gradient(c.pressedTop, c.pressedBottom), disabled, Css(c.tabText), Css(c.border),
+                 Css(c.activeTabText), Css(c.bodyTop))
+            .arg(Css(c.bodyTop)));
+    mainPanel_->setStyleSheet(QStringLiteral("RibbonMainPanel { background: %1; border: 1px solid %2; }"
+                                             "#MainPanelCommands { background: %3; border: 1px solid %2; }"
+                                             "#MainPanelPages { background: %4; border: 1px solid %2; }"
+                                             "#MainPanelHeader { padding: 4px; background: %5; color: %6; }"
+                                             "QToolButton { border: 1px solid transparent; border-radius: "
+                                             "3px; padding: 2px 6px; text-align: left; }"
+                                             "QToolButton:hover { border-color: %7; background: %8; }"
+                                             "QToolButton:disabled { color: gray; }"
+                                             "#MainPanelBottom { color: %9; }")
                                   .arg(Gradient(c.tabRowTop, c.tabRowBottom), Css(c.border), Css(c.panelTop),
                                        Css(c.bodyTop.lighter(104)), Gradient(c.captionTop, c.captionBottom),
-                                       Css(c.captionText), Css(c.hoverBorder), Gradient(c.hoverTop, c.hoverBottom),
-                                       Css(c.tabText)));
+                                       Css(c.captionText), Css(c.hoverBorder),
+                                       Gradient(c.hoverTop, c.hoverBottom), Css(c.tabText)));
     for (QWidget* child : findChildren<QWidget*>()) {
         child->update();
     }

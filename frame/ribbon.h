@@ -139,7 +139,8 @@ public:
         QString description;
     };
     explicit RibbonMainPanel(QWidget* parent);
-    void AddItem(QAction* action, const QIcon& icon, const QString& subLabel = {}, const std::vector<SubItem>& subItems = {});
+    void AddItem(QAction* action, const QIcon& icon, const QString& subLabel = {},
+                 const std::vector<SubItem>& subItems = {});
     void AddSeparator();
     void SetBottomButton(QAction* action, const QIcon& icon);
     void Popup(const QPoint& at);

@@ -173,8 +173,8 @@ void Draw(QPainter& p, Glyph glyph)
         Printer(p);
         p.setPen(Pen(kOrange.darker(130), 1.2));
         p.setBrush(kGold);
-        p.drawPolygon(QPolygonF{QPointF(24, 0), QPointF(18, 9), QPointF(22, 9), QPointF(19, 16), QPointF(28, 6),
-                                QPointF(23, 6), QPointF(27, 0)});
+        p.drawPolygon(QPolygonF{QPointF(24, 0), QPointF(18, 9), QPointF(22, 9), QPointF(19, 16),
+                                QPointF(28, 6), QPointF(23, 6), QPointF(27, 0)});
         break;
     case Glyph::PrintPreview:
         Box(p, QRectF(5, 3, 18, 24), kPaper);
@@ -209,7 +209,8 @@ void Draw(QPainter& p, Glyph glyph)
         f.setBold(true);
         p.setFont(f);
         p.setPen(Qt::white);
-        p.drawText(QRectF(3, 3, 26, 26), Qt::AlignCenter, glyph == Glyph::Help ? QStringLiteral("?") : QStringLiteral("i"));
+        p.drawText(QRectF(3, 3, 26, 26), Qt::AlignCenter,
+                   glyph == Glyph::Help ? QStringLiteral("?") : QStringLiteral("i"));
         break;
     }
     case Glyph::Tip: {

@@ -82,9 +82,10 @@ VisualStyle VisualStyleOf(int look)
     case kLookFlat:
         s.name = QStringLiteral("Flat");
         s.palette = PaletteFrom(QColor(246, 246, 246), Qt::white, QColor(20, 20, 20), QColor(182, 200, 236));
-        s.ribbon = Ribbon(QColor(236, 236, 238), QColor(228, 228, 232), QColor(40, 40, 40), QColor(252, 252, 252),
-                          QColor(242, 242, 244), QColor(182, 189, 210), QColor(226, 228, 236), QColor(60, 60, 80),
-                          QColor(236, 236, 238), QColor(92, 112, 160));
+        s.ribbon =
+            Ribbon(QColor(236, 236, 238), QColor(228, 228, 232), QColor(40, 40, 40), QColor(252, 252, 252),
+                   QColor(242, 242, 244), QColor(182, 189, 210), QColor(226, 228, 236), QColor(60, 60, 80),
+                   QColor(236, 236, 238), QColor(92, 112, 160));
         s.ribbon.hoverTop = s.ribbon.hoverBottom = QColor(193, 210, 238);
         s.ribbon.hoverBorder = QColor(49, 106, 197);
         s.ribbon.pressedTop = s.ribbon.pressedBottom = QColor(152, 181, 226);
@@ -92,9 +93,10 @@ VisualStyle VisualStyleOf(int look)
     case kLookNative:
         s.name = QStringLiteral("System");
         s.palette = PaletteFrom(QColor(240, 240, 240), Qt::white, QColor(0, 0, 0), QColor(0, 120, 215));
-        s.ribbon = Ribbon(QColor(240, 240, 240), QColor(240, 240, 240), QColor(30, 30, 30), QColor(252, 252, 252),
-                          QColor(245, 246, 247), QColor(218, 219, 220), QColor(238, 238, 240), QColor(90, 90, 90),
-                          QColor(240, 240, 240), QColor(0, 102, 190));
+        s.ribbon =
+            Ribbon(QColor(240, 240, 240), QColor(240, 240, 240), QColor(30, 30, 30), QColor(252, 252, 252),
+                   QColor(245, 246, 247), QColor(218, 219, 220), QColor(238, 238, 240), QColor(90, 90, 90),
+                   QColor(240, 240, 240), QColor(0, 102, 190));
         s.ribbon.hoverTop = s.ribbon.hoverBottom = QColor(229, 243, 255);
         s.ribbon.hoverBorder = QColor(204, 232, 255);
         s.ribbon.pressedTop = s.ribbon.pressedBottom = QColor(204, 232, 255);
@@ -103,16 +105,18 @@ VisualStyle VisualStyleOf(int look)
         s.name = QStringLiteral("Workspace");
         s.palette = PaletteFrom(QColor(227, 239, 255), Qt::white, QColor(0, 21, 110), QColor(255, 210, 142));
         s.palette.setColor(QPalette::Dark, QColor(144, 153, 174));
-        s.ribbon = Ribbon(QColor(158, 190, 245), QColor(129, 169, 226), QColor(0, 21, 110), QColor(227, 239, 255),
-                          QColor(196, 218, 250), QColor(59, 97, 156), QColor(158, 190, 245), QColor(0, 21, 110),
-                          QColor(158, 190, 245), QColor(42, 84, 168));
+        s.ribbon =
+            Ribbon(QColor(158, 190, 245), QColor(129, 169, 226), QColor(0, 21, 110), QColor(227, 239, 255),
+                   QColor(196, 218, 250), QColor(59, 97, 156), QColor(158, 190, 245), QColor(0, 21, 110),
+                   QColor(158, 190, 245), QColor(42, 84, 168));
         break;
     case kLookStudio:
         s.name = QStringLiteral("Studio");
         s.palette = PaletteFrom(QColor(236, 233, 216), Qt::white, QColor(20, 20, 20), QColor(193, 210, 238));
-        s.ribbon = Ribbon(QColor(229, 226, 208), QColor(219, 216, 197), QColor(40, 40, 40), QColor(249, 248, 243),
-                          QColor(236, 233, 216), QColor(172, 168, 153), QColor(222, 219, 203), QColor(50, 50, 50),
-                          QColor(229, 226, 208), QColor(70, 96, 150));
+        s.ribbon =
+            Ribbon(QColor(229, 226, 208), QColor(219, 216, 197), QColor(40, 40, 40), QColor(249, 248, 243),
+                   QColor(236, 233, 216), QColor(172, 168, 153), QColor(222, 219, 203), QColor(50, 50, 50),
+                   QColor(229, 226, 208), QColor(70, 96, 150));
         s.ribbon.hoverTop = s.ribbon.hoverBottom = QColor(193, 210, 238);
         s.ribbon.hoverBorder = QColor(49, 106, 197);
         s.ribbon.pressedTop = s.ribbon.pressedBottom = QColor(152, 181, 226);
@@ -120,30 +124,33 @@ VisualStyle VisualStyleOf(int look)
     case kLookBlue:
         s.name = QStringLiteral("Blue");
         s.palette = PaletteFrom(QColor(214, 228, 245), Qt::white, QColor(21, 66, 139), QColor(255, 214, 120));
-        s.ribbon = Ribbon(QColor(191, 219, 255), QColor(170, 200, 240), QColor(21, 66, 139), QColor(223, 235, 250),
-                          QColor(196, 217, 242), QColor(141, 178, 227), QColor(194, 217, 240), QColor(21, 66, 139),
-                          QColor(172, 202, 240), QColor(60, 110, 190));
+        s.ribbon =
+            Ribbon(QColor(191, 219, 255), QColor(170, 200, 240), QColor(21, 66, 139), QColor(223, 235, 250),
+                   QColor(196, 217, 242), QColor(141, 178, 227), QColor(194, 217, 240), QColor(21, 66, 139),
+                   QColor(172, 202, 240), QColor(60, 110, 190));
         break;
     case kLookSilver:
         s.name = QStringLiteral("Silver");
         s.palette = PaletteFrom(QColor(233, 235, 238), Qt::white, QColor(40, 46, 56), QColor(255, 214, 120));
-        s.ribbon = Ribbon(QColor(222, 226, 234), QColor(205, 210, 219), QColor(60, 66, 76), QColor(246, 247, 249),
-                          QColor(221, 224, 230), QColor(166, 171, 181), QColor(200, 204, 212), QColor(70, 76, 86),
-                          QColor(205, 210, 219), QColor(110, 118, 132));
+        s.ribbon =
+            Ribbon(QColor(222, 226, 234), QColor(205, 210, 219), QColor(60, 66, 76), QColor(246, 247, 249),
+                   QColor(221, 224, 230), QColor(166, 171, 181), QColor(200, 204, 212), QColor(70, 76, 86),
+                   QColor(205, 210, 219), QColor(110, 118, 132));
         break;
     case kLookAqua:
         s.name = QStringLiteral("Aqua");
         s.palette = PaletteFrom(QColor(222, 238, 244), Qt::white, QColor(24, 64, 84), QColor(255, 214, 120));
-        s.ribbon = Ribbon(QColor(196, 228, 240), QColor(168, 212, 230), QColor(24, 64, 84), QColor(232, 245, 250),
-                          QColor(200, 230, 242), QColor(120, 180, 205), QColor(176, 216, 232), QColor(24, 64, 84),
-                          QColor(168, 212, 230), QColor(30, 140, 180));
+        s.ribbon =
+            Ribbon(QColor(196, 228, 240), QColor(168, 212, 230), QColor(24, 64, 84), QColor(232, 245, 250),
+                   QColor(200, 230, 242), QColor(120, 180, 205), QColor(176, 216, 232), QColor(24, 64, 84),
+                   QColor(168, 212, 230), QColor(30, 140, 180));
         break;
     default:  // the black look
         s.name = QStringLiteral("Black");
         s.palette = PaletteFrom(QColor(226, 226, 226), Qt::white, QColor(20, 20, 20), QColor(255, 214, 120));
-        s.ribbon = Ribbon(QColor(72, 72, 74), QColor(40, 40, 42), QColor(235, 235, 235), QColor(240, 240, 240),
-                          QColor(206, 206, 208), QColor(110, 110, 112), QColor(96, 96, 98), QColor(240, 240, 240),
-                          QColor(48, 48, 50), QColor(30, 30, 32));
+        s.ribbon = Ribbon(QColor(72, 72, 74), QColor(40, 40, 42), QColor(235, 235, 235),
+                          QColor(240, 240, 240), QColor(206, 206, 208), QColor(110, 110, 112),
+                          QColor(96, 96, 98), QColor(240, 240, 240), QColor(48, 48, 50), QColor(30, 30, 32));
         break;
     }
     return s;

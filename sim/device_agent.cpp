@@ -400,7 +400,8 @@ void DeviceAgent::StreamNext()
     if (streamLeft_ == 0 || !data_ || data_->bytesToWrite() > 0)
         return;
     --streamLeft_;
-    Send(streamFrames_[static_cast<std::size_t>(streamLeft_) % streamFrames_.size()], wire::reply::ScreenFrame);
+    Send(streamFrames_[static_cast<std::size_t>(streamLeft_) % streamFrames_.size()],
+         wire::reply::ScreenFrame);
     if (streamLeft_ > 0)
         return;
     emit report(QStringLiteral("streamed %1 in %2 ms").arg(streamCount_).arg(streamClock_.elapsed()));

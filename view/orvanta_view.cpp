@@ -113,7 +113,8 @@ void COrvantaView::LoadSkinPicture()
         return;
     }
     LoadSkinInfo(AppSettings.Device);
-    skinPicture_ = LoadPicture(AppFolder() + QStringLiteral("DevSkin/") + AppSettings.Device + QStringLiteral("/Skin.png"));
+    skinPicture_ = LoadPicture(AppFolder() + QStringLiteral("DevSkin/") + AppSettings.Device +
+                               QStringLiteral("/Skin.png"));
 }
 
 void COrvantaView::TurnForDeviceOrientation()
@@ -185,7 +186,8 @@ void COrvantaView::DrawDisconnectedScreen()
         if (hd > decoration.height()) {
             painter.save();
             painter.setClipRect(screen);
-            const int left = wd > button.width() + decoration.width() ? x + wd - decoration.width() : x + button.width();
+            const int left =
+                wd > button.width() + decoration.width() ? x + wd - decoration.width() : x + button.width();
             painter.drawImage(QPoint(left, y), startDecoration_);
             painter.restore();
         }
@@ -221,7 +223,8 @@ void COrvantaView::ShowStatusText(int dx, int dy, const QString& text)
     painter.setFont(font);
     const QRect screen = ScreenRectInView();
     const QPoint at(screen.left() + dx, screen.top() + dy + connectButton_.height() + banner_.height());
-    painter.drawText(QRect(at, QSize(screen.right() - at.x(), textAreaHeight_)), Qt::AlignLeft | Qt::AlignTop, text);
+    painter.drawText(QRect(at, QSize(screen.right() - at.x(), textAreaHeight_)), Qt::AlignLeft | Qt::AlignTop,
+                     text);
     painter.end();
     update();
 }
@@ -263,8 +266,9 @@ void COrvantaView::SetDeviceScreen(int width, int height, int orientation)
 
 void COrvantaView::paintEvent(QPaintEvent* event)
 {
-    if (connected_ && (deviceWidth_ != AppSettings.LastPpcWidth || deviceHeight_ != AppSettings.LastPpcHeight)
-        && deviceWidth_ > 0 && deviceHeight_ > 0) {
+    if (connected_ &&
+        (deviceWidth_ != AppSettings.LastPpcWidth || deviceHeight_ != AppSettings.LastPpcHeight) &&
+        deviceWidth_ > 0 && deviceHeight_ > 0) {
         AppSettings.LastPpcWidth = deviceWidth_;
         AppSettings.LastPpcHeight = deviceHeight_;
         SaveSettings();
@@ -377,7 +381,8 @@ bool COrvantaView::event(QEvent* event)
     }
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const bool alreadySent = offered_.pending && offered_.key == key->key() && offered_.timestamp == key->timestamp();
+        const bool alreadySent =
+            offered_.pending && offered_.key == key->key() && offered_.timestamp == key->timestamp();
         offered_.pending = false;
         if (!alreadySent) {
             ForwardKey(*key, true);

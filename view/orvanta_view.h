@@ -82,7 +82,7 @@ private:
     ScreenSurface surface_;
     QImage backBuffer_;
     QSize layersSize_;  // the view size the layers were last built for, also when that failed
-    QImage overlay_;  // transparent where nothing is drawn
+    QImage overlay_;    // transparent where nothing is drawn
     QRegion skinRegion_;
     bool connected_ = false;
     int deviceWidth_ = 0;

@@ -7,7 +7,7 @@
 
 // Program pictures by their number.
 enum class Picture {
-    BackgroundBlue = 155,   // background strips, 499 x 157, white is transparent
+    BackgroundBlue = 155,  // background strips, 499 x 157, white is transparent
     BackgroundBlack = 156,
     BackgroundSilver = 157,
     Logo = 347,             // 100 x 39
@@ -15,7 +15,7 @@ enum class Picture {
     StartDecoration = 351,  // 106 x 232
     ConnectButton = 352,    // 72 x 72
     ConnectButtonHot = 353,
-    Banner = 354,           // 150 x 30
+    Banner = 354,  // 150 x 30
 };
 
 // A PNG file with its alpha channel; a null image when the file is missing or unreadable.

@@ -44,7 +44,8 @@ QRegion BuildSkinRegion(const QImage& picture, bool hideSkin, float zoom, QPoint
         const size_t bandSize = runs.size() - bandStart;
         bool sameRuns = bandSize == row.size() && bandSize > 0 && runs[bandStart].bottom() == y - 1;
         for (size_t i = 0; sameRuns && i < row.size(); ++i) {
-            sameRuns = runs[bandStart + i].left() == row[i].left() && runs[bandStart + i].right() == row[i].right();
+            sameRuns =
+                runs[bandStart + i].left() == row[i].left() && runs[bandStart + i].right() == row[i].right();
         }
         if (sameRuns) {
             for (size_t i = 0; i < row.size(); ++i) {

@@ -17,7 +17,8 @@ bool FillSkinTable()
         if (SkinTable.size() == kSkinTableSize) {
             return false;
         }
-        SkinTable.push_back({kFirstSkinCommand + static_cast<int32_t>(SkinTable.size()), name.left(kSkinNameLength)});
+        SkinTable.push_back(
+            {kFirstSkinCommand + static_cast<int32_t>(SkinTable.size()), name.left(kSkinNameLength)});
     }
     return true;
 }

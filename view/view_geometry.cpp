@@ -40,8 +40,10 @@ QRect ScreenRectInView(const SettingsRecord& s)
 bool InScreenRect(QPoint view, const SettingsRecord& s)
 {
     const ScreenArea& a = s.Screen;
-    return view.x() >= Zoomed(a.left, s.Zoom) + SkinMarginX && view.x() <= Zoomed(a.right, s.Zoom) + SkinMarginX
-           && view.y() >= Zoomed(a.top, s.Zoom) + SkinMarginY && view.y() <= Zoomed(a.bottom, s.Zoom) + SkinMarginY;
+    return view.x() >= Zoomed(a.left, s.Zoom) + SkinMarginX &&
+           view.x() <= Zoomed(a.right, s.Zoom) + SkinMarginX &&
+           view.y() >= Zoomed(a.top, s.Zoom) + SkinMarginY &&
+           view.y() <= Zoomed(a.bottom, s.Zoom) + SkinMarginY;
 }
 
 namespace {

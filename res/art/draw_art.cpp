@@ -171,7 +171,8 @@ void DrawKeys(QPainter& p, const Handset& h)
         p.setFont(font);
         const QString labels = QStringLiteral("123456789*0#");
         for (int i = 0; i < 12; ++i) {
-            const QRectF key(h.screen.left() + (i % 3) * (keyW + 8), keyTop + (i / 3) * (keyH + 5), keyW, keyH);
+            const QRectF key(h.screen.left() + (i % 3) * (keyW + 8), keyTop + (i / 3) * (keyH + 5), keyW,
+                             keyH);
             QLinearGradient kg(key.topLeft(), key.bottomLeft());
             kg.setColorAt(0, h.bodyLight.lighter(115));
             kg.setColorAt(1, h.bodyLight.darker(125));
@@ -206,7 +207,8 @@ QImage DrawHandset(const Handset& h)
     p.drawRoundedRect(body.adjusted(2, 2, -2, -2), h.radius - 2, h.radius - 2);
 
     // Glass front around the screen, from the top down to the keys.
-    const QRectF glass(h.screen.left() - 14, h.screen.top() - 36, h.screen.width() + 28, h.screen.height() + 50);
+    const QRectF glass(h.screen.left() - 14, h.screen.top() - 36, h.screen.width() + 28,
+                       h.screen.height() + 50);
     QLinearGradient front(glass.topLeft(), glass.bottomLeft());
     front.setColorAt(0, QColor(38, 40, 46));
     front.setColorAt(1, QColor(12, 12, 16));
@@ -261,8 +263,8 @@ bool WriteHandset(const QString& dataRoot, const Handset& h)
     }
     QTextStream out(&file);
     out << "[Setting]\n"
-        << "Screen=" << h.screen.left() << ',' << h.screen.top() << ',' << h.screen.left() + h.screen.width() << ','
-        << h.screen.top() + h.screen.height() << '\n'
+        << "Screen=" << h.screen.left() << ',' << h.screen.top() << ',' << h.screen.left() + h.screen.width()
+        << ',' << h.screen.top() + h.screen.height() << '\n'
         << "DeviceWidth=" << h.size.width() << '\n'
         << "DeviceHeight=" << h.size.height() << '\n';
     return true;
@@ -457,22 +459,52 @@ int main(int argc, char* argv[])
     const QString data = root + QStringLiteral("/data");
 
     const Handset handsets[] = {
-        {QStringLiteral("HTC Touch"), {300, 470}, {30, 62, 240, 320}, 38, QColor(96, 100, 108), QColor(44, 46, 52),
-         QColor(150, 160, 175), Keys::TouchBar},
-        {QStringLiteral("Pocket PC"), {320, 520}, {40, 72, 240, 320}, 30, QColor(214, 218, 224), QColor(150, 156, 166),
-         QColor(120, 150, 190), Keys::PocketPc},
-        {QStringLiteral("Pocket PC VGA"), {560, 860}, {40, 84, 480, 640}, 44, QColor(62, 64, 70), QColor(22, 22, 26),
-         QColor(110, 120, 140), Keys::PocketPc},
-        {QStringLiteral("Smartphone"), {236, 520}, {30, 62, 176, 220}, 34, QColor(70, 92, 122), QColor(30, 42, 60),
-         QColor(150, 170, 200), Keys::Smartphone},
+        {QStringLiteral("HTC Touch"),
+         {300, 470},
+         {30, 62, 240, 320},
+         38,
+         QColor(96, 100, 108),
+         QColor(44, 46, 52),
+         QColor(150, 160, 175),
+         Keys::TouchBar},
+        {QStringLiteral("Pocket PC"),
+         {320, 520},
+         {40, 72, 240, 320},
+         30,
+         QColor(214, 218, 224),
+         QColor(150, 156, 166),
+         QColor(120, 150, 190),
+         Keys::PocketPc},
+        {QStringLiteral("Pocket PC VGA"),
+         {560, 860},
+         {40, 84, 480, 640},
+         44,
+         QColor(62, 64, 70),
+         QColor(22, 22, 26),
+         QColor(110, 120, 140),
+         Keys::PocketPc},
+        {QStringLiteral("Smartphone"),
+         {236, 520},
+         {30, 62, 176, 220},
+         34,
+         QColor(70, 92, 122),
+         QColor(30, 42, 60),
+         QColor(150, 170, 200),
+         Keys::Smartphone},
     };
     bool ok = true;
     for (const Handset& h : handsets) {
         ok = WriteHandset(data, h) && ok;
     }
-    ok = Save(DrawStrip(QColor(196, 220, 246), QColor(136, 170, 214), QColor(255, 255, 255)), pictures + "155.png") && ok;
-    ok = Save(DrawStrip(QColor(104, 104, 108), QColor(71, 71, 71), QColor(200, 200, 210)), pictures + "156.png") && ok;
-    ok = Save(DrawStrip(QColor(226, 222, 220), QColor(164, 170, 186), QColor(255, 255, 255)), pictures + "157.png") && ok;
+    ok = Save(DrawStrip(QColor(196, 220, 246), QColor(136, 170, 214), QColor(255, 255, 255)),
+              pictures + "155.png") &&
+         ok;
+    ok = Save(DrawStrip(QColor(104, 104, 108), QColor(71, 71, 71), QColor(200, 200, 210)),
+              pictures + "156.png") &&
+         ok;
+    ok = Save(DrawStrip(QColor(226, 222, 220), QColor(164, 170, 186), QColor(255, 255, 255)),
+              pictures + "157.png") &&
+         ok;
     ok = Save(DrawLogo(), pictures + "347.png") && ok;
     ok = Save(DrawStartBackground(), pictures + "350.png") && ok;
     ok = Save(DrawDecoration(), pictures + "351.png") && ok;

@@ -37,11 +37,15 @@ class ConnectFlowTest : public QObject {
     std::unique_ptr<DevSimProcess> StartDevice(const QStringList& options = {})
     {
         auto device = std::make_unique<DevSimProcess>(
-            QStringList{QStringLiteral("--listen"), device_.toString() + QStringLiteral(":1604")} + options, kPassword);
+            QStringList{QStringLiteral("--listen"), device_.toString() + QStringLiteral(":1604")} + options,
+            kPassword);
         return device->WaitFor(QStringLiteral("listening")).isEmpty() ? nullptr : std::move(device);
     }
 
-    bool Connected() { return QTest::qWaitFor([] { return DeviceState.connected.load(); }, 5000); }
+    bool Connected()
+    {
+        return QTest::qWaitFor([] { return DeviceState.connected.load(); }, 5000);
+    }
 
 private slots:
     void initTestCase()

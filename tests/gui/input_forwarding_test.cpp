@@ -31,7 +31,9 @@ const QString kPassword = QStringLiteral("Open sesame");
 // What the device reports for a request with two 32-bit words.
 QString Request(uint32_t type, uint32_t a, uint32_t b)
 {
-    return QStringLiteral("request %1 8 %2").arg(type).arg(QString::fromLatin1((wire::ToBytes(a) + wire::ToBytes(b)).toHex()));
+    return QStringLiteral("request %1 8 %2")
+        .arg(type)
+        .arg(QString::fromLatin1((wire::ToBytes(a) + wire::ToBytes(b)).toHex()));
 }
 
 QString Key(uint32_t type, uint32_t code)
@@ -64,15 +66,19 @@ class InputForwardingTest : public QObject {
     {
         auto device = std::make_unique<DevSimProcess>(
             QStringList{QStringLiteral("--listen"), device_.toString() + QStringLiteral(":1604")}, kPassword);
-        if (device->WaitFor(QStringLiteral("listening")).isEmpty() || !frame_->TcpConnect(device_.toString(), kPassword)
-            || !QTest::qWaitFor([this] { return DeviceState.connected.load() && View()->Connected(); }, 5000)
-            || device->WaitFor(QStringLiteral("request %1").arg(wire::request::TransSetting)).isEmpty()) {
+        if (device->WaitFor(QStringLiteral("listening")).isEmpty() ||
+            !frame_->TcpConnect(device_.toString(), kPassword) ||
+            !QTest::qWaitFor([this] { return DeviceState.connected.load() && View()->Connected(); }, 5000) ||
+            device->WaitFor(QStringLiteral("request %1").arg(wire::request::TransSetting)).isEmpty()) {
             return nullptr;
         }
         return device;
     }
 
-    static QString NextRequest(DevSimProcess& device) { return device.WaitFor(QStringLiteral("request ")).trimmed(); }
+    static QString NextRequest(DevSimProcess& device)
+    {
+        return device.WaitFor(QStringLiteral("request ")).trimmed();
+    }
 
     void Click(QPoint at)
     {
@@ -88,7 +94,8 @@ private slots:
         QVERIFY(QDir().mkpath(folder_.File(QStringLiteral("DevSkin/Example"))));
         QVERIFY(skin.save(folder_.File(QStringLiteral("DevSkin/Example/Skin.png"))));
         folder_.Write(QStringLiteral("DevSkin/Example/config.ini"),
-                      Utf16(QStringLiteral("[Setting]\r\nScreen=20,60,260,380\r\nDeviceWidth=300\r\nDeviceHeight=440\r\n")));
+                      Utf16(QStringLiteral(
+                          "[Setting]\r\nScreen=20,60,260,380\r\nDeviceWidth=300\r\nDeviceHeight=440\r\n")));
         theLanguage.LoadLanguages();
         CDeviceLink::SetLocalAddress(pc_);
     }
@@ -121,19 +128,13 @@ private slots:
             uint32_t x, y;
         };
         const Case cases[] = {
-            {cmd::kPortrait, 2, {60, 90}, 0, 0},
-            {cmd::kPortrait, 2, {299, 409}, 239, 319},
+            {cmd::kPortrait, 2, {60, 90}, 0, 0},       {cmd::kPortrait, 2, {299, 409}, 239, 319},
             {cmd::kPortrait, 2, {300, 410}, 240, 320},  // the bottom-right corner is inside
-            {cmd::kLandscapeCw, 2, {420, 50}, 0, 0},
-            {cmd::kLandscapeCw, 2, {100, 290}, 240, 320},
-            {cmd::kLandscapeCcw, 2, {100, 310}, 0, 0},
-            {cmd::kLandscapeCcw, 2, {420, 70}, 240, 320},
-            {cmd::kPortrait, 4, {70, 120}, 0, 0},
-            {cmd::kPortrait, 4, {430, 600}, 240, 320},
-            {cmd::kLandscapeCw, 4, {610, 60}, 0, 0},
-            {cmd::kLandscapeCw, 4, {130, 420}, 240, 320},
-            {cmd::kLandscapeCcw, 4, {130, 450}, 0, 0},
-            {cmd::kLandscapeCcw, 4, {610, 90}, 240, 320},
+            {cmd::kLandscapeCw, 2, {420, 50}, 0, 0},   {cmd::kLandscapeCw, 2, {100, 290}, 240, 320},
+            {cmd::kLandscapeCcw, 2, {100, 310}, 0, 0}, {cmd::kLandscapeCcw, 2, {420, 70}, 240, 320},
+            {cmd::kPortrait, 4, {70, 120}, 0, 0},      {cmd::kPortrait, 4, {430, 600}, 240, 320},
+            {cmd::kLandscapeCw, 4, {610, 60}, 0, 0},   {cmd::kLandscapeCw, 4, {130, 420}, 240, 320},
+            {cmd::kLandscapeCcw, 4, {130, 450}, 0, 0}, {cmd::kLandscapeCcw, 4, {610, 90}, 240, 320},
         };
         for (const Case& c : cases) {
             Commands().Execute(c.rotationCommand);
@@ -229,8 +230,9 @@ private slots:
         QCOMPARE(NextRequest(*device), QStringLiteral("request %1 0").arg(wire::request::HardReset));
         QCOMPARE(NextRequest(*device), QStringLiteral("request %1 0").arg(wire::request::SoftReset));
 
-        QCOMPARE(boxes.Texts(), (QStringList{BoxText("IDS_MSG_SOFTRESET_CONFIRM"), BoxText("IDS_MSG_HARDRESET_CONFIRM"),
-                                             BoxText("IDS_MSG_SOFTRESET_CONFIRM")}));
+        QCOMPARE(boxes.Texts(),
+                 (QStringList{BoxText("IDS_MSG_SOFTRESET_CONFIRM"), BoxText("IDS_MSG_HARDRESET_CONFIRM"),
+                              BoxText("IDS_MSG_SOFTRESET_CONFIRM")}));
         const MessageRequest& box = boxes.Requests().front();
         QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(box.defaultButton, QMessageBox::No);

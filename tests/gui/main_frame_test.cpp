@@ -153,12 +153,14 @@ private slots:
         const QRect screen = ScreenRectInView();
         QImage shown = Grab();
         // The skin: an opaque body pixel is copied as it is at 100 %.
-        const QImage skin = LoadPicture(folder_->File("DevSkin/HTC Touch/Skin.png")).convertToFormat(QImage::Format_RGB32);
+        const QImage skin =
+            LoadPicture(folder_->File("DevSkin/HTC Touch/Skin.png")).convertToFormat(QImage::Format_RGB32);
         const QPoint body(8, 235);
         QCOMPARE(shown.pixel(body + QPoint(SkinMarginX, SkinMarginY)), skin.pixel(body));
         // The start screen: the connect button in the screen's top-left corner is green.
         const QColor button = shown.pixelColor(screen.topLeft() + QPoint(14, 36));
-        QVERIFY2(button.green() > button.red() + 60 && button.green() > button.blue(), qPrintable(button.name()));
+        QVERIFY2(button.green() > button.red() + 60 && button.green() > button.blue(),
+                 qPrintable(button.name()));
 
         // Connected: the device image fills exactly the screen rectangle, at any zoom.
         QImage device(240, 320, QImage::Format_RGB888);
@@ -170,7 +172,8 @@ private slots:
         shown = Grab();
         const QRect zoomed = ScreenRectInView();
         QCOMPARE(zoomed.size(), QSize(480, 640));
-        for (const QPoint& p : {zoomed.topLeft() + QPoint(1, 1), zoomed.center(), zoomed.bottomRight() - QPoint(1, 1)}) {
+        for (const QPoint& p :
+             {zoomed.topLeft() + QPoint(1, 1), zoomed.center(), zoomed.bottomRight() - QPoint(1, 1)}) {
             QCOMPARE(shown.pixelColor(p), QColor(250, 200, 0));
         }
         QVERIFY(shown.pixelColor(zoomed.topLeft() - QPoint(3, 3)) != QColor(250, 200, 0));
@@ -250,7 +253,8 @@ private slots:
 
         // A folder without a description is listed; choosing it keeps the description in force.
         QVERIFY(QDir().mkpath(folder_->File("DevSkin/Bare")));
-        QVERIFY(QFile::copy(folder_->File("DevSkin/Smartphone/Skin.png"), folder_->File("DevSkin/Bare/Skin.png")));
+        QVERIFY(QFile::copy(folder_->File("DevSkin/Smartphone/Skin.png"),
+                            folder_->File("DevSkin/Bare/Skin.png")));
         QVERIFY(frame_->BuildSkinMenu());
         const SkinTableEntry* bare = nullptr;
         for (const SkinTableEntry& e : SkinTable) {

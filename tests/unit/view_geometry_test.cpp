@@ -112,7 +112,8 @@ TEST(ViewGeometry, PressesBecomeDevicePointsInEveryRotation)
         SettingsRecord s = Skin(c.rotation == 0 ? 300 : 440, c.rotation == 0 ? 440 : 300, c.zoom);
         s.Rotation = c.rotation;
         s.Screen = c.screen;
-        EXPECT_EQ(InScreenRect(c.view, s), c.inside) << c.rotation << " " << c.zoom << " " << c.view.x() << "," << c.view.y();
+        EXPECT_EQ(InScreenRect(c.view, s), c.inside)
+            << c.rotation << " " << c.zoom << " " << c.view.x() << "," << c.view.y();
         if (c.inside) {
             EXPECT_EQ(ViewToDevicePoint(c.view, c.device, s), c.expected)
                 << c.rotation << " " << c.zoom << " " << c.view.x() << "," << c.view.y();
@@ -143,7 +144,8 @@ TEST(ViewGeometry, TurnsBetweenRotations)
 
 TEST(ViewGeometry, StatusTextSizeByTextArea)
 {
-    const std::pair<int, int> cases[] = {{31, 0}, {32, 8}, {39, 8}, {40, 10}, {47, 10}, {48, 12}, {55, 12}, {56, 14}, {400, 14}};
+    const std::pair<int, int> cases[] = {{31, 0},  {32, 8},  {39, 8},  {40, 10}, {47, 10},
+                                         {48, 12}, {55, 12}, {56, 14}, {400, 14}};
     for (const auto& [height, size] : cases) {
         EXPECT_EQ(StatusTextSize(height), size) << height;
     }

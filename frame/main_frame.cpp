@@ -119,18 +119,17 @@ void CMainFrame::DefineCommands()
         cmd::kConnect, [this] { device_->ConnectCommand(); }, [this] { return !IsConnected(); });
     t.Define(
         cmd::kDisconnect, [this] { device_->DisconnectCommand(); }, connected);
-    // Dialogs, printing, the backdrop and drawing arrive with their own windows; until then their
-    // commands stay disabled.
+    // Dialogs, printing, the backdrop, drawing, snapshots, the camera and the device tools arrive
+    // with their own windows; until then their commands stay disabled rather than doing nothing.
     for (int id :
          {cmd::kSettings, cmd::kPrint, cmd::kQuickPrint, cmd::kPrintSetup, cmd::kPrintPreview, cmd::kTips,
-          cmd::kAbout, cmd::kBackdrop, cmd::kDraw, cmd::kPenColour, cmd::kClearDrawing, cmd::kDrawTool}) {
+          cmd::kAbout, cmd::kBackdrop, cmd::kDraw, cmd::kPenColour, cmd::kClearDrawing, cmd::kDrawTool,
+          cmd::kBrowseDevice, cmd::kSystemInfo, cmd::kTaskList, cmd::kSms, cmd::kTransferImages,
+          cmd::kInstallCab, cmd::kCameraSettings, cmd::kCameraStartDevice, cmd::kCaptureClipboard,
+          cmd::kCaptureFile, cmd::kCapturePrint}) {
         t.Define(id, {}, never);
     }
-    for (int id : {cmd::kBrowseDevice, cmd::kSystemInfo, cmd::kTaskList, cmd::kResetMenu, cmd::kSms,
-                   cmd::kTransferImages, cmd::kInstallCab, cmd::kCameraSettings, cmd::kCameraStartDevice,
-                   cmd::kCaptureClipboard, cmd::kCaptureFile, cmd::kCapturePrint}) {
-        t.Define(id, {}, connected);
-    }
+    t.Define(cmd::kResetMenu, {}, connected);
     t.Define(
         cmd::kSoftReset,
         [this] {

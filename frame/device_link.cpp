@@ -72,9 +72,7 @@ CDeviceLink::CDeviceLink(CMainFrame& frame, COrvantaView& view)
 CDeviceLink::~CDeviceLink()
 {
     SetRequestTarget(nullptr);
-    if (waitCursor_) {
-        QApplication::restoreOverrideCursor();
-    }
+    RestoreCursor();
 }
 
 bool CDeviceLink::MeetSocketOpen() const
@@ -131,13 +129,9 @@ bool CDeviceLink::TcpConnect(const QString& address, const QString& password)
     listen_->ExpectDataConnection(device);
     if (device.isNull() || !meet_->Connect(device, password, wire::kMeetPort, g_localAddress)) {
         const int error = device.isNull() ? 10047 : meet_->LastError();
-        MessageRequest request;
-        request.owner = &frame_;
-        request.text = SocketCreateErrorText(error);
-        ShowMessage(request);
-        listen_->CloseAllSockets();
+        ShowLinkMessage(SocketCreateErrorText(error), false);
         RemoveProgress();
-        EndAttempt();
+        AbandonAttempt();
         return false;
     }
     StatusLine(2, theLanguage.GetStringFormat(QStringLiteral("IDS_CONNECTMSG_WIFI_IP"), address));
@@ -148,36 +142,33 @@ bool CDeviceLink::TcpConnect(const QString& address, const QString& password)
 void CDeviceLink::OnConnectResult(int error)
 {
     if (error != 0) {
-        MessageRequest request;
+        MessageRequest request;  // an application box, not the frame's
         request.text = SocketConnectErrorText(error);
         ShowMessage(request);
-        EndAttempt();
-        meet_->Close();
-        listen_->CloseAllSockets();
+        AbandonAttempt();
     } else {
         StatusLine(3, Text("IDS_CONNECTMSG_WIFI_SUCCESS"));
-        if (waitCursor_) {
-            QApplication::restoreOverrideCursor();
-            waitCursor_ = false;
-        }
+        RestoreCursor();
     }
     RemoveProgress();
 }
 
 void CDeviceLink::OnPasswordRefused()
 {
-    view_.DrawDisconnectedScreen();
-    meet_->Close();
-    listen_->CloseAllSockets();
-    MessageRequest request;
-    request.owner = &frame_;
-    request.text = Text("IDS_MSG_WIFICONN_FAILPASS");
-    ShowMessage(request);
+    AbandonAttempt();
+    ShowLinkMessage(Text("IDS_MSG_WIFICONN_FAILPASS"), false);
 }
 
-void CDeviceLink::EndAttempt()
+void CDeviceLink::AbandonAttempt()
 {
     view_.DrawDisconnectedScreen();
+    RestoreCursor();
+    meet_->Close();
+    listen_->CloseAllSockets();
+}
+
+void CDeviceLink::RestoreCursor()
+{
     if (waitCursor_) {
         QApplication::restoreOverrideCursor();
         waitCursor_ = false;

@@ -54,7 +54,9 @@ private:
     void StatusLine(int line, const QString& text);
     void ShowProgress(int percent);
     void RemoveProgress();
-    void EndAttempt();
+    // Back to the start screen with nothing left open of a failed or refused attempt.
+    void AbandonAttempt();
+    void RestoreCursor();
     void OnConnectResult(int error);
     void OnPasswordRefused();
     void SilenceCheck();

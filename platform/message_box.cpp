@@ -23,6 +23,15 @@ QMessageBox::StandardButton ShowModal(const MessageRequest& r)
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+MessageRequest Request(QWidget* owner, const QString& text, QMessageBox::Icon icon)
+{
+    MessageRequest r;
+    r.owner = owner;
+    r.text = text;
+    r.icon = icon;
+    return r;
+}
+
 }  // namespace
 
 QMessageBox::StandardButton ShowMessage(const MessageRequest& request)
@@ -37,28 +46,17 @@ QMessageBox::StandardButton ShowMessage(const MessageRequest& request)
 
 QMessageBox::StandardButton ShowInfo(QWidget* owner, const QString& text)
 {
-    MessageRequest r;
-    r.owner = owner;
-    r.text = text;
-    r.icon = QMessageBox::Information;
-    return ShowMessage(r);
+    return ShowMessage(Request(owner, text, QMessageBox::Information));
 }
 
 QMessageBox::StandardButton ShowError(QWidget* owner, const QString& text)
 {
-    MessageRequest r;
-    r.owner = owner;
-    r.text = text;
-    r.icon = QMessageBox::Warning;
-    return ShowMessage(r);
+    return ShowMessage(Request(owner, text, QMessageBox::Warning));
 }
 
 bool AskYesNo(QWidget* owner, const QString& text)
 {
-    MessageRequest r;
-    r.owner = owner;
-    r.text = text;
-    r.icon = QMessageBox::Question;
+    MessageRequest r = Request(owner, text, QMessageBox::Question);
     r.buttons = QMessageBox::Yes | QMessageBox::No;
     r.defaultButton = QMessageBox::No;
     return ShowMessage(r) == QMessageBox::Yes;

@@ -13,6 +13,7 @@
 #include "link/requests.h"
 #include "platform/locale_id.h"
 #include "platform/message_box.h"
+#include "view/dlg_vcam_setting.h"
 #include "view/orvanta_view.h"
 #include "view/skin_table.h"
 #include "view/view_geometry.h"
@@ -34,7 +35,6 @@
 namespace {
 
 constexpr int kMainHelpContext = 1001;
-constexpr int kCameraHelpContext = 1005;
 constexpr int kUiUpdateMs = 250;
 constexpr int kAutoConnectDelayMs = 30;
 // The virtual-key codes of the handset's buttons, in command order from 58901: soft keys 1 and 2,
@@ -125,7 +125,7 @@ void CMainFrame::DefineCommands()
          {cmd::kSettings, cmd::kPrint, cmd::kQuickPrint, cmd::kPrintSetup, cmd::kPrintPreview, cmd::kTips,
           cmd::kAbout, cmd::kBackdrop, cmd::kDraw, cmd::kPenColour, cmd::kClearDrawing, cmd::kDrawTool,
           cmd::kBrowseDevice, cmd::kSystemInfo, cmd::kTaskList, cmd::kSms, cmd::kTransferImages,
-          cmd::kInstallCab, cmd::kCameraSettings, cmd::kCameraStartDevice, cmd::kCaptureClipboard,
+          cmd::kInstallCab, cmd::kCaptureClipboard,
           cmd::kCaptureFile, cmd::kCapturePrint}) {
         t.Define(id, {}, never);
     }
@@ -164,9 +164,26 @@ void CMainFrame::DefineCommands()
 
     const auto toggle = [](bool& flag) { return [&flag] { flag = !flag; }; };
     const auto isSet = [](const bool& flag) { return [&flag] { return flag; }; };
-    t.Define(cmd::kCameraEnable, {}, never, isSet(AppSettings.CameraShow));
-    t.Define(cmd::kCameraStretch, toggle(AppSettings.CameraStretch), {}, isSet(AppSettings.CameraStretch));
-    t.Define(cmd::kCameraWithDraw, toggle(AppSettings.CameraWithDraw), {}, isSet(AppSettings.CameraWithDraw));
+    // The camera feed takes its options over after every change.
+    const auto cameraToggle = [this](bool& flag) {
+        return [this, &flag] {
+            flag = !flag;
+            view_->CameraOptionsChanged();
+        };
+    };
+    t.Define(
+        cmd::kCameraSettings,
+        [this] {
+            CDlgVCamSetting dialog(*view_, this);
+            dialog.exec();
+        },
+        connected);
+    t.Define(
+        cmd::kCameraStartDevice, [this] { StartDeviceCamera(); }, connected);
+    t.Define(cmd::kCameraEnable, cameraToggle(AppSettings.CameraShow), {}, isSet(AppSettings.CameraShow));
+    t.Define(cmd::kCameraStretch, cameraToggle(AppSettings.CameraStretch), {}, isSet(AppSettings.CameraStretch));
+    t.Define(cmd::kCameraWithDraw, cameraToggle(AppSettings.CameraWithDraw), {},
+             isSet(AppSettings.CameraWithDraw));
     t.Define(cmd::kCaptureWithSkin, toggle(AppSettings.CheckSkin), {}, isSet(AppSettings.CheckSkin));
     t.Define(cmd::kCaptureWithDraw, toggle(AppSettings.CheckDrawobject), {},
              isSet(AppSettings.CheckDrawobject));
@@ -208,6 +225,19 @@ void CMainFrame::DefineCommands()
     for (int look = kFirstLook; look <= kLastLook; ++look) {
         t.Define(
             look, [this, look] { ApplyLook(look); }, {}, [this, look] { return look_ == look; });
+    }
+}
+
+void CMainFrame::StartDeviceCamera()
+{
+    // Only Windows Mobile 5 and later have a camera program the agent can start.
+    if (DeviceState.device.osMajor > 4) {
+        ShowInfo(this, Text("IDS_RIBBON_PANEL_APP_CAMERA_PPCSTART_NOTE"));
+        SendStartDeviceCamera();
+        AppSettings.CameraShow = true;
+        view_->CameraOptionsChanged();
+    } else {
+        ShowInfo(this, Text("IDS_RIBBON_PANEL_APP_CAMERA_PPCSTART_ERROS"));
     }
 }
 

@@ -43,6 +43,8 @@ protected:
 private:
     bool IsConnected() const;
     void DefineCommands();
+    // 58206: asks the agent to start the device's camera program and turns the feed on.
+    void StartDeviceCamera();
     void BuildRibbon();
     void BuildContextMenu();
     void BuildAccelerators();

@@ -6,6 +6,7 @@
 #include "link/requests.h"
 #include "platform/message_box.h"
 #include "platform/virtual_keys.h"
+#include "view/camera_picture.h"
 #include "view/pictures.h"
 #include "view/skin_info.h"
 #include "view/skin_region.h"
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QTransform>
 #include <QWindow>
 
@@ -37,7 +39,17 @@ COrvantaView::COrvantaView(QWidget* parent)
       connectButton_(ResourcePicture(Picture::ConnectButton)),
       connectButtonHot_(ResourcePicture(Picture::ConnectButtonHot)),
       banner_(ResourcePicture(Picture::Banner)),
-      logo_(ResourcePicture(Picture::Logo))
+      logo_(ResourcePicture(Picture::Logo)),
+      camera_([this](Image24& picture, bool stretch, bool withDraw) { RenderCamera(picture, stretch, withDraw); },
+              [this](const QString& text) {
+                  // Reported while a connection is being set up: shown once that has returned.
+                  QTimer::singleShot(0, this, [this, text] {
+                      MessageRequest request;
+                      request.owner = this;
+                      request.text = text;
+                      ShowMessage(request);
+                  });
+              })
 {
     SkinMarginX = kStandardMarginX;
     SkinMarginY = kStandardMarginY;
@@ -48,6 +60,15 @@ COrvantaView::COrvantaView(QWidget* parent)
     setMouseTracking(true);
     // Keys typed into the view go to the device.
     setFocusPolicy(Qt::StrongFocus);
+}
+
+COrvantaView::~COrvantaView()
+{
+    if (!camera_.Close()) {
+        MessageRequest request;
+        request.text = QStringLiteral("UnmapViewofFile Fail!\n");
+        ShowMessage(request);
+    }
 }
 
 bool COrvantaView::LoadSkin()
@@ -72,6 +93,7 @@ bool COrvantaView::LoadSkin()
         }
         const QSize viewSize = size();
         layersSize_ = viewSize;
+        screenRect_ = ScreenRectInView();
         backBuffer_ = QImage(viewSize, QImage::Format_RGB32);
         overlay_ = QImage(viewSize, QImage::Format_ARGB32_Premultiplied);
         if (backBuffer_.isNull() || overlay_.isNull()) {
@@ -247,8 +269,32 @@ QImage COrvantaView::ScreenImage()
     return surface_.Image().View().copy();
 }
 
+void COrvantaView::CameraOptionsChanged()
+{
+    camera_.SetOptions({AppSettings.CameraShow, AppSettings.CameraStretch, AppSettings.CameraWithDraw});
+}
+
+void COrvantaView::RenderCamera(Image24& picture, bool stretch, bool withDraw)
+{
+    std::lock_guard lock(surface_.RenderLock());
+    CameraSource source;
+    source.screen = &surface_.Image();
+    source.stretch = stretch;
+    if (withDraw) {
+        source.overlay = &overlay_;
+        source.overlayArea = screenRect_;
+    }
+    RenderCameraPicture(picture, source);
+}
+
 void COrvantaView::SetConnected(bool connected)
 {
+    if (connected) {
+        CameraOptionsChanged();
+        camera_.Start();
+    } else {
+        camera_.Stop();
+    }
     connected_ = connected;
     buttonHot_ = false;
     // The start screen comes and goes with the connection.

@@ -4,6 +4,7 @@
 // While no device is connected the screen area shows the start screen.
 
 #include "link/screen_surface.h"
+#include "view/camera_feed.h"
 
 #include <QImage>
 #include <QRegion>
@@ -19,6 +20,8 @@ class COrvantaView : public QWidget {
     Q_OBJECT
 public:
     explicit COrvantaView(QWidget* parent = nullptr);
+    // Removes the camera block.
+    ~COrvantaView() override;
 
     // Rebuilds the skin picture, the layers, the background, the skin region and, while
     // disconnected, the start screen, for the current skin, zoom, rotation and hide-skin mode.
@@ -44,6 +47,14 @@ public:
     void SetConnected(bool connected);
     bool Connected() const { return connected_; }
     void SetDeviceScreen(int width, int height, int orientation);
+
+    // The camera feed runs while connected. CameraOptionsChanged() hands the camera settings
+    // (CameraShow, CameraStretch, CameraWithDraw) to it after each change.
+    CameraFeed& Camera() { return camera_; }
+    void CameraOptionsChanged();
+    void ClearCameraValid() { camera_.ClearValid(); }
+    // One camera picture from ScreenImage and, withDraw, the drawing overlay (any thread).
+    void RenderCamera(Image24& picture, bool stretch, bool withDraw);
 
     void SetApplicationLook(int look) { look_ = look; }
     QRegion SkinRegion() const { return skinRegion_; }
@@ -83,6 +94,7 @@ private:
     QImage backBuffer_;
     QSize layersSize_;  // the view size the layers were last built for, also when that failed
     QImage overlay_;    // transparent where nothing is drawn
+    QRect screenRect_;  // the device screen in the view, for the camera thread (render lock)
     QRegion skinRegion_;
     bool connected_ = false;
     int deviceWidth_ = 0;
@@ -109,4 +121,5 @@ private:
         quint64 timestamp = 0;
         bool pending = false;
     } offered_;
+    CameraFeed camera_;
 };

@@ -16,6 +16,10 @@ enum class Picture {
     ConnectButton = 352,    // 72 x 72
     ConnectButtonHot = 353,
     Banner = 354,  // 150 x 30
+    CameraOn = 374,           // the camera dialog's switch, 56 x 26
+    CameraOff = 375,
+    CameraSample = 378,       // a 240 x 320 device screen
+    CameraSampleDrawn = 379,  // the same with drawings on it
 };
 
 // A PNG file with its alpha channel; a null image when the file is missing or unreadable.

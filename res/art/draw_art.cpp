@@ -444,6 +444,94 @@ QImage DrawLogo()
     return image;
 }
 
+// The camera dialog's ON/OFF switch: a rounded track with its knob right (on, green) or left (off).
+QImage DrawCameraSwitch(bool on)
+{
+    QImage image = Canvas(56, 26);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track(1, 3, 54, 20);
+    QLinearGradient fill(0, track.top(), 0, track.bottom());
+    fill.setColorAt(0, on ? QColor(80, 200, 100) : QColor(170, 172, 178));
+    fill.setColorAt(1, on ? QColor(30, 140, 55) : QColor(120, 122, 128));
+    p.setPen(QPen(QColor(0, 0, 0, 90), 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(track, 10, 10);
+    const QRectF knob(on ? 31 : 1, 1, 24, 24);
+    QRadialGradient shine(knob.center() - QPointF(4, 4), 16);
+    shine.setColorAt(0, QColor(255, 255, 255));
+    shine.setColorAt(1, QColor(214, 218, 224));
+    p.setBrush(shine);
+    p.setPen(QPen(QColor(0, 0, 0, 110), 1));
+    p.drawEllipse(knob);
+    // A small lens mark on the knob says what the switch is for.
+    p.setPen(QPen(on ? QColor(30, 140, 55) : QColor(120, 122, 128), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(knob.center(), 4.5, 4.5);
+    p.end();
+    return image;
+}
+
+// A 240 x 320 handheld home screen for the camera dialog's preview, optionally with the kind of
+// marks a user draws over the live screen.
+QImage DrawCameraSample(bool withDrawings)
+{
+    QImage image(240, 320, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 320);
+    sky.setColorAt(0, QColor(40, 110, 170));
+    sky.setColorAt(1, QColor(12, 40, 80));
+    p.fillRect(image.rect(), sky);
+    p.fillRect(0, 0, 240, 22, QColor(10, 10, 14));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(6, 0, 228, 22), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Start"));
+    p.drawText(QRect(6, 0, 228, 22), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("10:24"));
+    font.setPixelSize(40);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(QRect(0, 34, 240, 50), Qt::AlignCenter, QStringLiteral("10:24"));
+    font.setBold(false);
+    font.setPixelSize(12);
+    p.setFont(font);
+    p.drawText(QRect(0, 84, 240, 18), Qt::AlignCenter, QStringLiteral("Tuesday, 3 June"));
+    const QColor tiles[] = {QColor(46, 160, 67),  QColor(36, 120, 220), QColor(230, 140, 30),
+                            QColor(120, 80, 200), QColor(200, 60, 70),  QColor(110, 120, 130)};
+    for (int i = 0; i < 6; ++i) {
+        const QRectF tile(22 + (i % 3) * 70, 124 + (i / 3) * 76, 56, 56);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tiles[i]);
+        p.drawRoundedRect(tile, 12, 12);
+        p.setBrush(QColor(255, 255, 255, 70));
+        p.drawEllipse(tile.center(), 14, 14);
+    }
+    p.fillRect(0, 290, 240, 30, QColor(10, 10, 14));
+    p.setPen(Qt::white);
+    p.drawText(QRect(10, 290, 100, 30), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Calendar"));
+    p.drawText(QRect(130, 290, 100, 30), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("Contacts"));
+    if (withDrawings) {
+        // A circle around one application, an arrow pointing at the clock, a scribbled underline.
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(255, 40, 40), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawEllipse(QPointF(120, 228), 40, 40);
+        p.setPen(QPen(QColor(255, 220, 0), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(200, 120), QPointF(168, 72));
+        p.drawLine(QPointF(168, 72), QPointF(170, 90));
+        p.drawLine(QPointF(168, 72), QPointF(184, 80));
+        QPainterPath scribble(QPointF(40, 108));
+        for (int x = 50; x <= 200; x += 10) {
+            scribble.lineTo(QPointF(x, 108 + ((x / 10) % 2 == 0 ? 3 : -3)));
+        }
+        p.setPen(QPen(QColor(60, 255, 120), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(scribble);
+    }
+    p.end();
+    return image;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -511,5 +599,9 @@ int main(int argc, char* argv[])
     ok = Save(DrawConnectButton(false), pictures + "352.png") && ok;
     ok = Save(DrawConnectButton(true), pictures + "353.png") && ok;
     ok = Save(DrawBanner(), pictures + "354.png") && ok;
+    ok = Save(DrawCameraSwitch(true), pictures + "374.png") && ok;
+    ok = Save(DrawCameraSwitch(false), pictures + "375.png") && ok;
+    ok = Save(DrawCameraSample(false), pictures + "378.png") && ok;
+    ok = Save(DrawCameraSample(true), pictures + "379.png") && ok;
     return ok ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "app/profile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,15 @@ TempAppFolder::TempAppFolder(bool copyData)
         }
     }
     OverrideAppFolder(folder_);
+    UseTestCameraBlock();
+}
+
+QString UseTestCameraBlock()
+{
+    if (qEnvironmentVariableIsEmpty("ORVANTA_CAMERA_BLOCK")) {
+        qputenv("ORVANTA_CAMERA_BLOCK", "/orvanta_test_camera_" + QByteArray::number(QCoreApplication::applicationPid()));
+    }
+    return qEnvironmentVariable("ORVANTA_CAMERA_BLOCK");
 }
 
 TempAppFolder::~TempAppFolder()

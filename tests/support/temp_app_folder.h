@@ -25,6 +25,10 @@ private:
     QByteArray previousConfigHome_;
 };
 
+// Gives this test process a camera block of its own (ORVANTA_CAMERA_BLOCK), so that test runs
+// never share the block with each other or with a running Orvanta; returns its name.
+QString UseTestCameraBlock();
+
 // Profile text as the program writes it: UTF-16LE, no byte-order mark.
 QByteArray Utf16(const QString& text);
 // Copies a folder tree.

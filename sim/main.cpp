@@ -3,10 +3,12 @@
 // query. Control lines on standard input script it; what happens is reported on standard output.
 
 #include "sim/device_agent.h"
+#include "sim/device_bridge.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <unistd.h>
@@ -73,8 +75,19 @@ int main(int argc, char* argv[])
     const QCommandLineOption keepAlive(QStringLiteral("keepalive-ms"),
                                        QStringLiteral("Interval of KeepAlive messages."),
                                        QStringLiteral("MS"), QStringLiteral("10000"));
+    const QCommandLineOption bridgeAt(QStringLiteral("bridge"),
+                                      QStringLiteral("Device bridge address (loopback), the remote API's end."),
+                                      QStringLiteral("ADDR:PORT"), QStringLiteral("127.0.0.2:1605"));
+    const QCommandLineOption noBridge(QStringLiteral("no-bridge"), QStringLiteral("No device bridge."));
+    const QCommandLineOption deviceRoot(
+        QStringLiteral("device-root"),
+        QStringLiteral("Folder that holds the device's files (default: a fresh temporary folder)."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption processor(QStringLiteral("processor"),
+                                       QStringLiteral("Processor architecture code (5 ARM, 0 x86)."),
+                                       QStringLiteral("CODE"), QStringLiteral("5"));
     parser.addOptions({listen, connectTo, width, height, orientation, os, platform, oem, deviceName, pictures,
-                       noSms, keepAlive});
+                       noSms, keepAlive, bridgeAt, noBridge, deviceRoot, processor});
     parser.process(app);
 
     AgentOptions options;
@@ -117,6 +130,23 @@ int main(int argc, char* argv[])
     info.smsCapable = parser.isSet(noSms) ? 0 : 1;
     options.keepAliveMs = std::max(100, parser.value(keepAlive).toInt());
 
+    QHostAddress bridgeAddress;
+    quint16 bridgePort = 0;
+    if (!parser.isSet(noBridge) && !ParseBridgeAddress(parser.value(bridgeAt), bridgeAddress, bridgePort))
+        return Fail(QStringLiteral("bad --bridge value (a loopback ADDR:PORT): %1").arg(parser.value(bridgeAt)));
+    QTemporaryDir temporaryRoot;
+    QString rootFolder = parser.value(deviceRoot);
+    if (rootFolder.isEmpty()) {
+        if (!temporaryRoot.isValid())
+            return Fail(QStringLiteral("no temporary folder for the device's files"));
+        rootFolder = temporaryRoot.path();
+    }
+    BridgeIdentity identity;
+    identity.platform = parser.value(platform);
+    identity.osMajor = uint32_t(info.osMajor);
+    identity.osMinor = uint32_t(info.osMinor);
+    identity.processorArchitecture = static_cast<uint16_t>(parser.value(processor).toUInt());
+
     DeviceAgent agent(options);
     QObject::connect(&agent, &DeviceAgent::report, &Print);
     QObject::connect(
@@ -142,5 +172,14 @@ int main(int argc, char* argv[])
 
     if (!agent.Start())
         return 1;
+
+    DeviceBridge bridge(rootFolder, parser.value(pictures), identity);
+    QObject::connect(&bridge, &DeviceBridge::report, &Print);
+    if (!parser.isSet(noBridge)) {
+        if (!bridge.Valid())
+            return Fail(QStringLiteral("cannot use the device folder %1").arg(rootFolder));
+        if (!bridge.Listen(bridgeAddress, bridgePort))
+            return 1;
+    }
     return app.exec();
 }

@@ -8,6 +8,7 @@
 #include "frame/device_link.h"
 #include "frame/main_frame.h"
 #include "link/device_state.h"
+#include "link/requests.h"
 #include "link/sockets.h"
 #include "link/wire.h"
 #include "platform/message_box.h"
@@ -17,14 +18,67 @@
 #include "view/orvanta_view.h"
 #include "view/view_geometry.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
 const QString kPassword = QStringLiteral("Open sesame");
-}
+
+// Real message boxes, answered from inside their own event loop: each box stays open for holdMs,
+// during which `whileOpen` runs once (the first box only), then OK is pressed.
+class BoxAnswerer : public QObject {
+public:
+    struct Seen {
+        QString text;
+        QString caption;
+        bool topMost;
+        bool connectedAtClose;
+    };
+    std::vector<Seen> seen;
+    std::function<void()> whileOpen;
+    int holdMs = 600;
+
+    BoxAnswerer()
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] { Check(); });
+        timer_.start(20);
+    }
+
+private:
+    void Check()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        if (box != current_) {
+            current_ = box;
+            opened_.start();
+            if (seen.empty() && whileOpen)
+                whileOpen();
+            seen.push_back({box->text(), box->windowTitle(), box->windowFlags().testFlag(Qt::WindowStaysOnTopHint),
+                            false});
+        }
+        if (opened_.elapsed() >= holdMs) {
+            seen.back().connectedAtClose = DeviceState.connected;
+            current_ = nullptr;
+            box->button(QMessageBox::Ok)->click();
+        }
+    }
+
+    QTimer timer_;
+    QPointer<QMessageBox> current_;
+    QElapsedTimer opened_;
+};
+}  // namespace
 
 class ConnectFlowTest : public QObject {
     Q_OBJECT
@@ -117,6 +171,7 @@ private slots:
         QCOMPARE(boxes.Texts(), QStringList{expected});
         QCOMPARE(boxes.Requests().front().owner, frame_.get());
         QVERIFY(!frame_->DeviceLink().MeetSocketOpen());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
         QTest::qWait(300);
         QVERIFY(!DeviceState.connected);
         QCOMPARE(frame_->DeviceLink().ListenSocket().SocketCount(), 0);
@@ -129,6 +184,8 @@ private slots:
         QVERIFY(frame_->findChild<QProgressBar*>(QStringLiteral("progress101")));
         QVERIFY(QTest::qWaitFor([&boxes] { return !boxes.Requests().empty(); }, 5000));
         QCOMPARE(boxes.Texts(), QStringList{SocketConnectErrorText(10061)});
+        QVERIFY(!frame_->DeviceLink().AttemptPending());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
         QCOMPARE(SocketConnectErrorText(10061), QString("The attempt to connect was forcefully rejected.\n"));
         QTRY_VERIFY(!frame_->findChild<QProgressBar*>(QStringLiteral("progress101")));
         QVERIFY(!frame_->DeviceLink().MeetSocketOpen());
@@ -150,6 +207,71 @@ private slots:
         QVERIFY(!device->WaitFor(QStringLiteral("ok silence")).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!DeviceState.connected, 3000);
         QVERIFY(!frame_->DeviceLink().MeetSocketOpen());
+    }
+
+    void oneAttemptAtATimeAndTheCursorComesBack()
+    {
+        auto device = StartDevice();
+        QVERIFY(device);
+        QVERIFY(frame_->TcpConnect(device_.toString(), kPassword));
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        // F2 again while the attempt runs starts nothing and pushes no second cursor.
+        QVERIFY(!frame_->Commands().IsEnabled(cmd::kConnect));
+        QVERIFY(!frame_->TcpConnect(device_.toString(), kPassword));
+        QVERIFY(Connected());
+        QTRY_COMPARE(QApplication::overrideCursor(), nullptr);
+        QVERIFY(!frame_->DeviceLink().AttemptPending());
+        QVERIFY(!device->WaitFor(QStringLiteral("meet accepted")).isEmpty());
+        QVERIFY(device->WaitFor(QStringLiteral("meet accepted"), 300).isEmpty());
+    }
+
+    // The time-out box is open while the device drops the data connection: the disconnect waits
+    // for the boxes, and nothing of the closed connection is touched after OK.
+    void timeOutBoxOpenWhileTheConnectionCloses()
+    {
+        AppSettings.ConnTimeout = 1;
+        auto device = StartDevice();
+        QVERIFY(device);
+        QVERIFY(frame_->TcpConnect(device_.toString(), kPassword));
+        QVERIFY(Connected());
+        device->Control(QStringLiteral("silence on"));
+        QVERIFY(!device->WaitFor(QStringLiteral("ok silence")).isEmpty());
+        QTest::qWait(300);
+        BoxAnswerer boxes;
+        boxes.whileOpen = [&device] { device->Control(QStringLiteral("data-close")); };
+        device->Control(QStringLiteral("raw 03000000 1000"));  // a frame header that breaks off
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.seen.size() == 2 && !DeviceState.connected, 10000);
+        QTest::qWait(300);
+        QCOMPARE(boxes.seen.size(), size_t{2});
+        QCOMPARE(boxes.seen[0].text, QStringLiteral("Receive packets time out!"));
+        QCOMPARE(boxes.seen[1].text, QStringLiteral("Error in Receive jpg packets"));
+        QVERIFY(boxes.seen[0].connectedAtClose);
+        QVERIFY(boxes.seen[1].connectedAtClose);
+        QCOMPARE(frame_->DeviceLink().ListenSocket().SocketCount(), 0);
+        QVERIFY(!frame_->DeviceLink().MeetSocketOpen());
+        QVERIFY(frame_->Commands().IsEnabled(cmd::kConnect));
+    }
+
+    void contactsBoxOpenWhileTheConnectionCloses()
+    {
+        auto device = StartDevice();
+        QVERIFY(device);
+        QVERIFY(frame_->TcpConnect(device_.toString(), kPassword));
+        QVERIFY(Connected());
+        device->Control(QStringLiteral("contacts error 7"));
+        QVERIFY(!device->WaitFor(QStringLiteral("ok contacts")).isEmpty());
+        BoxAnswerer boxes;
+        boxes.whileOpen = [&device] { device->Control(QStringLiteral("data-close")); };
+        QVERIFY(SendGetContacts());
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.seen.size() == 1 && !DeviceState.connected, 10000);
+        QCOMPARE(boxes.seen[0].text, QStringLiteral("Contacts Return Result=7"));
+        QCOMPARE(boxes.seen[0].caption, QStringLiteral("Orvanta"));
+        QVERIFY(boxes.seen[0].topMost);
+        QVERIFY(boxes.seen[0].connectedAtClose);
+        QCOMPARE(frame_->DeviceLink().ListenSocket().SocketCount(), 0);
+        // The device can come straight back.
+        QVERIFY(frame_->TcpConnect(device_.toString(), kPassword));
+        QVERIFY(Connected());
     }
 
     void disconnectWithoutConnectionChangesNothing()

@@ -13,6 +13,7 @@
 #include "link/requests.h"
 #include "platform/locale_id.h"
 #include "platform/message_box.h"
+#include "tools/dlg_task.h"
 #include "view/dlg_vcam_setting.h"
 #include "view/orvanta_view.h"
 #include "view/skin_table.h"
@@ -124,11 +125,13 @@ void CMainFrame::DefineCommands()
     for (int id :
          {cmd::kSettings, cmd::kPrint, cmd::kQuickPrint, cmd::kPrintSetup, cmd::kPrintPreview, cmd::kTips,
           cmd::kAbout, cmd::kBackdrop, cmd::kDraw, cmd::kPenColour, cmd::kClearDrawing, cmd::kDrawTool,
-          cmd::kBrowseDevice, cmd::kSystemInfo, cmd::kTaskList, cmd::kSms, cmd::kTransferImages,
+          cmd::kBrowseDevice, cmd::kSystemInfo, cmd::kSms, cmd::kTransferImages,
           cmd::kInstallCab, cmd::kCaptureClipboard,
           cmd::kCaptureFile, cmd::kCapturePrint}) {
         t.Define(id, {}, never);
     }
+    t.Define(
+        cmd::kTaskList, [this] { ShowTaskList(); }, connected);
     t.Define(cmd::kResetMenu, {}, connected);
     t.Define(
         cmd::kSoftReset,
@@ -238,6 +241,29 @@ void CMainFrame::StartDeviceCamera()
         view_->CameraOptionsChanged();
     } else {
         ShowInfo(this, Text("IDS_RIBBON_PANEL_APP_CAMERA_PPCSTART_ERROS"));
+    }
+}
+
+void CMainFrame::ShowTaskList()
+{
+    if (!task_) {
+        task_ = new CDlgTask(this);
+    }
+    task_->ShowAndRequest();
+}
+
+void CMainFrame::DeviceReply(LinkReply reply, uint32_t detail)
+{
+    if (reply == LinkReply::SystemInfo) {
+        return;
+    }
+    CDlgTask::HandleReply(task_, this, reply, detail);
+}
+
+void CMainFrame::ConnectionEnded()
+{
+    if (task_) {
+        task_->hide();
     }
 }
 

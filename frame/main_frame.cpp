@@ -124,7 +124,7 @@ void CMainFrame::DefineCommands()
     // with their own windows; until then their commands stay disabled rather than doing nothing.
     for (int id :
          {cmd::kSettings, cmd::kPrint, cmd::kQuickPrint, cmd::kPrintSetup, cmd::kPrintPreview, cmd::kTips,
-          cmd::kAbout, cmd::kBackdrop, cmd::kDraw, cmd::kPenColour, cmd::kClearDrawing, cmd::kDrawTool,
+          cmd::kAbout, cmd::kBackdrop,
           cmd::kBrowseDevice, cmd::kSystemInfo, cmd::kSms, cmd::kTransferImages,
           cmd::kInstallCab, cmd::kCaptureClipboard,
           cmd::kCaptureFile, cmd::kCapturePrint}) {
@@ -191,6 +191,20 @@ void CMainFrame::DefineCommands()
     t.Define(cmd::kCaptureWithDraw, toggle(AppSettings.CheckDrawobject), {},
              isSet(AppSettings.CheckDrawobject));
     t.Define(cmd::kCaptureSound, toggle(AppSettings.CheckSound), {}, isSet(AppSettings.CheckSound));
+    t.Define(
+        cmd::kDraw, [this] { view_->SetDrawMode(!view_->Drawing().Mode()); }, {},
+        [this] { return view_->Drawing().Mode(); });
+    t.Define(cmd::kDrawTool, [this] {
+        if (drawTools_) {
+            view_->Drawing().ChooseGalleryItem(drawTools_->CurrentItem());
+        }
+    });
+    t.Define(cmd::kPenColour, [this] {
+        if (penColourButton_) {
+            view_->Drawing().SetPenColour(penColourButton_->Colour());
+        }
+    });
+    t.Define(cmd::kClearDrawing, [this] { view_->ClearDrawings(); });
     t.Define(cmd::kBackdropColour, [this] {
         if (backdropColourButton_) {
             backdropColour_ = backdropColourButton_->Colour();
@@ -417,9 +431,10 @@ void CMainFrame::BuildRibbon()
                           Text("IDS_RIBBON_VIEW_ELLIPSE"), Text("IDS_RIBBON_VIEW_FILLEDELLIPSE"),
                           Text("IDS_RIBBON_VIEW_CIRCLE"), Text("IDS_RIBBON_VIEW_FILLEDCIRCLE")});
     show->AddElement(drawTools_);
-    show->AddElement(new RibbonColorButton(
+    penColourButton_ = new RibbonColorButton(
         act(cmd::kPenColour, "IDS_RIBBON_VIEW_DRAW_FRCOLOR", Glyph::PenColour), GlyphIcon(Glyph::PenColour),
-        RibbonSize::Large, QColor(255, 0, 0), automatic, Qt::black, more));
+        RibbonSize::Large, view_->Drawing().PenColour(), automatic, Qt::black, more);
+    show->AddElement(penColourButton_);
     show->AddButton(act(cmd::kClearDrawing, "IDS_RIBBON_VIEW_DRAW_CLEAR", Glyph::ClearDrawing),
                     GlyphIcon(Glyph::ClearDrawing), RibbonSize::Large);
 

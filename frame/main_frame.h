@@ -30,6 +30,8 @@ public:
     bool TcpConnect(const QString& address, const QString& password);
     CommandTable& Commands() const { return *commands_; }
     RibbonBar* Ribbon() const { return ribbon_; }
+    RibbonColorButton* PenColourButton() const { return penColourButton_; }
+    CRibbonListButton* DrawTools() const { return drawTools_; }
     QMenu* SkinMenu() const { return skinMenu_; }
     int ZoomIndex() const { return zoomIndex_; }
     int Look() const { return look_; }
@@ -77,6 +79,7 @@ private:
     QLabel* link_ = nullptr;
     QShortcut* leaveFrameless_ = nullptr;
     RibbonColorButton* backdropColourButton_ = nullptr;
+    RibbonColorButton* penColourButton_ = nullptr;
     CRibbonListButton* drawTools_ = nullptr;
     CDlgTask* task_ = nullptr;
     int zoomIndex_;

@@ -13,71 +13,21 @@
 #include "link/wire.h"
 #include "platform/message_box.h"
 #include "platform/socket_errors.h"
+#include "support/box_answerer.h"
 #include "support/devsim_process.h"
 #include "support/temp_app_folder.h"
 #include "view/orvanta_view.h"
 #include "view/view_geometry.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QMessageBox>
-#include <QPointer>
 #include <QProgressBar>
 #include <QTest>
-#include <QTimer>
 
-#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 const QString kPassword = QStringLiteral("Open sesame");
-
-// Real message boxes, answered from inside their own event loop: each box stays open for holdMs,
-// during which `whileOpen` runs once (the first box only), then OK is pressed.
-class BoxAnswerer : public QObject {
-public:
-    struct Seen {
-        QString text;
-        QString caption;
-        bool topMost;
-        bool connectedAtClose;
-    };
-    std::vector<Seen> seen;
-    std::function<void()> whileOpen;
-    int holdMs = 600;
-
-    BoxAnswerer()
-    {
-        connect(&timer_, &QTimer::timeout, this, [this] { Check(); });
-        timer_.start(20);
-    }
-
-private:
-    void Check()
-    {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr)
-            return;
-        if (box != current_) {
-            current_ = box;
-            opened_.start();
-            if (seen.empty() && whileOpen)
-                whileOpen();
-            seen.push_back({box->text(), box->windowTitle(), box->windowFlags().testFlag(Qt::WindowStaysOnTopHint),
-                            false});
-        }
-        if (opened_.elapsed() >= holdMs) {
-            seen.back().connectedAtClose = DeviceState.connected;
-            current_ = nullptr;
-            box->button(QMessageBox::Ok)->click();
-        }
-    }
-
-    QTimer timer_;
-    QPointer<QMessageBox> current_;
-    QElapsedTimer opened_;
-};
 }  // namespace
 
 class ConnectFlowTest : public QObject {
@@ -237,16 +187,16 @@ private slots:
         device->Control(QStringLiteral("silence on"));
         QVERIFY(!device->WaitFor(QStringLiteral("ok silence")).isEmpty());
         QTest::qWait(300);
-        BoxAnswerer boxes;
+        BoxAnswerer boxes({}, 600);
+        std::vector<bool> connectedAtAnswer;
         boxes.whileOpen = [&device] { device->Control(QStringLiteral("data-close")); };
+        boxes.beforeAnswer = [&] { connectedAtAnswer.push_back(DeviceState.connected); };
         device->Control(QStringLiteral("raw 03000000 1000"));  // a frame header that breaks off
-        QTRY_VERIFY_WITH_TIMEOUT(boxes.seen.size() == 2 && !DeviceState.connected, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.texts.size() == 2 && !DeviceState.connected, 10000);
         QTest::qWait(300);
-        QCOMPARE(boxes.seen.size(), size_t{2});
-        QCOMPARE(boxes.seen[0].text, QStringLiteral("Receive packets time out!"));
-        QCOMPARE(boxes.seen[1].text, QStringLiteral("Error in Receive jpg packets"));
-        QVERIFY(boxes.seen[0].connectedAtClose);
-        QVERIFY(boxes.seen[1].connectedAtClose);
+        QCOMPARE(boxes.texts, QStringList({QStringLiteral("Receive packets time out!"),
+                                           QStringLiteral("Error in Receive jpg packets")}));
+        QCOMPARE(connectedAtAnswer, std::vector<bool>({true, true}));
         QCOMPARE(frame_->DeviceLink().ListenSocket().SocketCount(), 0);
         QVERIFY(!frame_->DeviceLink().MeetSocketOpen());
         QVERIFY(frame_->Commands().IsEnabled(cmd::kConnect));
@@ -260,14 +210,16 @@ private slots:
         QVERIFY(Connected());
         device->Control(QStringLiteral("contacts error 7"));
         QVERIFY(!device->WaitFor(QStringLiteral("ok contacts")).isEmpty());
-        BoxAnswerer boxes;
+        BoxAnswerer boxes({}, 600);
+        std::vector<bool> connectedAtAnswer;
         boxes.whileOpen = [&device] { device->Control(QStringLiteral("data-close")); };
+        boxes.beforeAnswer = [&] { connectedAtAnswer.push_back(DeviceState.connected); };
         QVERIFY(SendGetContacts());
-        QTRY_VERIFY_WITH_TIMEOUT(boxes.seen.size() == 1 && !DeviceState.connected, 10000);
-        QCOMPARE(boxes.seen[0].text, QStringLiteral("Contacts Return Result=7"));
-        QCOMPARE(boxes.seen[0].caption, QStringLiteral("Orvanta"));
-        QVERIFY(boxes.seen[0].topMost);
-        QVERIFY(boxes.seen[0].connectedAtClose);
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.boxes.size() == 1 && !DeviceState.connected, 10000);
+        QCOMPARE(boxes.boxes[0].text, QStringLiteral("Contacts Return Result=7"));
+        QCOMPARE(boxes.boxes[0].caption, QStringLiteral("Orvanta"));
+        QVERIFY(boxes.boxes[0].topMost);
+        QCOMPARE(connectedAtAnswer, std::vector<bool>{true});
         QCOMPARE(frame_->DeviceLink().ListenSocket().SocketCount(), 0);
         // The device can come straight back.
         QVERIFY(frame_->TcpConnect(device_.toString(), kPassword));

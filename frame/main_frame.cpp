@@ -13,6 +13,7 @@
 #include "link/requests.h"
 #include "platform/locale_id.h"
 #include "platform/message_box.h"
+#include "tools/transfer_commands.h"
 #include "view/dlg_vcam_setting.h"
 #include "view/orvanta_view.h"
 #include "view/skin_table.h"
@@ -78,6 +79,7 @@ CMainFrame::CMainFrame(QWidget* parent)
 
     view_->SetRelayoutHandler([this] { FitToSkin(); });
     view_->SetConnectHandler([this] { commands_->Execute(cmd::kConnect); });
+    view_->SetDropHandler([this](const QStringList& files) { TransferDroppedFiles(this, files); });
     connect(view_, &COrvantaView::SkinLoaded, this, &CMainFrame::ApplyFramelessShape);
     if (AppSettings.AlwaysOnTop) {
         setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -124,12 +126,15 @@ void CMainFrame::DefineCommands()
     for (int id :
          {cmd::kSettings, cmd::kPrint, cmd::kQuickPrint, cmd::kPrintSetup, cmd::kPrintPreview, cmd::kTips,
           cmd::kAbout, cmd::kBackdrop, cmd::kDraw, cmd::kPenColour, cmd::kClearDrawing, cmd::kDrawTool,
-          cmd::kBrowseDevice, cmd::kSystemInfo, cmd::kTaskList, cmd::kSms, cmd::kTransferImages,
-          cmd::kInstallCab, cmd::kCaptureClipboard,
+          cmd::kSystemInfo, cmd::kTaskList, cmd::kSms, cmd::kCaptureClipboard,
           cmd::kCaptureFile, cmd::kCapturePrint}) {
         t.Define(id, {}, never);
     }
     t.Define(cmd::kResetMenu, {}, connected);
+    t.Define(
+        cmd::kTransferImages, [this] { SendPicturesCommand(this); }, connected);
+    t.Define(
+        cmd::kInstallCab, [this] { InstallCabCommand(this); }, connected);
     t.Define(
         cmd::kSoftReset,
         [this] {

@@ -124,7 +124,7 @@ bool LoadPictureForDevice(const QString& path, QSize device, DevicePicture& pict
     if (type == ImageType::Unknown || !file.open(QIODevice::ReadOnly) || file.size() > kLargestPicture) {
         return false;
     }
-    const QByteArray bytes = file.read(kLargestPicture);
+    const QByteArray bytes = file.readAll();
     const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
     if (type == ImageType::Jpeg) {
         QSize full;

@@ -13,6 +13,8 @@
 #include "link/requests.h"
 #include "platform/locale_id.h"
 #include "platform/message_box.h"
+#include "tools/dlg_send_sms.h"
+#include "tools/pop_dlg_sms.h"
 #include "view/dlg_vcam_setting.h"
 #include "view/orvanta_view.h"
 #include "view/skin_table.h"
@@ -68,6 +70,12 @@ CMainFrame::CMainFrame(QWidget* parent)
     setCentralWidget(view_);
     view_->setFocus();
     device_ = new CDeviceLink(*this, *view_);
+    SmsPopupHooks popupHooks;
+    popupHooks.reply = [this](const QString& quoted, const QString& sender) {
+        return ShowSmsComposer(quoted, sender, true);
+    };
+    popupHooks.command = [this](int id) { commands_->Execute(id); };
+    smsPopups_ = new CSmsPopups(this, popupHooks);
 
     DefineCommands();
     BuildRibbon();
@@ -99,6 +107,23 @@ CMainFrame::CMainFrame(QWidget* parent)
 
 CMainFrame::~CMainFrame() = default;
 
+bool CMainFrame::ShowSmsComposer(const QString& quoted, const QString& recipients, bool reply)
+{
+    if (DeviceState.device.smsCapable == 0) {
+        ShowInfo(nullptr, Text("IDS_SENDSMS_NOSUPPORT"));
+        return false;
+    }
+    if (!smsComposer_) {
+        smsComposer_ = std::make_unique<CDlgSendSMS>();
+    }
+    if (reply) {
+        smsComposer_->ShowReply(quoted, recipients);
+    } else {
+        smsComposer_->ShowNew();
+    }
+    return true;
+}
+
 bool CMainFrame::IsConnected() const
 {
     return DeviceState.connected;
@@ -124,12 +149,14 @@ void CMainFrame::DefineCommands()
     for (int id :
          {cmd::kSettings, cmd::kPrint, cmd::kQuickPrint, cmd::kPrintSetup, cmd::kPrintPreview, cmd::kTips,
           cmd::kAbout, cmd::kBackdrop, cmd::kDraw, cmd::kPenColour, cmd::kClearDrawing, cmd::kDrawTool,
-          cmd::kBrowseDevice, cmd::kSystemInfo, cmd::kTaskList, cmd::kSms, cmd::kTransferImages,
+          cmd::kBrowseDevice, cmd::kSystemInfo, cmd::kTaskList, cmd::kTransferImages,
           cmd::kInstallCab, cmd::kCaptureClipboard,
           cmd::kCaptureFile, cmd::kCapturePrint}) {
         t.Define(id, {}, never);
     }
     t.Define(cmd::kResetMenu, {}, connected);
+    t.Define(
+        cmd::kSms, [this] { ShowSmsComposer({}, {}, false); }, connected);
     t.Define(
         cmd::kSoftReset,
         [this] {
@@ -648,6 +675,11 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     if (IsConnected()) {
         commands_->Execute(cmd::kDisconnect);
     }
+    // The tool windows have no owner that would take them along.
+    if (smsComposer_) {
+        smsComposer_->hide();
+    }
+    smsPopups_->CloseAll();
     SaveSettings();
     event->accept();
 }

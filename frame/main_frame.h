@@ -5,7 +5,11 @@
 #include <QColor>
 #include <QMainWindow>
 
+#include <memory>
+
 class CDeviceLink;
+class CDlgSendSMS;
+class CSmsPopups;
 class COrvantaView;
 class CommandTable;
 class CRibbonListButton;
@@ -36,6 +40,12 @@ public:
     void FitToSkin();
     // Rebuilds the skin menu and SkinTable; false when there are more skins than it can list.
     bool BuildSkinMenu();
+    // The SMS composer, created on first use: a new message, or (reply) an answer to `recipients`
+    // with `quoted` below it. False, after saying so, when the device cannot send SMS.
+    bool ShowSmsComposer(const QString& quoted, const QString& recipients, bool reply);
+    CDlgSendSMS* SmsComposer() const { return smsComposer_.get(); }
+    // The incoming-SMS popups.
+    CSmsPopups& SmsPopups() const { return *smsPopups_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -61,6 +71,8 @@ private:
     RibbonBar* ribbon_ = nullptr;
     COrvantaView* view_ = nullptr;
     CDeviceLink* device_ = nullptr;
+    std::unique_ptr<CDlgSendSMS> smsComposer_;
+    CSmsPopups* smsPopups_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     QMenu* skinMenu_ = nullptr;
     QLabel* link_ = nullptr;

@@ -5,10 +5,13 @@
 #include <QColor>
 #include <QMainWindow>
 
+#include "link/receiver.h"
+
 #include <memory>
 
 class CDeviceLink;
 class CDlgSendSMS;
+class CDlgTask;
 class CSmsPopups;
 class COrvantaView;
 class CommandTable;
@@ -31,6 +34,8 @@ public:
     bool TcpConnect(const QString& address, const QString& password);
     CommandTable& Commands() const { return *commands_; }
     RibbonBar* Ribbon() const { return ribbon_; }
+    RibbonColorButton* PenColourButton() const { return penColourButton_; }
+    CRibbonListButton* DrawTools() const { return drawTools_; }
     QMenu* SkinMenu() const { return skinMenu_; }
     int ZoomIndex() const { return zoomIndex_; }
     int Look() const { return look_; }
@@ -46,6 +51,12 @@ public:
     CDlgSendSMS* SmsComposer() const { return smsComposer_.get(); }
     // The incoming-SMS popups.
     CSmsPopups& SmsPopups() const { return *smsPopups_; }
+    // A reply stored by the receiver, handed over after its dispatch has returned.
+    void DeviceReply(LinkReply reply, uint32_t detail);
+    // The device tools' windows go with the connection whose data they show.
+    void ConnectionEnded();
+    // The tool windows, null until first used.
+    CDlgTask* TaskWindow() const { return task_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -55,6 +66,8 @@ private:
     void DefineCommands();
     // 58206: asks the agent to start the device's camera program and turns the feed on.
     void StartDeviceCamera();
+    // 58103: the task window, made on first use.
+    void ShowTaskList();
     void BuildRibbon();
     void BuildContextMenu();
     void BuildAccelerators();
@@ -78,7 +91,9 @@ private:
     QLabel* link_ = nullptr;
     QShortcut* leaveFrameless_ = nullptr;
     RibbonColorButton* backdropColourButton_ = nullptr;
+    RibbonColorButton* penColourButton_ = nullptr;
     CRibbonListButton* drawTools_ = nullptr;
+    CDlgTask* task_ = nullptr;
     int zoomIndex_;
     int look_;
     QColor backdropColour_ = QColor(255, 0, 0);

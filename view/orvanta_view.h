@@ -5,6 +5,7 @@
 
 #include "link/screen_surface.h"
 #include "view/camera_feed.h"
+#include "view/draw_objects.h"
 
 #include <QImage>
 #include <QRegion>
@@ -56,6 +57,13 @@ public:
     // One camera picture from ScreenImage and, withDraw, the drawing overlay (any thread).
     void RenderCamera(Image24& picture, bool stretch, bool withDraw);
 
+    // Drawing over the device screen. Turning drawing mode off clears the drawings.
+    DrawingState& Drawing() { return drawing_; }
+    void SetDrawMode(bool on);
+    void ClearDrawings();
+    // A copy of the drawing overlay (transparent where nothing is drawn).
+    QImage Overlay();
+
     void SetApplicationLook(int look) { look_ = look; }
     QRegion SkinRegion() const { return skinRegion_; }
     QImage BackBuffer() const { return backBuffer_; }
@@ -64,6 +72,8 @@ public:
     void SetRelayoutHandler(std::function<void()> handler) { relayout_ = std::move(handler); }
     // Called when the start screen's connect button is clicked.
     void SetConnectHandler(std::function<void()> handler) { connect_ = std::move(handler); }
+    // Called with the local files dropped on the view, once the drop has ended.
+    void SetDropHandler(std::function<void(const QStringList&)> handler) { drop_ = std::move(handler); }
 
 signals:
     // The skin, its region and the layers were rebuilt.
@@ -78,6 +88,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void LoadSkinPicture();
@@ -87,6 +99,9 @@ private:
     QPoint DevicePoint(QPoint view) const;
     // Sends a key event to the device as KeyDown or KeyUp while connected.
     void ForwardKey(const QKeyEvent& event, bool down);
+    // One step of a stroke under the render lock, repainting what it changed.
+    template <typename Step>
+    void DrawStep(Step step);
 
     QImage skinPicture_;
     float zoom_ = 1.0f;
@@ -96,6 +111,7 @@ private:
     QImage overlay_;    // transparent where nothing is drawn
     QRect screenRect_;  // the device screen in the view, for the camera thread (render lock)
     QRegion skinRegion_;
+    DrawingState drawing_;
     bool connected_ = false;
     int deviceWidth_ = 0;
     int deviceHeight_ = 0;
@@ -114,6 +130,7 @@ private:
     QMenu* contextMenu_ = nullptr;
     std::function<void()> relayout_;
     std::function<void()> connect_;
+    std::function<void(const QStringList&)> drop_;
     // The key press last forwarded while it was offered to the accelerators, so that the same
     // press arriving as a key event afterwards is not sent twice.
     struct OfferedPress {

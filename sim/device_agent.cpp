@@ -482,6 +482,7 @@ QString DeviceAgent::HelpText()
         "status                      report the connection and transfer settings\n"
         "sms-arrive NUMBER TEXT      an SMS arrives (its ReceiveTime is reported: sms-arrived LOW HIGH)\n"
         "agent-close                 the agent ends the connection\n"
+        "data-close                  the data connection drops (no AgentClose)\n"
         "rotate CODE                 turn the display (0, 1, 2, 4)\n"
         "silence on|off              stop or resume frames and keep-alives\n"
         "keepalive                   send one KeepAlive now\n"
@@ -519,6 +520,8 @@ void DeviceAgent::Control(const QString& line)
         emit report(QStringLiteral("sms-arrived %1 %2").arg(time[0]).arg(time[1]));
     } else if (command == u"agent-close") {
         Send(agent::BareMessage(wire::reply::AgentClose), wire::reply::AgentClose);
+        CloseData();
+    } else if (command == u"data-close") {
         CloseData();
     } else if (command == u"rotate") {
         screen_.SetOrientation(arg.toInt());

@@ -4,6 +4,7 @@
 #include "app/profile.h"
 #include "app/settings.h"
 #include "platform/message_box.h"
+#include "platform/ui_queue.h"
 #include "tools/dlg_contacts.h"
 #include "tools/progress_thread_dlg.h"
 
@@ -245,10 +246,11 @@ void CDlgSendSMS::Send()
     SmsJobHooks hooks;
     hooks.picture = SendingPicture();
     hooks.pace = Pace();
-    // The job's boxes are shown by this thread once the worker's report has been handed over.
+    // The job's boxes are shown by this thread, from its queue, after the worker's report has
+    // been handed over; the worker goes on meanwhile.
     hooks.message = [](const QString& text) {
         QMetaObject::invokeMethod(
-            qApp, [text] { ShowInfo(nullptr, text); }, Qt::QueuedConnection);
+            qApp, [text] { QueueToUi(qApp, [text] { ShowInfo(nullptr, text); }); }, Qt::QueuedConnection);
     };
     SmsJobResult result;
     const bool completed = RunProgressThread(

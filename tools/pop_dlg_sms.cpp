@@ -2,6 +2,7 @@
 
 #include "app/language.h"
 #include "link/requests.h"
+#include "platform/ui_queue.h"
 #include "tools/sms_text.h"
 
 #include <QApplication>
@@ -175,8 +176,8 @@ CSmsPopups::~CSmsPopups()
 void CSmsPopups::Add(const IncomingSms& sms)
 {
     waiting_.push_back(sms);
-    // The receiver's dispatch returns first.
-    QTimer::singleShot(0, this, &CSmsPopups::ShowWaiting);
+    // The receiver's dispatch returns first, and boxes the link queued before come first.
+    QueueToUi(this, [this] { ShowWaiting(); });
 }
 
 QList<CPopDlgSms*> CSmsPopups::Open() const

@@ -12,6 +12,7 @@
 #include "link/wire.h"
 #include "platform/message_box.h"
 #include "sim/agent_messages.h"
+#include "support/box_answerer.h"
 #include "support/devsim_process.h"
 #include "support/temp_app_folder.h"
 #include "tools/dlg_contacts.h"
@@ -261,17 +262,9 @@ private slots:
         QVERIFY(composer);
         composer->RecipientsEdit()->setText(QStringLiteral("123"));
         composer->MessageEdit()->setPlainText(QStringLiteral("anyone?"));
-        QString boxText;
-        WhileRunning([&boxText] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return false;
-            boxText = box->text();
-            box->accept();
-            return true;
-        });
+        BoxAnswerer boxes;
         QTest::mouseClick(composer->SendButton(), Qt::LeftButton);
-        QTRY_COMPARE(boxText, T("IDS_SENDSMS_SENDING_TIMEOUT"));
+        QTRY_COMPARE(boxes.texts, QStringList{T("IDS_SENDSMS_SENDING_TIMEOUT")});
         QCOMPARE(composer->Message(), QStringLiteral("anyone?"));
     }
 

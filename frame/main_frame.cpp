@@ -3,6 +3,7 @@
 #include "app/help.h"
 #include "app/language.h"
 #include "app/settings.h"
+#include "frame/clipboard_sync.h"
 #include "frame/command_ids.h"
 #include "frame/command_table.h"
 #include "frame/device_link.h"
@@ -86,6 +87,8 @@ CMainFrame::CMainFrame(QWidget* parent)
     if (const QScreen* display = screen()) {
         move(display->availableGeometry().center() - rect().center());
     }
+
+    new CClipboardSync(this);
 
     auto* uiTimer = new QTimer(this);
     connect(uiTimer, &QTimer::timeout, commands_, &CommandTable::Update);

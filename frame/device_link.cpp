@@ -223,6 +223,7 @@ bool CDeviceLink::EndConnection(bool exitAgent)
     DeviceState.connected = false;
     view_.SetConnected(false);
     listen_->CloseAllSockets();
+    frame_.ConnectionEnded();
     return true;
 }
 
@@ -252,10 +253,11 @@ void CDeviceLink::ScreenAreaChanged()
     view_.InvalidateScreenArea();
 }
 
-void CDeviceLink::ReplyStored(LinkReply, uint32_t)
+void CDeviceLink::ReplyStored(LinkReply reply, uint32_t detail)
 {
-    // The replies stay in DeviceState; the task and system-information windows that show them are
-    // not part of this build yet.
+    // The windows that show a reply may open a box: that waits until the dispatch has returned.
+    QMetaObject::invokeMethod(
+        &frame_, [this, reply, detail] { frame_.DeviceReply(reply, detail); }, Qt::QueuedConnection);
 }
 
 void CDeviceLink::SmsArrived(const QString&, const QString&, const uint32_t (&)[2])

@@ -15,6 +15,7 @@
 #include "link/requests.h"
 #include "platform/locale_id.h"
 #include "platform/message_box.h"
+#include "tools/dlg_task.h"
 #include "view/dlg_vcam_setting.h"
 #include "view/orvanta_view.h"
 #include "view/skin_table.h"
@@ -128,12 +129,14 @@ void CMainFrame::DefineCommands()
     // with their own windows; until then their commands stay disabled rather than doing nothing.
     for (int id :
          {cmd::kPrint, cmd::kQuickPrint, cmd::kPrintSetup, cmd::kPrintPreview, cmd::kTips,
-          cmd::kAbout, cmd::kBackdrop, cmd::kDraw, cmd::kPenColour, cmd::kClearDrawing, cmd::kDrawTool,
-          cmd::kBrowseDevice, cmd::kSystemInfo, cmd::kTaskList, cmd::kSms, cmd::kTransferImages,
+          cmd::kAbout, cmd::kBackdrop,
+          cmd::kBrowseDevice, cmd::kSystemInfo, cmd::kSms, cmd::kTransferImages,
           cmd::kInstallCab, cmd::kCaptureClipboard,
           cmd::kCaptureFile, cmd::kCapturePrint}) {
         t.Define(id, {}, never);
     }
+    t.Define(
+        cmd::kTaskList, [this] { ShowTaskList(); }, connected);
     t.Define(cmd::kResetMenu, {}, connected);
     t.Define(
         cmd::kSoftReset,
@@ -200,6 +203,20 @@ void CMainFrame::DefineCommands()
     t.Define(cmd::kCaptureWithDraw, toggle(AppSettings.CheckDrawobject), {},
              isSet(AppSettings.CheckDrawobject));
     t.Define(cmd::kCaptureSound, toggle(AppSettings.CheckSound), {}, isSet(AppSettings.CheckSound));
+    t.Define(
+        cmd::kDraw, [this] { view_->SetDrawMode(!view_->Drawing().Mode()); }, {},
+        [this] { return view_->Drawing().Mode(); });
+    t.Define(cmd::kDrawTool, [this] {
+        if (drawTools_) {
+            view_->Drawing().ChooseGalleryItem(drawTools_->CurrentItem());
+        }
+    });
+    t.Define(cmd::kPenColour, [this] {
+        if (penColourButton_) {
+            view_->Drawing().SetPenColour(penColourButton_->Colour());
+        }
+    });
+    t.Define(cmd::kClearDrawing, [this] { view_->ClearDrawings(); });
     t.Define(cmd::kBackdropColour, [this] {
         if (backdropColourButton_) {
             backdropColour_ = backdropColourButton_->Colour();
@@ -250,6 +267,29 @@ void CMainFrame::StartDeviceCamera()
         view_->CameraOptionsChanged();
     } else {
         ShowInfo(this, Text("IDS_RIBBON_PANEL_APP_CAMERA_PPCSTART_ERROS"));
+    }
+}
+
+void CMainFrame::ShowTaskList()
+{
+    if (!task_) {
+        task_ = new CDlgTask(this);
+    }
+    task_->ShowAndRequest();
+}
+
+void CMainFrame::DeviceReply(LinkReply reply, uint32_t detail)
+{
+    if (reply == LinkReply::SystemInfo) {
+        return;
+    }
+    CDlgTask::HandleReply(task_, this, reply, detail);
+}
+
+void CMainFrame::ConnectionEnded()
+{
+    if (task_) {
+        task_->hide();
     }
 }
 
@@ -405,9 +445,10 @@ void CMainFrame::BuildRibbon()
                           Text("IDS_RIBBON_VIEW_ELLIPSE"), Text("IDS_RIBBON_VIEW_FILLEDELLIPSE"),
                           Text("IDS_RIBBON_VIEW_CIRCLE"), Text("IDS_RIBBON_VIEW_FILLEDCIRCLE")});
     show->AddElement(drawTools_);
-    show->AddElement(new RibbonColorButton(
+    penColourButton_ = new RibbonColorButton(
         act(cmd::kPenColour, "IDS_RIBBON_VIEW_DRAW_FRCOLOR", Glyph::PenColour), GlyphIcon(Glyph::PenColour),
-        RibbonSize::Large, QColor(255, 0, 0), automatic, Qt::black, more));
+        RibbonSize::Large, view_->Drawing().PenColour(), automatic, Qt::black, more);
+    show->AddElement(penColourButton_);
     show->AddButton(act(cmd::kClearDrawing, "IDS_RIBBON_VIEW_DRAW_CLEAR", Glyph::ClearDrawing),
                     GlyphIcon(Glyph::ClearDrawing), RibbonSize::Large);
 

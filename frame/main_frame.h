@@ -5,7 +5,10 @@
 #include <QColor>
 #include <QMainWindow>
 
+#include "link/receiver.h"
+
 class CDeviceLink;
+class CDlgTask;
 class COrvantaView;
 class CommandTable;
 class CRibbonListButton;
@@ -27,6 +30,8 @@ public:
     bool TcpConnect(const QString& address, const QString& password);
     CommandTable& Commands() const { return *commands_; }
     RibbonBar* Ribbon() const { return ribbon_; }
+    RibbonColorButton* PenColourButton() const { return penColourButton_; }
+    CRibbonListButton* DrawTools() const { return drawTools_; }
     QMenu* SkinMenu() const { return skinMenu_; }
     int ZoomIndex() const { return zoomIndex_; }
     int Look() const { return look_; }
@@ -36,6 +41,12 @@ public:
     void FitToSkin();
     // Rebuilds the skin menu and SkinTable; false when there are more skins than it can list.
     bool BuildSkinMenu();
+    // A reply stored by the receiver, handed over after its dispatch has returned.
+    void DeviceReply(LinkReply reply, uint32_t detail);
+    // The device tools' windows go with the connection whose data they show.
+    void ConnectionEnded();
+    // The tool windows, null until first used.
+    CDlgTask* TaskWindow() const { return task_; }
 
     // Makes the window top-most or not, keeping its place.
     void SetAlwaysOnTop(bool onTop);
@@ -50,6 +61,8 @@ private:
     void DefineCommands();
     // 58206: asks the agent to start the device's camera program and turns the feed on.
     void StartDeviceCamera();
+    // 58103: the task window, made on first use.
+    void ShowTaskList();
     void BuildRibbon();
     void BuildContextMenu();
     void BuildAccelerators();
@@ -72,7 +85,9 @@ private:
     QLabel* link_ = nullptr;
     QShortcut* leaveFrameless_ = nullptr;
     RibbonColorButton* backdropColourButton_ = nullptr;
+    RibbonColorButton* penColourButton_ = nullptr;
     CRibbonListButton* drawTools_ = nullptr;
+    CDlgTask* task_ = nullptr;
     int zoomIndex_;
     int look_;
     QColor backdropColour_ = QColor(255, 0, 0);

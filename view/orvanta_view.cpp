@@ -14,6 +14,9 @@
 #include "view/view_geometry.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -27,6 +30,29 @@ namespace {
 QImage Turned(const QImage& image, int angle)
 {
     return angle % 360 == 0 ? image : image.transformed(QTransform().rotate(angle));
+}
+
+// The cursor of drawing mode: a pencil whose tip, at the bottom left, is the hot spot.
+QCursor DrawingCursor()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(2, 29);
+    p.rotate(-45);
+    const QPolygonF tip({QPointF(0, 0), QPointF(7, -3.5), QPointF(7, 3.5)});
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(QColor(240, 210, 160));
+    p.drawPolygon(tip);
+    p.setBrush(Qt::black);
+    p.drawPolygon(QPolygonF({QPointF(0, 0), QPointF(2.5, -1.25), QPointF(2.5, 1.25)}));
+    p.setBrush(QColor(250, 190, 40));
+    p.drawRect(QRectF(7, -3.5, 20, 7));
+    p.setBrush(QColor(230, 120, 130));
+    p.drawRect(QRectF(27, -3.5, 5, 7));
+    p.end();
+    return QCursor(pixmap, 2, 29);
 }
 
 }  // namespace
@@ -104,6 +130,7 @@ bool COrvantaView::LoadSkin()
             return false;
         }
         overlay_.fill(Qt::transparent);
+        drawing_.Abandon();
 
         QPainter painter(&backBuffer_);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -310,6 +337,42 @@ void COrvantaView::SetDeviceScreen(int width, int height, int orientation)
     deviceOrientation_ = orientation;
 }
 
+void COrvantaView::SetDrawMode(bool on)
+{
+    drawing_.SetMode(on);
+    setCursor(on ? DrawingCursor() : QCursor());
+    if (on) {
+        update(skinRegion_);
+    } else {
+        LoadSkin();
+    }
+}
+
+void COrvantaView::ClearDrawings()
+{
+    LoadSkin();
+}
+
+QImage COrvantaView::Overlay()
+{
+    std::lock_guard lock(surface_.RenderLock());
+    return overlay_.copy();
+}
+
+template <typename Step>
+void COrvantaView::DrawStep(Step step)
+{
+    QRect changed;
+    {
+        // The camera thread reads the overlay.
+        std::lock_guard lock(surface_.RenderLock());
+        changed = step();
+    }
+    if (!changed.isEmpty()) {
+        update(changed);
+    }
+}
+
 void COrvantaView::paintEvent(QPaintEvent* event)
 {
     if (connected_ &&
@@ -335,6 +398,7 @@ void COrvantaView::paintEvent(QPaintEvent* event)
     const QRect area = event->rect();
     painter.drawImage(area, backBuffer_, area);
     painter.drawImage(area, overlay_, area);
+    drawing_.PaintRubberBand(painter, skinRegion_);
 }
 
 void COrvantaView::resizeEvent(QResizeEvent* event)
@@ -347,6 +411,11 @@ void COrvantaView::resizeEvent(QResizeEvent* event)
 
 void COrvantaView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (connected_ && drawing_.Mode()) {
+        const QPoint at = event->position().toPoint();
+        DrawStep([&] { return drawing_.Move(at, skinRegion_, overlay_); });
+        return;
+    }
     if (connected_ || backBuffer_.isNull()) {
         return;
     }
@@ -372,12 +441,16 @@ QPoint COrvantaView::DevicePoint(QPoint view) const
     return ViewToDevicePoint(view, QSize(DeviceState.device.width, DeviceState.device.height));
 }
 
-// Drawing mode, once it exists, takes the left button here before anything is forwarded.
+// Drawing mode takes the left button before anything is forwarded.
 void COrvantaView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         const QPoint at = event->position().toPoint();
-        if (InScreenRect(at)) {
+        if (drawing_.Mode()) {
+            if (connected_) {
+                DrawStep([&] { return drawing_.Press(at, skinRegion_); });
+            }
+        } else if (InScreenRect(at)) {
             if (connected_) {
                 const QPoint device = DevicePoint(at);
                 SendMouseDown(device.x(), device.y());
@@ -399,6 +472,8 @@ void COrvantaView::mouseReleaseEvent(QMouseEvent* event)
             if (ConnectButtonRect().contains(at) && connect_) {
                 connect_();
             }
+        } else if (drawing_.Mode()) {
+            DrawStep([&] { return drawing_.Release(at, skinRegion_, overlay_); });
         } else if (InScreenRect(at)) {
             const QPoint device = DevicePoint(at);
             SendMouseUp(device.x(), device.y());

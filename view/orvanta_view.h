@@ -5,6 +5,7 @@
 
 #include "link/screen_surface.h"
 #include "view/camera_feed.h"
+#include "view/draw_objects.h"
 
 #include <QImage>
 #include <QRegion>
@@ -56,6 +57,13 @@ public:
     // One camera picture from ScreenImage and, withDraw, the drawing overlay (any thread).
     void RenderCamera(Image24& picture, bool stretch, bool withDraw);
 
+    // Drawing over the device screen. Turning drawing mode off clears the drawings.
+    DrawingState& Drawing() { return drawing_; }
+    void SetDrawMode(bool on);
+    void ClearDrawings();
+    // A copy of the drawing overlay (transparent where nothing is drawn).
+    QImage Overlay();
+
     void SetApplicationLook(int look) { look_ = look; }
     QRegion SkinRegion() const { return skinRegion_; }
     QImage BackBuffer() const { return backBuffer_; }
@@ -87,6 +95,9 @@ private:
     QPoint DevicePoint(QPoint view) const;
     // Sends a key event to the device as KeyDown or KeyUp while connected.
     void ForwardKey(const QKeyEvent& event, bool down);
+    // One step of a stroke under the render lock, repainting what it changed.
+    template <typename Step>
+    void DrawStep(Step step);
 
     QImage skinPicture_;
     float zoom_ = 1.0f;
@@ -96,6 +107,7 @@ private:
     QImage overlay_;    // transparent where nothing is drawn
     QRect screenRect_;  // the device screen in the view, for the camera thread (render lock)
     QRegion skinRegion_;
+    DrawingState drawing_;
     bool connected_ = false;
     int deviceWidth_ = 0;
     int deviceHeight_ = 0;

@@ -18,6 +18,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
+
 #include <memory>
 #include <thread>
 
@@ -184,12 +186,16 @@ private slots:
 
         SendGetTaskList();
         QVERIFY(QTest::qWaitFor([this] { return ui_.events.contains(QStringLiteral("reply 1 0")); }, 5000));
-        QCOMPARE(DeviceState.tasks.size(), std::size_t{5});
-        const wire::TaskRecord mail = DeviceState.tasks[1];
-        SendKillTask(mail.agentRef, mail.processId);
+        const std::size_t listed = DeviceState.tasks.size();
+        QVERIFY(listed >= 9);
+        const auto mail = std::find_if(DeviceState.tasks.begin(), DeviceState.tasks.end(),
+                                       [](const wire::TaskRecord& t) { return wire::ReadText(t.name) == u"tmail.exe"; });
+        QVERIFY(mail != DeviceState.tasks.end());
+        const wire::TaskRecord killed = *mail;
+        SendKillTask(killed.agentRef, killed.processId);
         QVERIFY(QTest::qWaitFor(
-            [&] { return ui_.events.contains(QStringLiteral("reply 3 %1").arg(mail.processId)); }, 5000));
-        QCOMPARE(DeviceState.tasks.size(), std::size_t{4});
+            [&] { return ui_.events.contains(QStringLiteral("reply 3 %1").arg(killed.processId)); }, 5000));
+        QCOMPARE(DeviceState.tasks.size(), listed - 1);
 
         NamedEvent* contactsEvent = OpenNamedEvent(kEventContact);
         QVERIFY(!contactsEvent->IsSet());

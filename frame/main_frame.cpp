@@ -15,6 +15,7 @@
 #include "link/requests.h"
 #include "platform/locale_id.h"
 #include "platform/message_box.h"
+#include "platform/ui_queue.h"
 #include "tools/dlg_task.h"
 #include "tools/transfer_commands.h"
 #include "view/dlg_vcam_setting.h"
@@ -100,8 +101,10 @@ CMainFrame::CMainFrame(QWidget* parent)
     uiTimer->start(kUiUpdateMs);
     commands_->Update();
     if (AppSettings.AutoConnectOnStart) {
-        // Once the window is up, as if the user had given the connect command.
-        QTimer::singleShot(kAutoConnectDelayMs, this, [this] { commands_->Execute(cmd::kConnect); });
+        // Once the window is up, as if the user had given the connect command; its dialog runs from
+        // the UI queue, not inside the timer.
+        QTimer::singleShot(kAutoConnectDelayMs, this,
+                           [this] { QueueToUi(this, [this] { commands_->Execute(cmd::kConnect); }); });
     }
 }
 
@@ -124,7 +127,8 @@ void CMainFrame::DefineCommands()
     const auto never = [] { return false; };
 
     t.Define(
-        cmd::kConnect, [this] { device_->ConnectCommand(); }, [this] { return !IsConnected(); });
+        cmd::kConnect, [this] { device_->ConnectCommand(); },
+        [this] { return !IsConnected() && !device_->AttemptPending(); });
     t.Define(
         cmd::kDisconnect, [this] { device_->DisconnectCommand(); }, connected);
     // Dialogs, printing, the backdrop, drawing, snapshots, the camera and the device tools arrive

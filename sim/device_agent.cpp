@@ -459,6 +459,7 @@ QString DeviceAgent::HelpText()
         "status                      report the connection and transfer settings\n"
         "sms-arrive NUMBER TEXT      an SMS arrives\n"
         "agent-close                 the agent ends the connection\n"
+        "data-close                  the data connection drops (no AgentClose)\n"
         "rotate CODE                 turn the display (0, 1, 2, 4)\n"
         "silence on|off              stop or resume frames and keep-alives\n"
         "keepalive                   send one KeepAlive now\n"
@@ -495,6 +496,8 @@ void DeviceAgent::Control(const QString& line)
         Send(agent::SmsArrivedMessage(0, time, arg, words.mid(2).join(u' ')), wire::reply::SmsArrived);
     } else if (command == u"agent-close") {
         Send(agent::BareMessage(wire::reply::AgentClose), wire::reply::AgentClose);
+        CloseData();
+    } else if (command == u"data-close") {
         CloseData();
     } else if (command == u"rotate") {
         screen_.SetOrientation(arg.toInt());

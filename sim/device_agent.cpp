@@ -3,6 +3,7 @@
 #include "sim/agent_messages.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -13,7 +14,10 @@
 namespace {
 
 // Requests larger than this are not from a PC that follows the wire.
-constexpr uint32_t kMaxRequestPayload = 1 << 20;
+// Clipboard texts of several megabytes are real; anything beyond this is a broken stream.
+constexpr uint32_t kMaxRequestPayload = 64u << 20;
+// Larger payloads are reported by their SHA-256 instead of in full.
+constexpr qsizetype kMaxReportedPayload = 256 * 1024;
 // "sms-result none": the device never answers.
 constexpr int32_t kNoSmsResult = std::numeric_limits<int32_t>::min();
 constexpr std::size_t kTapMarks = 6;
@@ -227,10 +231,13 @@ void DeviceAgent::OnDataBytes()
             return;
         const QByteArray payload = requests_.mid(sizeof(header), header.length);
         requests_.remove(0, total);
+        const QByteArray shown = payload.size() <= kMaxReportedPayload
+                                     ? payload.toHex()
+                                     : "sha256=" + QCryptographicHash::hash(payload, QCryptographicHash::Sha256).toHex();
         emit report(QStringLiteral("request %1 %2 %3")
                         .arg(header.type)
                         .arg(header.length)
-                        .arg(QString::fromLatin1(payload.toHex())));
+                        .arg(QString::fromLatin1(shown)));
         HandleRequest(header.type, payload);
     }
 }

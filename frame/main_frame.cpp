@@ -13,6 +13,7 @@
 #include "link/requests.h"
 #include "platform/locale_id.h"
 #include "platform/message_box.h"
+#include "tools/dlg_device_files.h"
 #include "tools/dlg_task.h"
 #include "tools/transfer_commands.h"
 #include "view/dlg_vcam_setting.h"
@@ -127,7 +128,7 @@ void CMainFrame::DefineCommands()
     for (int id :
          {cmd::kSettings, cmd::kPrint, cmd::kQuickPrint, cmd::kPrintSetup, cmd::kPrintPreview, cmd::kTips,
           cmd::kAbout, cmd::kBackdrop,
-          cmd::kBrowseDevice, cmd::kSystemInfo, cmd::kSms, cmd::kCaptureClipboard,
+          cmd::kSystemInfo, cmd::kSms, cmd::kCaptureClipboard,
           cmd::kCaptureFile, cmd::kCapturePrint}) {
         t.Define(id, {}, never);
     }
@@ -138,6 +139,8 @@ void CMainFrame::DefineCommands()
         cmd::kTransferImages, [this] { SendPicturesCommand(this); }, connected);
     t.Define(
         cmd::kInstallCab, [this] { InstallCabCommand(this); }, connected);
+    t.Define(
+        cmd::kBrowseDevice, [this] { BrowseDeviceCommand(this); }, connected);
     t.Define(
         cmd::kSoftReset,
         [this] {

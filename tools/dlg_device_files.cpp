@@ -337,7 +337,10 @@ void CDlgDeviceFiles::LoadTreeChildren(QTreeWidgetItem* item)
     const QString folder = item->data(0, kPathRole).toString();
     for (const DeviceFileEntry& entry : entries) {
         if (entry.IsFolder() && IsPlainDeviceName(entry.name)) {
-            TreeItem(JoinDevicePath(folder, entry.name), true);
+            // Spelt as the device spells it, whatever case the path was typed in.
+            QTreeWidgetItem* child = TreeItem(JoinDevicePath(folder, entry.name), true);
+            child->setText(0, entry.name);
+            child->setData(0, kPathRole, JoinDevicePath(folder, entry.name));
         }
     }
     if (item->childCount() == 0) {

@@ -3,6 +3,7 @@
 #include "app/language.h"
 #include "link/device_state.h"
 #include "platform/message_box.h"
+#include "platform/ui_queue.h"
 #include "tools/progress_thread_dlg.h"
 #include "tools/transfer_commands.h"
 
@@ -96,8 +97,7 @@ protected:
         }
         event->acceptProposedAction();
         // The copy runs a modal progress window: it starts once the drop has ended.
-        QMetaObject::invokeMethod(
-            owner_, [owner = owner_, files] { owner->CopyFilesToDevice(files); }, Qt::QueuedConnection);
+        QueueToUi(owner_, [owner = owner_, files] { owner->CopyFilesToDevice(files); });
     }
 
 private:

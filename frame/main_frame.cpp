@@ -16,6 +16,7 @@
 #include "platform/locale_id.h"
 #include "platform/message_box.h"
 #include "platform/ui_queue.h"
+#include "tools/dlg_device_files.h"
 #include "tools/dlg_send_sms.h"
 #include "tools/dlg_task.h"
 #include "tools/pop_dlg_sms.h"
@@ -161,7 +162,7 @@ void CMainFrame::DefineCommands()
     for (int id :
          {cmd::kPrint, cmd::kQuickPrint, cmd::kPrintSetup, cmd::kPrintPreview, cmd::kTips,
           cmd::kAbout, cmd::kBackdrop,
-          cmd::kBrowseDevice, cmd::kSystemInfo, cmd::kCaptureClipboard,
+          cmd::kSystemInfo, cmd::kCaptureClipboard,
           cmd::kCaptureFile, cmd::kCapturePrint}) {
         t.Define(id, {}, never);
     }
@@ -174,6 +175,8 @@ void CMainFrame::DefineCommands()
         cmd::kTransferImages, [this] { SendPicturesCommand(this); }, connected);
     t.Define(
         cmd::kInstallCab, [this] { InstallCabCommand(this); }, connected);
+    t.Define(
+        cmd::kBrowseDevice, [this] { BrowseDeviceCommand(this); }, connected);
     t.Define(
         cmd::kSoftReset,
         [this] {

@@ -7,8 +7,12 @@
 
 #include "link/receiver.h"
 
+#include <memory>
+
 class CDeviceLink;
+class CDlgSendSMS;
 class CDlgTask;
+class CSmsPopups;
 class COrvantaView;
 class CommandTable;
 class CRibbonListButton;
@@ -44,6 +48,12 @@ public:
     void FitToSkin();
     // Rebuilds the skin menu and SkinTable; false when there are more skins than it can list.
     bool BuildSkinMenu();
+    // The SMS composer, created on first use: a new message, or (reply) an answer to `recipients`
+    // with `quoted` below it. False, after saying so, when the device cannot send SMS.
+    bool ShowSmsComposer(const QString& quoted, const QString& recipients, bool reply);
+    CDlgSendSMS* SmsComposer() const { return smsComposer_.get(); }
+    // The incoming-SMS popups.
+    CSmsPopups& SmsPopups() const { return *smsPopups_; }
     // A reply stored by the receiver, handed over after its dispatch has returned.
     void DeviceReply(LinkReply reply, uint32_t detail);
     // The device tools' windows go with the connection whose data they show.
@@ -51,8 +61,13 @@ public:
     // The tool windows, null until first used.
     CDlgTask* TaskWindow() const { return task_; }
 
+    // Makes the window top-most or not, keeping its place.
+    void SetAlwaysOnTop(bool onTop);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A new language: the ribbon and the menus are built again from the language file.
+    void changeEvent(QEvent* event) override;
 
 private:
     bool IsConnected() const;
@@ -76,11 +91,14 @@ private:
     void ToggleFrameless();
     void ApplyFramelessShape();
     void ReloadView();
+    void Retranslate();
 
     CommandTable* commands_;
     RibbonBar* ribbon_ = nullptr;
     COrvantaView* view_ = nullptr;
     CDeviceLink* device_ = nullptr;
+    std::unique_ptr<CDlgSendSMS> smsComposer_;
+    CSmsPopups* smsPopups_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     QMenu* skinMenu_ = nullptr;
     QLabel* link_ = nullptr;
@@ -92,4 +110,5 @@ private:
     int zoomIndex_;
     int look_;
     QColor backdropColour_ = QColor(255, 0, 0);
+    QString builtLanguage_;  // the language file the texts were taken from
 };

@@ -5,12 +5,15 @@
 #include <QColor>
 #include <QMainWindow>
 
+#include <memory>
+
 class CDeviceLink;
 class COrvantaView;
 class CommandTable;
 class CRibbonListButton;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QShortcut;
 class RibbonBar;
 class RibbonColorButton;
@@ -47,6 +50,11 @@ private:
     void DefineCommands();
     // 58206: asks the agent to start the device's camera program and turns the feed on.
     void StartDeviceCamera();
+    // The printer that print, quick print, set-up and preview share, made on first use.
+    QPrinter* Printer();
+    void Print();
+    void QuickPrint();
+    void PrintPreview();
     void BuildRibbon();
     void BuildContextMenu();
     void BuildAccelerators();
@@ -73,4 +81,5 @@ private:
     int zoomIndex_;
     int look_;
     QColor backdropColour_ = QColor(255, 0, 0);
+    std::unique_ptr<QPrinter> printer_;
 };

@@ -13,6 +13,7 @@
 #include "view/view_background.h"
 #include "view/view_geometry.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QPixmap>
@@ -411,6 +412,13 @@ void COrvantaView::resizeEvent(QResizeEvent* event)
 
 void COrvantaView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (dragArmed_) {
+        if ((event->position().toPoint() - dragStart_).manhattanLength() >= QApplication::startDragDistance()) {
+            dragArmed_ = false;
+            StartSnapshotDrag();
+        }
+        return;
+    }
     if (connected_ && drawing_.Mode()) {
         const QPoint at = event->position().toPoint();
         DrawStep([&] { return drawing_.Move(at, skinRegion_, overlay_); });
@@ -450,6 +458,10 @@ void COrvantaView::mousePressEvent(QMouseEvent* event)
             if (connected_) {
                 DrawStep([&] { return drawing_.Press(at, skinRegion_); });
             }
+        } else if (connected_ && (event->modifiers() & Qt::ControlModifier) && InScreenRect(at)) {
+            // Ctrl+drag takes a snapshot out of the window instead of pressing on the device.
+            dragArmed_ = true;
+            dragStart_ = at;
         } else if (InScreenRect(at)) {
             if (connected_) {
                 const QPoint device = DevicePoint(at);
@@ -466,6 +478,10 @@ void COrvantaView::mousePressEvent(QMouseEvent* event)
 
 void COrvantaView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (dragArmed_ && event->button() == Qt::LeftButton) {
+        dragArmed_ = false;
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         const QPoint at = event->position().toPoint();
         if (!connected_) {

@@ -413,9 +413,12 @@ void COrvantaView::resizeEvent(QResizeEvent* event)
 void COrvantaView::mouseMoveEvent(QMouseEvent* event)
 {
     if (dragArmed_) {
-        if ((event->position().toPoint() - dragStart_).manhattanLength() >= QApplication::startDragDistance()) {
-            dragArmed_ = false;
+        if (!dragStarted_ &&
+            (event->position().toPoint() - dragStart_).manhattanLength() >= QApplication::startDragDistance()) {
+            dragStarted_ = true;
             StartSnapshotDrag();
+            // Where the drop took the release, the press is over.
+            dragArmed_ = (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
         }
         return;
     }
@@ -461,6 +464,7 @@ void COrvantaView::mousePressEvent(QMouseEvent* event)
         } else if (connected_ && (event->modifiers() & Qt::ControlModifier) && InScreenRect(at)) {
             // Ctrl+drag takes a snapshot out of the window instead of pressing on the device.
             dragArmed_ = true;
+            dragStarted_ = false;
             dragStart_ = at;
         } else if (InScreenRect(at)) {
             if (connected_) {

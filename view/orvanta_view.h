@@ -122,7 +122,8 @@ private:
     QRegion skinRegion_;
     DrawingState drawing_;
     QPoint dragStart_;
-    bool dragArmed_ = false;
+    bool dragArmed_ = false;  // from a Ctrl+press on the screen to its release
+    bool dragStarted_ = false;
     std::unique_ptr<QTemporaryDir> dragFolder_;  // holds the file of the last snapshot dragged out
     bool connected_ = false;
     int deviceWidth_ = 0;

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDrag>
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
@@ -91,6 +92,7 @@ class SnapshotTest : public QObject {
                frame_->TcpConnect(device_.toString(), kPassword) &&
                QTest::qWaitFor([this] { return DeviceState.connected.load() && View()->Connected(); },
                                5000) &&
+               !sim_->WaitFor(QStringLiteral("request %1").arg(wire::request::TransSetting)).isEmpty() &&
                QTest::qWaitFor([this] { return !View()->ScreenImage().isNull(); }, 5000);
     }
 
@@ -307,6 +309,26 @@ private slots:
         });
         Commands().Execute(cmd::kPrintPreview);
         QVERIFY(seen);
+    }
+
+    void ctrlDragTakesThePictureOut()
+    {
+        QVERIFY(Connect());
+        QTest::mousePress(View(), Qt::LeftButton, Qt::ControlModifier, {150, 200});
+        QTest::mouseMove(View(), {190, 240});
+        QTest::mouseRelease(View(), Qt::LeftButton, Qt::ControlModifier, {190, 240});
+        auto* drag = View()->findChild<QDrag*>();
+        QVERIFY(drag && drag->mimeData());
+        const QList<QUrl> urls = drag->mimeData()->urls();
+        QCOMPARE(urls.size(), 1);
+        const QString file = urls.front().toLocalFile();
+        QVERIFY(file.endsWith(QStringLiteral(".png")));
+        QCOMPARE(QImage(file, "PNG").size(), QSize(240, 320));
+        QVERIFY(drag->mimeData()->hasFormat(QStringLiteral("image/png")));
+        // The press never reached the device: the next request is this plain click.
+        QTest::mouseClick(View(), Qt::LeftButton, {}, {61, 91});
+        QCOMPARE(sim_->WaitFor(QStringLiteral("request ")).section(u' ', 0, 1),
+                 QStringLiteral("request %1").arg(wire::request::MouseDown));
     }
 
 private:

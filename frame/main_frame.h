@@ -2,12 +2,15 @@
 // The main window: the ribbon, the view sized around the zoomed skin, the status bar with the web
 // link, the accelerators and the view's context menu. Every command goes through one table.
 
+#include "link/receiver.h"
+
 #include <QColor>
 #include <QMainWindow>
 
 #include <memory>
 
 class CDeviceLink;
+class CDlgTask;
 class COrvantaView;
 class CommandTable;
 class CRibbonListButton;
@@ -41,9 +44,20 @@ public:
     void FitToSkin();
     // Rebuilds the skin menu and SkinTable; false when there are more skins than it can list.
     bool BuildSkinMenu();
+    // A reply stored by the receiver, handed over after its dispatch has returned.
+    void DeviceReply(LinkReply reply, uint32_t detail);
+    // The device tools' windows go with the connection whose data they show.
+    void ConnectionEnded();
+    // The tool windows, null until first used.
+    CDlgTask* TaskWindow() const { return task_; }
+
+    // Makes the window top-most or not, keeping its place.
+    void SetAlwaysOnTop(bool onTop);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A new language: the ribbon and the menus are built again from the language file.
+    void changeEvent(QEvent* event) override;
 
 private:
     bool IsConnected() const;
@@ -55,6 +69,8 @@ private:
     void Print();
     void QuickPrint();
     void PrintPreview();
+    // 58103: the task window, made on first use.
+    void ShowTaskList();
     void BuildRibbon();
     void BuildContextMenu();
     void BuildAccelerators();
@@ -66,6 +82,7 @@ private:
     void ToggleFrameless();
     void ApplyFramelessShape();
     void ReloadView();
+    void Retranslate();
 
     CommandTable* commands_;
     RibbonBar* ribbon_ = nullptr;
@@ -78,8 +95,10 @@ private:
     RibbonColorButton* backdropColourButton_ = nullptr;
     RibbonColorButton* penColourButton_ = nullptr;
     CRibbonListButton* drawTools_ = nullptr;
+    CDlgTask* task_ = nullptr;
     int zoomIndex_;
     int look_;
     QColor backdropColour_ = QColor(255, 0, 0);
     std::unique_ptr<QPrinter> printer_;
+    QString builtLanguage_;  // the language file the texts were taken from
 };

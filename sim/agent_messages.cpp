@@ -63,9 +63,9 @@ QByteArray TaskListFailedMessage(uint32_t errorCode)
     return Word(wire::reply::TaskReply) + Word(wire::task::TaskListFailed) + Word(errorCode);
 }
 
-QByteArray TaskResultMessage(uint32_t subCode, uint32_t processId)
+QByteArray TaskResultMessage(uint32_t subCode, uint32_t processId, uint32_t error)
 {
-    return Word(wire::reply::TaskReply) + Word(subCode) + wire::ToBytes(wire::TaskPair{0, processId});
+    return Word(wire::reply::TaskReply) + Word(subCode) + wire::ToBytes(wire::TaskPair{error, processId});
 }
 
 QByteArray SmsArrivedMessage(uint32_t smsType, const uint32_t (&receiveTime)[2], const QString& sender,

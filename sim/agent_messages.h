@@ -24,7 +24,8 @@ QByteArray SystemInfoMessage(const wire::SystemInfoReply& info);
 QByteArray TaskListMessage(const std::vector<wire::TaskRecord>& tasks);
 QByteArray TaskListFailedMessage(uint32_t errorCode);
 // KillDone, KillFailed, ActivateDone, ActivateFailed.
-QByteArray TaskResultMessage(uint32_t subCode, uint32_t processId);
+// The first word, which the PC does not read, carries the device's error code of a refusal.
+QByteArray TaskResultMessage(uint32_t subCode, uint32_t processId, uint32_t error = 0);
 QByteArray SmsArrivedMessage(uint32_t smsType, const uint32_t (&receiveTime)[2], const QString& sender,
                              const QString& text);
 // A message that is only its type code (AgentClose, KeepAlive).

@@ -3,6 +3,7 @@
 #include "sim/agent_messages.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -12,21 +13,15 @@
 namespace {
 
 // Requests larger than this are not from a PC that follows the wire.
-constexpr uint32_t kMaxRequestPayload = 1 << 20;
+// Clipboard texts of several megabytes are real; anything beyond this is a broken stream.
+constexpr uint32_t kMaxRequestPayload = 64u << 20;
+// Larger payloads are reported by their SHA-256 instead of in full.
+constexpr qsizetype kMaxReportedPayload = 256 * 1024;
 constexpr int kSmsResultDelayMs = 300;
 constexpr std::size_t kTapMarks = 6;
 constexpr qint64 kMaxUnsentBytes = 2 << 20;
-
-wire::TaskRecord MakeTask(uint32_t processId, uint32_t threads, const char* name, const char* title)
-{
-    wire::TaskRecord t{};
-    t.processId = processId;
-    t.threads = threads;
-    t.agentRef = processId ^ 0x5A000000u;
-    wire::WriteText(t.name, QString::fromLatin1(name));
-    wire::WriteText(t.title, QString::fromLatin1(title));
-    return t;
-}
+constexpr int kBatteryTickMs = 5000;
+constexpr uint32_t kBatteryLow = 12;
 
 std::vector<wire::ContactRecord> MakeContacts(int count)
 {
@@ -53,9 +48,11 @@ DeviceAgent::DeviceAgent(AgentOptions options, QObject* parent)
       screen_(options_.info.width, options_.info.height)
 {
     screen_.SetOrientation(options_.info.orientation);
-    tasks_ = {MakeTask(0x0412, 9, "shell32.exe", "Desktop"), MakeTask(0x1a20, 3, "tmail.exe", "Messaging"),
-              MakeTask(0x1b34, 4, "poutlook.exe", "Contacts"), MakeTask(0x0c08, 12, "services.exe", ""),
-              MakeTask(0x0206, 21, "device.exe", "")};
+    connect(&churnTimer_, &QTimer::timeout, this, [this] { processes_.Step(); });
+    if (options_.taskChurnMs > 0)
+        churnTimer_.start(options_.taskChurnMs);
+    connect(&batteryTimer_, &QTimer::timeout, this, &DeviceAgent::BatteryTick);
+    batteryTimer_.start(kBatteryTickMs);
     contacts_ = MakeContacts(8);
     content_.note = QStringLiteral("Ready");
     frameTimer_.setInterval(200);
@@ -209,10 +206,13 @@ void DeviceAgent::OnDataBytes()
             return;
         const QByteArray payload = requests_.mid(sizeof(header), header.length);
         requests_.remove(0, total);
+        const QByteArray shown = payload.size() <= kMaxReportedPayload
+                                     ? payload.toHex()
+                                     : "sha256=" + QCryptographicHash::hash(payload, QCryptographicHash::Sha256).toHex();
         emit report(QStringLiteral("request %1 %2 %3")
                         .arg(header.type)
                         .arg(header.length)
-                        .arg(QString::fromLatin1(payload.toHex())));
+                        .arg(QString::fromLatin1(shown)));
         HandleRequest(header.type, payload);
     }
 }
@@ -253,29 +253,35 @@ void DeviceAgent::HandleRequest(uint32_t type, const QByteArray& payload)
         if (taskListError_ != 0)
             Send(agent::TaskListFailedMessage(taskListError_), wire::reply::TaskReply);
         else
-            Send(agent::TaskListMessage(tasks_), wire::reply::TaskReply);
+            Send(agent::TaskListMessage(processes_.Table()), wire::reply::TaskReply);
         return;
-    case rq::ActivateTask:
     case rq::KillTask: {
-        const auto it = std::find_if(tasks_.begin(), tasks_.end(), [&](const wire::TaskRecord& t) {
-            return t.agentRef == word(0) && t.processId == word(1);
-        });
-        if (type == rq::KillTask) {
-            const bool ok = it != tasks_.end();
-            if (ok) {
-                Note(QStringLiteral("Ended ") + wire::ReadText(it->name));
-                tasks_.erase(it);
+        const QString name = processes_.NameOf(word(1));
+        const uint32_t error = processes_.Kill(word(0), word(1));
+        if (error == 0) {
+            Note(QStringLiteral("Ended ") + name);
+            if (content_.foregroundProcess == word(1)) {
+                content_.foreground.clear();
+                content_.foregroundProcess = 0;
             }
-            Send(agent::TaskResultMessage(ok ? wire::task::KillDone : wire::task::KillFailed, word(1)),
-                 wire::reply::TaskReply);
+            Send(agent::TaskResultMessage(wire::task::KillDone, word(1)), wire::reply::TaskReply);
         } else {
-            const bool ok = it != tasks_.end() && it->title[0] != 0;
-            if (ok)
-                Note(QStringLiteral("Switched to ") + wire::ReadText(it->title));
-            Send(
-                agent::TaskResultMessage(ok ? wire::task::ActivateDone : wire::task::ActivateFailed, word(1)),
-                wire::reply::TaskReply);
+            emit report(QStringLiteral("kill refused %1").arg(error));
+            Send(agent::TaskResultMessage(wire::task::KillFailed, word(1), error), wire::reply::TaskReply);
         }
+        return;
+    }
+    case rq::ActivateTask: {
+        const QString caption = processes_.Activate(word(0), word(1));
+        if (!caption.isEmpty()) {
+            Note(QStringLiteral("Switched to ") + caption);
+            // The shell's own window is the home screen.
+            content_.foreground = processes_.NameOf(word(1)) == u"shell32.exe" ? QString() : caption;
+            content_.foregroundProcess = word(1);
+        }
+        Send(agent::TaskResultMessage(caption.isEmpty() ? wire::task::ActivateFailed : wire::task::ActivateDone,
+                                      word(1)),
+             wire::reply::TaskReply);
         return;
     }
     case rq::SendSms: {
@@ -410,6 +416,18 @@ void DeviceAgent::StreamNext()
     frameTimer_.start();
 }
 
+void DeviceAgent::BatteryTick()
+{
+    ++batteryTicks_;
+    if (charging_) {
+        battery_ = std::min(battery_ + 1, 100u);
+        charging_ = battery_ < 100;
+    } else if (batteryTicks_ % 3 == 0) {
+        battery_ = battery_ > 0 ? battery_ - 1 : 0;
+        charging_ = battery_ <= kBatteryLow;
+    }
+}
+
 wire::SystemInfoReply DeviceAgent::SystemInfo() const
 {
     wire::SystemInfoReply s{};
@@ -427,10 +445,10 @@ wire::SystemInfoReply DeviceAgent::SystemInfo() const
     s.processors = 1;
     s.processorType = 2577;
     s.physicalTotal = 128u << 20;
-    s.physicalAvailable = 57u << 20;
+    s.physicalAvailable = s.physicalTotal - std::min(s.physicalTotal, processes_.MemoryInUse());
     s.virtualTotal = 32u << 20;
     s.virtualAvailable = 29u << 20;
-    s.mainBattery = 87;
+    s.mainBattery = battery_;
     s.backupBattery = 255;
     return s;
 }
@@ -441,6 +459,7 @@ QString DeviceAgent::HelpText()
         "status                      report the connection and transfer settings\n"
         "sms-arrive NUMBER TEXT      an SMS arrives\n"
         "agent-close                 the agent ends the connection\n"
+        "data-close                  the data connection drops (no AgentClose)\n"
         "rotate CODE                 turn the display (0, 1, 2, 4)\n"
         "silence on|off              stop or resume frames and keep-alives\n"
         "keepalive                   send one KeepAlive now\n"
@@ -448,6 +467,8 @@ QString DeviceAgent::HelpText()
         "sms-result CODE             result of the following SMS jobs\n"
         "contacts COUNT|none|error S the following contact lists\n"
         "tasks-fail CODE             the following task lists fail with CODE (0: they work)\n"
+        "tasks                       report the device's processes (name:process id)\n"
+        "task-churn MS               a program starts or closes every MS ms (0: never)\n"
         "stream COUNT                send COUNT whole screens back to back, as fast as the PC reads\n"
         "quit                        exit\n");
 }
@@ -476,6 +497,8 @@ void DeviceAgent::Control(const QString& line)
     } else if (command == u"agent-close") {
         Send(agent::BareMessage(wire::reply::AgentClose), wire::reply::AgentClose);
         CloseData();
+    } else if (command == u"data-close") {
+        CloseData();
     } else if (command == u"rotate") {
         screen_.SetOrientation(arg.toInt());
         SendFrame();
@@ -499,6 +522,13 @@ void DeviceAgent::Control(const QString& line)
         }
     } else if (command == u"tasks-fail") {
         taskListError_ = arg.toUInt();
+    } else if (command == u"tasks") {
+        emit report(QStringLiteral("tasks ") + processes_.Report());
+        return;
+    } else if (command == u"task-churn") {
+        churnTimer_.stop();
+        if (arg.toInt() > 0)
+            churnTimer_.start(arg.toInt());
     } else if (command == u"stream") {
         StartStream(arg.toInt());
         return;

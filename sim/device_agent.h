@@ -11,6 +11,7 @@
 //   streamed COUNT in MS ms
 
 #include "link/wire.h"
+#include "sim/device_processes.h"
 #include "sim/device_screen.h"
 
 #include <QByteArray>
@@ -35,6 +36,8 @@ struct AgentOptions {
     quint16 dataPort = wire::kDataPort;
     wire::DeviceInfo info{};
     int keepAliveMs = 10000;
+    // How often a program on the device starts or closes (0: never).
+    int taskChurnMs = 8000;
 };
 
 class DeviceAgent : public QObject {
@@ -89,7 +92,15 @@ private:
     int streamCount_ = 0;
     QElapsedTimer streamClock_;
 
-    std::vector<wire::TaskRecord> tasks_;
+    void BatteryTick();
+
+    DeviceProcesses processes_;
+    QTimer churnTimer_;
+    // The main battery drains while the device runs and charges once it is low.
+    QTimer batteryTimer_;
+    uint32_t battery_ = 87;
+    bool charging_ = false;
+    uint32_t batteryTicks_ = 0;
     std::vector<wire::ContactRecord> contacts_;
     uint32_t contactsStatus_ = wire::contacts::Listed;
     uint32_t taskListError_ = 0;

@@ -55,7 +55,9 @@ void DeviceScreen::Draw(const ScreenContent& content)
     font.setPixelSize(bar * 2 / 3);
     p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(QRect(6, 0, w - 12, bar), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Start"));
+    // The navigation bar names the program in front, as the device's shell does.
+    p.drawText(QRect(6, 0, w - 12, bar), Qt::AlignVCenter | Qt::AlignLeft,
+               content.foreground.isEmpty() ? QStringLiteral("Start") : content.foreground);
     p.drawText(QRect(6, 0, w - 12, bar), Qt::AlignVCenter | Qt::AlignRight,
                content.now.toString(QStringLiteral("HH:mm:ss")));
 
@@ -95,6 +97,24 @@ void DeviceScreen::Draw(const ScreenContent& content)
     const int lines = 3;
     const int lineHeight = unit * 2 / 3;
     const QRect panel(0, h - lines * lineHeight - 8, w, lines * lineHeight + 8);
+
+    // A program brought to the front covers the home screen with its window.
+    if (!content.foreground.isEmpty()) {
+        const QRect window(0, bar, w, panel.top() - bar);
+        p.fillRect(window, QColor(250, 250, 250));
+        const QRect heading(window.left(), window.top(), window.width(), unit);
+        p.fillRect(heading, QColor(214, 226, 242));
+        QFont headingFont = font;
+        headingFont.setBold(true);
+        headingFont.setPixelSize(std::max(8, unit / 2));
+        p.setFont(headingFont);
+        p.setPen(QColor(20, 40, 80));
+        p.drawText(heading.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, content.foreground);
+        p.setPen(QColor(200, 205, 215));
+        for (int y = heading.bottom() + unit; y < window.bottom() - unit / 2; y += unit)
+            p.drawLine(8, y, w - 8, y);
+        p.setFont(font);
+    }
     p.fillRect(panel, QColor(0, 0, 0, 150));
     p.setPen(QColor(220, 230, 240));
     const QString texts[lines] = {QStringLiteral("Keys: ") + content.keys.right(40),

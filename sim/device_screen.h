@@ -25,6 +25,8 @@ struct ScreenContent {
     QString keys;
     QString clipboard;
     QString note;  // the last thing the device did
+    QString foreground;  // caption of the program window in front; empty: the home screen
+    uint32_t foregroundProcess = 0;
 };
 
 class DeviceScreen {

@@ -75,6 +75,9 @@ int main(int argc, char* argv[])
     const QCommandLineOption keepAlive(QStringLiteral("keepalive-ms"),
                                        QStringLiteral("Interval of KeepAlive messages."),
                                        QStringLiteral("MS"), QStringLiteral("10000"));
+    const QCommandLineOption taskChurn(QStringLiteral("task-churn-ms"),
+                                       QStringLiteral("How often a program starts or closes (0: never)."),
+                                       QStringLiteral("MS"), QStringLiteral("8000"));
     const QCommandLineOption bridgeAt(QStringLiteral("bridge"),
                                       QStringLiteral("Device bridge address (loopback), the remote API's end."),
                                       QStringLiteral("ADDR:PORT"), QStringLiteral("127.0.0.2:1605"));
@@ -87,7 +90,7 @@ int main(int argc, char* argv[])
                                        QStringLiteral("Processor architecture code (5 ARM, 0 x86)."),
                                        QStringLiteral("CODE"), QStringLiteral("5"));
     parser.addOptions({listen, connectTo, width, height, orientation, os, platform, oem, deviceName, pictures,
-                       noSms, keepAlive, bridgeAt, noBridge, deviceRoot, processor});
+                       noSms, keepAlive, taskChurn, bridgeAt, noBridge, deviceRoot, processor});
     parser.process(app);
 
     AgentOptions options;
@@ -129,6 +132,7 @@ int main(int argc, char* argv[])
     wire::WriteText(info.pictureFolder, parser.value(pictures));
     info.smsCapable = parser.isSet(noSms) ? 0 : 1;
     options.keepAliveMs = std::max(100, parser.value(keepAlive).toInt());
+    options.taskChurnMs = std::max(0, parser.value(taskChurn).toInt());
 
     QHostAddress bridgeAddress;
     quint16 bridgePort = 0;

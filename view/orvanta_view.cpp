@@ -5,6 +5,7 @@
 #include "link/device_state.h"
 #include "link/requests.h"
 #include "platform/message_box.h"
+#include "platform/ui_queue.h"
 #include "platform/virtual_keys.h"
 #include "view/camera_picture.h"
 #include "view/pictures.h"
@@ -16,13 +17,14 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDropEvent>
 #include <QPixmap>
 #include <QPolygonF>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <QTransform>
 #include <QWindow>
 
@@ -70,7 +72,7 @@ COrvantaView::COrvantaView(QWidget* parent)
       camera_([this](Image24& picture, bool stretch, bool withDraw) { RenderCamera(picture, stretch, withDraw); },
               [this](const QString& text) {
                   // Reported while a connection is being set up: shown once that has returned.
-                  QTimer::singleShot(0, this, [this, text] {
+                  QueueToUi(this, [this, text] {
                       MessageRequest request;
                       request.owner = this;
                       request.text = text;
@@ -87,6 +89,7 @@ COrvantaView::COrvantaView(QWidget* parent)
     setMouseTracking(true);
     // Keys typed into the view go to the device.
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
 }
 
 COrvantaView::~COrvantaView()
@@ -124,10 +127,13 @@ bool COrvantaView::LoadSkin()
         backBuffer_ = QImage(viewSize, QImage::Format_RGB32);
         overlay_ = QImage(viewSize, QImage::Format_ARGB32_Premultiplied);
         if (backBuffer_.isNull() || overlay_.isNull()) {
-            MessageRequest request;
-            request.owner = this;
-            request.text = QStringLiteral("Error in LoadSkin CreateDIBSection");
-            ShowMessage(request);
+            // LoadSkin also runs inside the receiver's dispatch (a new screen size).
+            QueueToUi(this, [this] {
+                MessageRequest request;
+                request.owner = this;
+                request.text = QStringLiteral("Error in LoadSkin CreateDIBSection");
+                ShowMessage(request);
+            });
             return false;
         }
         overlay_.fill(Qt::transparent);
@@ -566,4 +572,39 @@ void COrvantaView::contextMenuEvent(QContextMenuEvent* event)
     if (contextMenu_) {
         contextMenu_->exec(event->globalPos());
     }
+}
+
+namespace {
+
+QStringList LocalFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (data != nullptr) {
+        for (const QUrl& url : data->urls()) {
+            if (url.isLocalFile()) {
+                files << url.toLocalFile();
+            }
+        }
+    }
+    return files;
+}
+
+}  // namespace
+
+void COrvantaView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!LocalFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void COrvantaView::dropEvent(QDropEvent* event)
+{
+    const QStringList files = LocalFiles(event->mimeData());
+    if (files.isEmpty() || !drop_) {
+        return;
+    }
+    event->acceptProposedAction();
+    // The transfer runs modal windows: it starts once the drop has ended.
+    QMetaObject::invokeMethod(this, [handler = drop_, files] { handler(files); }, Qt::QueuedConnection);
 }

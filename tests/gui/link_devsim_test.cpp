@@ -18,6 +18,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
+
 #include <memory>
 #include <thread>
 
@@ -184,12 +186,16 @@ private slots:
 
         SendGetTaskList();
         QVERIFY(QTest::qWaitFor([this] { return ui_.events.contains(QStringLiteral("reply 1 0")); }, 5000));
-        QCOMPARE(DeviceState.tasks.size(), std::size_t{5});
-        const wire::TaskRecord mail = DeviceState.tasks[1];
-        SendKillTask(mail.agentRef, mail.processId);
+        const std::size_t listed = DeviceState.tasks.size();
+        QVERIFY(listed >= 9);
+        const auto mail = std::find_if(DeviceState.tasks.begin(), DeviceState.tasks.end(),
+                                       [](const wire::TaskRecord& t) { return wire::ReadText(t.name) == u"tmail.exe"; });
+        QVERIFY(mail != DeviceState.tasks.end());
+        const wire::TaskRecord killed = *mail;
+        SendKillTask(killed.agentRef, killed.processId);
         QVERIFY(QTest::qWaitFor(
-            [&] { return ui_.events.contains(QStringLiteral("reply 3 %1").arg(mail.processId)); }, 5000));
-        QCOMPARE(DeviceState.tasks.size(), std::size_t{4});
+            [&] { return ui_.events.contains(QStringLiteral("reply 3 %1").arg(killed.processId)); }, 5000));
+        QCOMPARE(DeviceState.tasks.size(), listed - 1);
 
         NamedEvent* contactsEvent = OpenNamedEvent(kEventContact);
         QVERIFY(!contactsEvent->IsSet());
@@ -341,6 +347,56 @@ private slots:
             },
             3000));
         QVERIFY(!listen_->ExpectsDataConnection());
+    }
+
+    void requestsWaitForDeviceInfoAndGoToTheLiveConnection()
+    {
+        listen_->ExpectDataConnection(device_);
+        // A connection that closes before its first byte leaves the list at once.
+        QTcpSocket dropped;
+        dropped.bind(device_, 0);
+        dropped.connectToHost(pc_, wire::kDataPort);
+        QVERIFY(dropped.waitForConnected(3000));
+        QVERIFY(QTest::qWaitFor([this] { return listen_->SocketCount() == 1; }, 3000));
+        dropped.disconnectFromHost();
+        QVERIFY(QTest::qWaitFor([this] { return listen_->SocketCount() == 0; }, 3000));
+
+        QTcpSocket agent;
+        agent.bind(device_, 0);
+        agent.connectToHost(pc_, wire::kDataPort);
+        QVERIFY(agent.waitForConnected(3000));
+        QVERIFY(QTest::qWaitFor([this] { return listen_->SocketCount() == 1; }, 3000));
+        wire::DeviceInfo info{};
+        info.width = 240;
+        info.height = 320;
+        const QByteArray deviceInfo = agent::DeviceInfoMessage(info);
+        DeviceState.trafficSeen = false;
+        agent.write(deviceInfo.left(100));
+        QVERIFY(QTest::qWaitFor([] { return DeviceState.trafficSeen.load(); }, 3000));
+        // F9 while the record is incomplete: nothing leaves before TransSetting.
+        SendGetTaskList();
+        QVERIFY(!DeviceState.connected);
+        agent.write(deviceInfo.mid(100));
+        QVERIFY(QTest::qWaitFor([] { return DeviceState.connected.load(); }, 3000));
+        SendGetTaskList();
+        const QByteArray expected = QByteArray::fromHex("e7030000 08000000 55000100 c8000000 e9030000 00000000");
+        QVERIFY(QTest::qWaitFor([&] { return agent.bytesAvailable() >= expected.size(); }, 3000));
+        QTest::qWait(100);
+        QCOMPARE(agent.readAll().toHex(), expected.toHex());
+    }
+
+    void deviceWithoutARouteIsAFailedConnect()
+    {
+        const QHostAddress nowhere(QStringLiteral("10.254.253.252"));
+        int error = 0;
+        if (!CMeetSocket::RouteAddress(nowhere, &error).isNull())
+            QSKIP("this machine has a route to the test address");
+        QCOMPARE(error, 10051);
+        CMeetSocket meet;
+        QSignalSpy connected(&meet, &CMeetSocket::connectResult);
+        QVERIFY(meet.Connect(nowhere, kPassword));
+        QVERIFY(connected.wait(3000));
+        QCOMPARE(connected.front().front().toInt(), 10051);
     }
 
     void meetSocketSendsThePasswordAndIgnoresOtherTypes()

@@ -1,0 +1,301 @@
+// The device tools against the simulated device: the task window (list, end a process after the
+// question, bring one to the front, the device's refusals) and how the windows go with the
+// connection.
+
+#include "app/language.h"
+#include "app/settings.h"
+#include "frame/command_ids.h"
+#include "frame/command_table.h"
+#include "frame/device_link.h"
+#include "frame/main_frame.h"
+#include "link/device_state.h"
+#include "link/screen_surface.h"
+#include "link/wire.h"
+#include "platform/message_box.h"
+#include "support/box_answerer.h"
+#include "support/devsim_process.h"
+#include "support/temp_app_folder.h"
+#include "tools/dlg_task.h"
+#include "tools/task_list_model.h"
+#include "view/orvanta_view.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <memory>
+
+namespace {
+
+const QString kPassword = QStringLiteral("Open sesame");
+
+QString BoxText(const char* key)
+{
+    return theLanguage.GetString(QLatin1String(key)).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+}
+
+// What the device reports for a task request with the process's agent reference and id.
+QString TaskRequest(uint32_t type, const wire::TaskRecord& task)
+{
+    return QStringLiteral("request %1 8 %2")
+        .arg(type)
+        .arg(QString::fromLatin1((wire::ToBytes(task.agentRef) + wire::ToBytes(task.processId)).toHex()));
+}
+
+// Answers real message boxes from inside their own event loops: each box that opens is recorded
+// and answered with the next scripted button.
+
+}  // namespace
+
+class DeviceToolsTest : public QObject {
+    Q_OBJECT
+
+    TempAppFolder folder_{true};
+    QHostAddress pc_ = TestLoopbackAddress(1);
+    QHostAddress device_ = TestLoopbackAddress(2);
+    std::unique_ptr<CMainFrame> frame_;
+
+    CommandTable& Commands() const { return frame_->Commands(); }
+
+    std::unique_ptr<DevSimProcess> Connect()
+    {
+        auto device = std::make_unique<DevSimProcess>(
+            QStringList{QStringLiteral("--listen"), device_.toString() + QStringLiteral(":1604"),
+                        QStringLiteral("--no-bridge"), QStringLiteral("--task-churn-ms"), QStringLiteral("0")},
+            kPassword);
+        if (device->WaitFor(QStringLiteral("listening")).isEmpty() ||
+            !frame_->TcpConnect(device_.toString(), kPassword) ||
+            !QTest::qWaitFor([] { return DeviceState.connected.load(); }, 5000) ||
+            device->WaitFor(QStringLiteral("request %1").arg(wire::request::TransSetting)).isEmpty()) {
+            return nullptr;
+        }
+        return device;
+    }
+
+    // Opens the task window and waits for the device's list in it.
+    CDlgTask* OpenTaskList(DevSimProcess& device)
+    {
+        Commands().Execute(cmd::kTaskList);
+        CDlgTask* window = frame_->TaskWindow();
+        if (!window || device.WaitFor(QStringLiteral("request %1 0").arg(wire::request::GetTaskList)).isEmpty() ||
+            !QTest::qWaitFor([window] { return window->Model().RowOf(0) < 0 && window->Model().rowCount() > 0; },
+                             5000)) {
+            return nullptr;
+        }
+        return window;
+    }
+
+    static int RowNamed(const CDlgTask& window, const QString& name)
+    {
+        const CTaskListModel& model = window.Model();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (model.index(row, 0).data().toString() == name)
+                return row;
+        }
+        return -1;
+    }
+
+    static const wire::TaskRecord* Stored(const QString& name)
+    {
+        for (const wire::TaskRecord& t : DeviceState.tasks) {
+            if (wire::ReadText(t.name) == name)
+                return &t;
+        }
+        return nullptr;
+    }
+
+    static void Select(CDlgTask& window, const QString& name)
+    {
+        const int row = RowNamed(window, name);
+        QVERIFY2(row >= 0, qPrintable(name));
+        const QModelIndex index = window.Model().index(row, 0);
+        window.List()->setCurrentIndex(index);
+        emit window.List()->clicked(index);
+    }
+
+    // The device's own list of its processes.
+    static QString DeviceTasks(DevSimProcess& device)
+    {
+        device.Control(QStringLiteral("tasks"));
+        return device.WaitFor(QStringLiteral("tasks "));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        theLanguage.LoadLanguages();
+        CDeviceLink::SetLocalAddress(pc_);
+    }
+
+    void init()
+    {
+        ResetSettings();
+        DeviceState.connected = false;
+        frame_ = std::make_unique<CMainFrame>();
+        frame_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+    }
+
+    void cleanup()
+    {
+        frame_.reset();
+        DeviceState.connected = false;
+    }
+
+    void listsEndsAndActivatesProcesses()
+    {
+        auto device = Connect();
+        QVERIFY(device);
+        MessageRecorder boxes;
+        CDlgTask* window = OpenTaskList(*device);
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Task List"));
+        QCOMPARE(window->Model().rowCount(), static_cast<int>(DeviceState.tasks.size()));
+        QVERIFY(window->RefreshButton()->isEnabled() && window->KillButton()->isEnabled());
+        const int gwes = RowNamed(*window, QStringLiteral("gwes.exe"));
+        QCOMPARE(window->Model().index(gwes, 1).data().toString(), QStringLiteral("[BackGround Process]"));
+        QCOMPARE(window->Model().index(RowNamed(*window, QStringLiteral("tmail.exe")), 1).data().toString(),
+                 QStringLiteral("Messaging"));
+
+        // A background process cannot be activated by click or double-click.
+        Select(*window, QStringLiteral("gwes.exe"));
+        QVERIFY(!window->ActiveButton()->isEnabled());
+        emit window->List()->doubleClicked(window->List()->currentIndex());
+        QVERIFY(!window->ActiveButton()->isEnabled());
+
+        // Activation brings the program's window up on the device's screen, and so on ours.
+        Select(*window, QStringLiteral("tmail.exe"));
+        QVERIFY(window->ActiveButton()->isEnabled());
+        const wire::TaskRecord mail = *Stored(QStringLiteral("tmail.exe"));
+        QTest::mouseClick(window->ActiveButton(), Qt::LeftButton);
+        QVERIFY(!window->RefreshButton()->isEnabled());
+        QCOMPARE(device->WaitFor(QStringLiteral("request %1").arg(wire::request::ActivateTask)).trimmed(),
+                 TaskRequest(wire::request::ActivateTask, mail));
+        QVERIFY(QTest::qWaitFor([window] { return window->RefreshButton()->isEnabled(); }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                std::lock_guard lock(frame_->View()->Surface().RenderLock());
+                const Rgb paper = frame_->View()->Surface().Image().Pixel(120, 150);
+                return paper.r > 200 && paper.g > 200 && paper.b > 200;
+            },
+            5000));
+
+        // Ending it: the question first; the row leaves on the device's answer, with no new list.
+        const int listsBefore = static_cast<int>(device->Lines().filter(QStringLiteral("request 1001")).size());
+        boxes.Script(QMessageBox::Yes);
+        QTest::mouseClick(window->KillButton(), Qt::LeftButton);
+        QCOMPARE(boxes.Requests().size(), std::size_t{1});
+        const MessageRequest& question = boxes.Requests().front();
+        QCOMPARE(question.text, BoxText("IDS_MSG_KILLTASK_CONFIRM"));
+        QCOMPARE(question.icon, QMessageBox::Warning);
+        QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(question.defaultButton, QMessageBox::No);
+        QCOMPARE(question.owner, window);
+        QCOMPARE(device->WaitFor(QStringLiteral("request %1").arg(wire::request::KillTask)).trimmed(),
+                 TaskRequest(wire::request::KillTask, mail));
+        QVERIFY(QTest::qWaitFor([window] { return RowNamed(*window, QStringLiteral("tmail.exe")) < 0; }, 5000));
+        QVERIFY(window->RefreshButton()->isEnabled());
+        QCOMPARE(device->Lines().filter(QStringLiteral("request 1001")).size(), listsBefore);
+        QVERIFY(!DeviceTasks(*device).contains(QStringLiteral("tmail.exe")));
+        QCOMPARE(static_cast<int>(DeviceState.tasks.size()), window->Model().rowCount());
+
+        // Answered No, or with nothing selected: nothing is sent.
+        boxes.Clear();
+        Select(*window, QStringLiteral("poutlook.exe"));
+        boxes.Script(QMessageBox::No);
+        QTest::mouseClick(window->KillButton(), Qt::LeftButton);
+        window->List()->clearSelection();
+        boxes.Script(QMessageBox::Yes);
+        QTest::mouseClick(window->KillButton(), Qt::LeftButton);
+        QCOMPARE(boxes.Requests().size(), std::size_t{2});
+        QTest::mouseClick(window->RefreshButton(), Qt::LeftButton);
+        QVERIFY(!window->KillButton()->isEnabled());
+        const QString next = device->WaitFor(QStringLiteral("request ")).trimmed();
+        QCOMPARE(next, QStringLiteral("request 1001 0"));
+        QVERIFY(DeviceTasks(*device).contains(QStringLiteral("poutlook.exe")));
+
+        // The device refuses to end its kernel: a box, and the row stays.
+        QVERIFY(QTest::qWaitFor([window] { return window->KillButton()->isEnabled(); }, 5000));
+        boxes.Clear();
+        Select(*window, QStringLiteral("nk.exe"));
+        boxes.Script(QMessageBox::Yes);
+        QTest::mouseClick(window->KillButton(), Qt::LeftButton);
+        QVERIFY(!device->WaitFor(QStringLiteral("kill refused 5")).isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return boxes.Requests().size() == 2; }, 5000));
+        QCOMPARE(boxes.Requests()[1].text, QStringLiteral("Fail to Kill process info"));
+        QCOMPARE(boxes.Requests()[1].owner, frame_.get());
+        QVERIFY(RowNamed(*window, QStringLiteral("nk.exe")) >= 0);
+        QVERIFY(window->KillButton()->isEnabled());
+    }
+
+    void listFailureHidesTheWindowWithTheDevicesError()
+    {
+        auto device = Connect();
+        QVERIFY(device);
+        MessageRecorder boxes;
+        CDlgTask* window = OpenTaskList(*device);
+        QVERIFY(window);
+        device->Control(QStringLiteral("tasks-fail 5"));
+        QVERIFY(!device->WaitFor(QStringLiteral("ok tasks-fail")).isEmpty());
+        QTest::mouseClick(window->RefreshButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !boxes.Requests().empty(); }, 5000));
+        const MessageRequest& box = boxes.Requests().front();
+        QCOMPARE(box.text, QStringLiteral("Fail to get process info,Last Error in device is:\nAccess is denied."));
+        QCOMPARE(box.caption, QStringLiteral("Error"));
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QVERIFY(!window->isVisible());
+        QVERIFY(window->RefreshButton()->isEnabled());
+    }
+
+    // The real boxes, answered from inside their own loops; while the device's refusal is on
+    // screen the device drops the connection, which hides the window under the open box.
+    void refusalBoxIsShownOutsideTheReceiver()
+    {
+        auto device = Connect();
+        QVERIFY(device);
+        CDlgTask* window = OpenTaskList(*device);
+        QVERIFY(window);
+        Select(*window, QStringLiteral("nk.exe"));
+        BoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok});
+        QTimer::singleShot(0, window->KillButton(), &QPushButton::click);
+        QVERIFY(QTest::qWaitFor([&] { return answerer.texts.size() == 1; }, 5000));
+        answerer.whileOpen = [&] { device->Control(QStringLiteral("agent-close")); };
+        QVERIFY(QTest::qWaitFor([&] { return answerer.texts.size() == 2; }, 5000));
+        // The disconnect waits behind the box that was open when the device dropped the link.
+        QVERIFY(QTest::qWaitFor([] { return !DeviceState.connected.load(); }, 5000));
+        QCOMPARE(answerer.texts[0], BoxText("IDS_MSG_KILLTASK_CONFIRM"));
+        QCOMPARE(answerer.texts[1], QStringLiteral("Fail to Kill process info"));
+        QVERIFY(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+        QVERIFY(!window->isVisible());
+        QVERIFY(!Commands().IsEnabled(cmd::kTaskList));
+    }
+
+    void windowGoesWithTheConnectionAndKeepsItsPlace()
+    {
+        auto device = Connect();
+        QVERIFY(device);
+        CDlgTask* window = OpenTaskList(*device);
+        QVERIFY(window);
+        window->setGeometry(QRect(QPoint(130, 90), QSize(500, 360)));
+        const QRect placed = window->geometry();
+        QTRY_VERIFY(window->isVisible());
+        Commands().Execute(cmd::kDisconnect);
+        QVERIFY(!window->isVisible());
+        device.reset();
+
+        device = Connect();
+        QVERIFY(device);
+        QCOMPARE(OpenTaskList(*device), window);
+        QCOMPARE(window->geometry(), placed);
+        // The rows of the last showing stay until the new list replaces them.
+        QVERIFY(RowNamed(*window, QStringLiteral("tmail.exe")) >= 0);
+    }
+};
+
+QTEST_MAIN(DeviceToolsTest)
+#include "device_tools_test.moc"

@@ -1,0 +1,292 @@
+#include "tools/dlg_task.h"
+
+#include "app/language.h"
+#include "link/device_state.h"
+#include "link/requests.h"
+#include "platform/message_box.h"
+#include "platform/system_errors.h"
+#include "tools/task_list_model.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Text(const char* key)
+{
+    return theLanguage.GetString(QLatin1String(key));
+}
+
+// Image 0: a background process, drawn as a cog.
+QIcon BackgroundProcessIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(8, 8);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(96, 104, 118));
+    for (int i = 0; i < 8; ++i) {
+        p.drawRect(QRectF(-1.5, -7.5, 3, 4));
+        p.rotate(45);
+    }
+    p.drawEllipse(QPointF(0, 0), 5.2, 5.2);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(0, 0), 2, 2);
+    return QIcon(pixmap);
+}
+
+// Image 1: a process with a window.
+QIcon WindowProcessIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(QColor(30, 60, 110));
+    p.setBrush(Qt::white);
+    p.drawRect(1, 2, 13, 12);
+    p.fillRect(2, 3, 12, 3, QColor(40, 110, 210));
+    p.fillRect(3, 8, 6, 1, QColor(150, 160, 175));
+    p.fillRect(3, 10, 9, 1, QColor(150, 160, 175));
+    return QIcon(pixmap);
+}
+
+// Grid lines between the cells of the list.
+class GridLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(QColor(208, 208, 208));
+        const QRect r = option.rect;
+        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->restore();
+    }
+};
+
+void ShowFailure(QWidget* frame, const QString& text)
+{
+    MessageRequest request;
+    request.owner = frame;
+    request.text = text;
+    ShowMessage(request);
+}
+
+}  // namespace
+
+CDlgTask::CDlgTask(QWidget* owner) : CToolWindow(kHelpContext, owner), model_(new CTaskListModel(this))
+{
+    setObjectName(QStringLiteral("taskWindow"));
+    setWindowTitle(Text("IDS_TASKINFO_DLG_TITLE"));
+    model_->SetIcons(BackgroundProcessIcon(), WindowProcessIcon());
+    model_->SetHeaders(
+        {Text("IDS_TASKINFO_DLG_NAME"), Text("IDS_TASKINFO_DLG_TYPE"), Text("IDS_TASKINFO_DLG_THREADCNT")});
+
+    auto* group = new QGroupBox(Text("IDS_TASKINFO_DLG_PROCESS"), this);
+    list_ = new QTreeView(group);
+    list_->setObjectName(QStringLiteral("list1030"));
+    list_->setRootIsDecorated(false);
+    list_->setItemsExpandable(false);
+    list_->setUniformRowHeights(true);
+    list_->setAllColumnsShowFocus(true);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setIconSize(QSize(16, 16));
+    list_->setItemDelegate(new GridLineDelegate(list_));
+    // The selection stays visible while another window has the focus.
+    QPalette palette = list_->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    list_->setPalette(palette);
+    list_->setModel(model_);
+    list_->header()->setStretchLastSection(false);
+    list_->header()->setSectionsMovable(false);
+    list_->setColumnWidth(CTaskListModel::kName, 110);
+    list_->setColumnWidth(CTaskListModel::kWindow, 130);
+    list_->setColumnWidth(CTaskListModel::kThreads, 60);
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(list_);
+
+    const auto button = [this](const char* key, const char* name) {
+        auto* b = new QPushButton(Text(key), this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    refresh_ = button("IDS_TASKINFO_DLG_REFRESH", "refresh1007");
+    kill_ = button("IDS_TASKINFO_DLG_KILL", "kill1026");
+    active_ = button("IDS_TASKINFO_DLG_ACTIVE", "active1028");
+    QPushButton* help = button("IDS_TASKINFO_DLG_HELP", "help1029");
+    QPushButton* exit = button("IDS_TASKINFO_DLG_EXIT", "exit2");
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(refresh_);
+    buttons->addWidget(kill_);
+    buttons->addWidget(active_);
+    buttons->addStretch(1);
+    buttons->addWidget(help);
+    buttons->addWidget(exit);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(group, 1);
+    layout->addLayout(buttons);
+    resize(440, 320);
+
+    connect(refresh_, &QPushButton::clicked, this, &CDlgTask::Refresh);
+    connect(kill_, &QPushButton::clicked, this, &CDlgTask::KillProcess);
+    connect(active_, &QPushButton::clicked, this, &CDlgTask::Activate);
+    connect(help, &QPushButton::clicked, this, &CDlgTask::OpenHelpPage);
+    connect(exit, &QPushButton::clicked, this, &CDlgTask::reject);
+    connect(list_, &QTreeView::clicked, this, &CDlgTask::OnRowClicked);
+    connect(list_, &QTreeView::doubleClicked, this, &CDlgTask::OnRowDoubleClicked);
+
+    model_->ShowLoading();
+}
+
+void CDlgTask::ShowAndRequest()
+{
+    SendGetTaskList();
+    UpdateButtons();
+    ShowOnTop();
+}
+
+int CDlgTask::SelectedRow() const
+{
+    const QModelIndexList rows = list_->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+void CDlgTask::UpdateButtons()
+{
+    refresh_->setEnabled(true);
+    kill_->setEnabled(true);
+    const int row = SelectedRow();
+    active_->setEnabled(row < 0 || !model_->IsBackground(row));
+}
+
+void CDlgTask::DisableButtons()
+{
+    refresh_->setEnabled(false);
+    kill_->setEnabled(false);
+    active_->setEnabled(false);
+}
+
+void CDlgTask::MergeTable()
+{
+    model_->Merge(DeviceState.tasks);
+}
+
+void CDlgTask::Refresh()
+{
+    DisableButtons();
+    SendGetTaskList();
+}
+
+void CDlgTask::KillProcess()
+{
+    MessageRequest question;
+    question.owner = this;
+    question.text = Text("IDS_MSG_KILLTASK_CONFIRM");
+    question.icon = QMessageBox::Warning;
+    question.buttons = QMessageBox::Yes | QMessageBox::No;
+    question.defaultButton = QMessageBox::No;
+    if (ShowMessage(question) != QMessageBox::Yes)
+        return;
+    // Taken after the answer: a reply may have changed the list while the question was open.
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    const uint32_t processId = model_->ProcessId(row);
+    // Copied: sending can re-enter the event loop, and a reply replaces the stored table.
+    const std::vector<wire::TaskRecord> tasks = DeviceState.tasks;
+    for (const wire::TaskRecord& task : tasks) {
+        if (task.processId == processId) {
+            DisableButtons();
+            SendKillTask(task.agentRef, task.processId);
+        }
+    }
+}
+
+void CDlgTask::Activate()
+{
+    const int row = SelectedRow();
+    if (row < 0 || model_->IsBackground(row))
+        return;
+    const uint32_t processId = model_->ProcessId(row);
+    const std::vector<wire::TaskRecord> tasks = DeviceState.tasks;
+    for (const wire::TaskRecord& task : tasks) {
+        if (task.processId == processId) {
+            DisableButtons();
+            SendActivateTask(task.agentRef, task.processId);
+        }
+    }
+}
+
+void CDlgTask::OnRowClicked(const QModelIndex& index)
+{
+    active_->setEnabled(!model_->IsBackground(index.row()));
+}
+
+void CDlgTask::OnRowDoubleClicked(const QModelIndex& index)
+{
+    if (model_->IsBackground(index.row())) {
+        active_->setEnabled(false);
+        return;
+    }
+    active_->setEnabled(true);
+    Activate();
+}
+
+void CDlgTask::HandleReply(CDlgTask* window, QWidget* frame, LinkReply reply, uint32_t detail)
+{
+    switch (reply) {
+    case LinkReply::TaskList:
+    case LinkReply::KillDone:
+        // Merged first, so that the buttons follow the selection as it stands afterwards.
+        if (window) {
+            window->MergeTable();
+            window->UpdateButtons();
+        }
+        return;
+    case LinkReply::TaskListFailed: {
+        if (window) {
+            window->UpdateButtons();
+            window->hide();
+        }
+        MessageRequest request;
+        request.owner = frame;
+        request.caption = QStringLiteral("Error");
+        request.icon = QMessageBox::Information;
+        request.text = QStringLiteral("Fail to get process info,Last Error in device is:\n") + SystemErrorText(detail);
+        ShowMessage(request);
+        return;
+    }
+    case LinkReply::KillFailed:
+        if (window)
+            window->UpdateButtons();
+        ShowFailure(frame, QStringLiteral("Fail to Kill process info"));
+        return;
+    case LinkReply::ActivateDone:
+        if (window)
+            window->UpdateButtons();
+        return;
+    case LinkReply::ActivateFailed:
+        if (window)
+            window->UpdateButtons();
+        ShowFailure(frame, QStringLiteral("Fail to active process info"));
+        return;
+    case LinkReply::SystemInfo:
+        return;
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+// CDlgTask: the "Task List" tool window. Lists the device's processes with their window caption
+// and thread count, and refreshes the list, ends a process after a confirmation and brings a
+// process's window to the front on the device. The requests go out through the send routine; the
+// replies reach it through HandleReply, which the frame calls once the receiver's dispatch has
+// returned (its failure boxes run an event loop).
+
+#include "link/receiver.h"
+#include "tools/tool_window.h"
+
+class CTaskListModel;
+class QPushButton;
+class QTreeView;
+
+class CDlgTask : public CToolWindow {
+    Q_OBJECT
+public:
+    static constexpr int kHelpContext = 1003;
+
+    explicit CDlgTask(QWidget* owner);
+
+    // Frame command 58103: asks for the list, updates the buttons, shows the window on top.
+    void ShowAndRequest();
+    // Enables Refresh and Kill Process, and Active unless the selected row is a background process.
+    void UpdateButtons();
+    // Merges the stored task table (DeviceState.tasks) into the list.
+    void MergeTable();
+
+    // The frame's handling of one reply of the task family; window may be null (not made yet).
+    // Failure boxes are owned by `frame`.
+    static void HandleReply(CDlgTask* window, QWidget* frame, LinkReply reply, uint32_t detail);
+
+    CTaskListModel& Model() const { return *model_; }
+    QTreeView* List() const { return list_; }
+    QPushButton* RefreshButton() const { return refresh_; }
+    QPushButton* KillButton() const { return kill_; }
+    QPushButton* ActiveButton() const { return active_; }
+
+public slots:
+    void Refresh();
+    void KillProcess();
+    void Activate();
+
+private:
+    // The selected row, or -1.
+    int SelectedRow() const;
+    void DisableButtons();
+    void OnRowClicked(const QModelIndex& index);
+    void OnRowDoubleClicked(const QModelIndex& index);
+
+    CTaskListModel* model_;
+    QTreeView* list_;
+    QPushButton* refresh_;
+    QPushButton* kill_;
+    QPushButton* active_;
+};

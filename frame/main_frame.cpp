@@ -17,7 +17,10 @@
 #include "platform/locale_id.h"
 #include "platform/message_box.h"
 #include "platform/ui_queue.h"
+#include "tools/dlg_device_files.h"
+#include "tools/dlg_send_sms.h"
 #include "tools/dlg_task.h"
+#include "tools/pop_dlg_sms.h"
 #include "tools/transfer_commands.h"
 #include "view/dlg_vcam_setting.h"
 #include "view/orvanta_view.h"
@@ -78,6 +81,12 @@ CMainFrame::CMainFrame(QWidget* parent)
     setCentralWidget(view_);
     view_->setFocus();
     device_ = new CDeviceLink(*this, *view_);
+    SmsPopupHooks popupHooks;
+    popupHooks.reply = [this](const QString& quoted, const QString& sender) {
+        return ShowSmsComposer(quoted, sender, true);
+    };
+    popupHooks.command = [this](int id) { commands_->Execute(id); };
+    smsPopups_ = new CSmsPopups(this, popupHooks);
 
     DefineCommands();
     BuildRibbon();
@@ -115,6 +124,23 @@ CMainFrame::CMainFrame(QWidget* parent)
 
 CMainFrame::~CMainFrame() = default;
 
+bool CMainFrame::ShowSmsComposer(const QString& quoted, const QString& recipients, bool reply)
+{
+    if (DeviceState.device.smsCapable == 0) {
+        ShowInfo(nullptr, Text("IDS_SENDSMS_NOSUPPORT"));
+        return false;
+    }
+    if (!smsComposer_) {
+        smsComposer_ = std::make_unique<CDlgSendSMS>();
+    }
+    if (reply) {
+        smsComposer_->ShowReply(quoted, recipients);
+    } else {
+        smsComposer_->ShowNew();
+    }
+    return true;
+}
+
 bool CMainFrame::IsConnected() const
 {
     return DeviceState.connected;
@@ -139,16 +165,20 @@ void CMainFrame::DefineCommands()
     // Dialogs, printing, the backdrop, drawing, snapshots, the camera and the device tools arrive
     // with their own windows; until then their commands stay disabled rather than doing nothing.
     for (int id :
-         {cmd::kTips, cmd::kAbout, cmd::kBackdrop, cmd::kBrowseDevice, cmd::kSystemInfo, cmd::kSms}) {
+         {cmd::kTips, cmd::kAbout, cmd::kBackdrop, cmd::kSystemInfo}) {
         t.Define(id, {}, never);
     }
     t.Define(
         cmd::kTaskList, [this] { ShowTaskList(); }, connected);
     t.Define(cmd::kResetMenu, {}, connected);
     t.Define(
+        cmd::kSms, [this] { ShowSmsComposer({}, {}, false); }, connected);
+    t.Define(
         cmd::kTransferImages, [this] { SendPicturesCommand(this); }, connected);
     t.Define(
         cmd::kInstallCab, [this] { InstallCabCommand(this); }, connected);
+    t.Define(
+        cmd::kBrowseDevice, [this] { BrowseDeviceCommand(this); }, connected);
     t.Define(
         cmd::kSoftReset,
         [this] {
@@ -794,6 +824,11 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     if (IsConnected()) {
         commands_->Execute(cmd::kDisconnect);
     }
+    // The tool windows have no owner that would take them along.
+    if (smsComposer_) {
+        smsComposer_->hide();
+    }
+    smsPopups_->CloseAll();
     SaveSettings();
     event->accept();
 }

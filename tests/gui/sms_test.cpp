@@ -406,6 +406,30 @@ private slots:
         QCOMPARE(boxes.Texts(), QStringList{T("IDS_CONTACT_NONENUMBER")});
     }
 
+    void historyMenu()
+    {
+        AppSettings.RecipientsHistory = QStringLiteral("\"Tom & Jerry\"<111>;222");
+        CDlgSendSMS composer;
+        QMenu* menu = composer.HistoryMenu();
+        QCOMPARE(menu->actions().size(), 4);
+        QCOMPARE(menu->actions()[0]->text(), QStringLiteral("\"Tom && Jerry\"<111>"));
+        composer.RecipientsEdit()->setText(QStringLiteral("333"));
+        menu->actions()[0]->trigger();
+        menu->actions()[1]->trigger();
+        QCOMPARE(composer.Recipients(), QStringLiteral("333;\"Tom & Jerry\"<111>;222"));
+
+        // Clearing empties the menu down to the separator and its own item; the setting changes
+        // only when the window closes.
+        menu->actions().back()->trigger();
+        QCOMPARE(menu->actions().size(), 2);
+        QVERIFY(menu->actions()[0]->isSeparator());
+        QCOMPARE(AppSettings.RecipientsHistory, QStringLiteral("\"Tom & Jerry\"<111>;222"));
+        composer.show();
+        composer.close();
+        QVERIFY(!composer.isVisible());
+        QCOMPARE(AppSettings.RecipientsHistory, QStringLiteral("none"));
+    }
+
     void deviceWithoutSms()
     {
         QVERIFY(Connect({QStringLiteral("--no-sms")}));

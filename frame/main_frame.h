@@ -28,6 +28,9 @@ class RibbonColorButton;
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
+    // The height of elements in the status bar (the link, a progress bar).
+    static constexpr int kStatusElementHeight = 22;
+
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
 
@@ -86,6 +89,10 @@ private:
     void BuildAccelerators();
     void BuildStatusBar();
     void SetZoomIndex(int index);
+    QSize NonClientSize() const;
+    // Whether the window would fit the available area of its screen at zoom step `index`.
+    bool ZoomFits(int index) const;
+    void StepDownToFit();
     void SetRotation(int rotation);
     void ChooseSkin(int id);
     void ApplyLook(int look);

@@ -634,6 +634,42 @@ QImage DrawCabPackage()
     return image;
 }
 
+// The SMS progress picture: a letter leaving a handset, with white as the transparent colour.
+QImage DrawSendMessage()
+{
+    QImage image(96, 96, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The handset.
+    p.setPen(QPen(QColor(40, 44, 52), 1.5));
+    p.setBrush(QColor(70, 76, 88));
+    p.drawRoundedRect(QRectF(8, 30, 34, 58), 6, 6);
+    p.setBrush(QColor(150, 196, 236));
+    p.drawRect(QRectF(13, 38, 24, 30));
+    p.setBrush(QColor(200, 204, 212));
+    p.drawEllipse(QRectF(21, 73, 8, 8));
+    // The trail from the screen to the letter.
+    p.setPen(QPen(QColor(60, 140, 220), 2, Qt::DashLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath trail;
+    trail.moveTo(32, 44);
+    trail.cubicTo(40, 24, 52, 26, 56, 30);
+    p.drawPath(trail);
+    // The letter, tilted on its way.
+    p.save();
+    p.translate(72, 26);
+    p.rotate(-14);
+    const QRectF letter(-20, -13, 40, 26);
+    p.setPen(QPen(QColor(150, 110, 40), 1.5));
+    p.setBrush(QColor(252, 232, 170));
+    p.drawRect(letter);
+    p.drawPolyline(QPolygonF({letter.topLeft(), QPointF(0, 3), letter.topRight()}));
+    p.restore();
+    p.end();
+    return image;
+}
+
 }  // namespace
 
 // ---- Sounds ---------------------------------------------------------------------------------
@@ -770,6 +806,11 @@ int main(int argc, char* argv[])
     QDir().mkpath(data + QStringLiteral("/Config"));
     if (!DrawCabPackage().save(cab, "BMP")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(cab));
+        ok = false;
+    }
+    const QString sms = data + QStringLiteral("/Config/sendmsg.bmp");
+    if (!DrawSendMessage().save(sms, "BMP")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(sms));
         ok = false;
     }
     return ok ? 0 : 1;

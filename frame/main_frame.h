@@ -2,18 +2,25 @@
 // The main window: the ribbon, the view sized around the zoomed skin, the status bar with the web
 // link, the accelerators and the view's context menu. Every command goes through one table.
 
+#include "link/receiver.h"
+
 #include <QColor>
 #include <QMainWindow>
 
-#include "link/receiver.h"
+#include <memory>
+
+#include <memory>
 
 class CDeviceLink;
+class CDlgSendSMS;
 class CDlgTask;
+class CSmsPopups;
 class COrvantaView;
 class CommandTable;
 class CRibbonListButton;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QShortcut;
 class RibbonBar;
 class RibbonColorButton;
@@ -21,6 +28,9 @@ class RibbonColorButton;
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
+    // The height of elements in the status bar (the link, a progress bar).
+    static constexpr int kStatusElementHeight = 22;
+
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
 
@@ -41,6 +51,12 @@ public:
     void FitToSkin();
     // Rebuilds the skin menu and SkinTable; false when there are more skins than it can list.
     bool BuildSkinMenu();
+    // The SMS composer, created on first use: a new message, or (reply) an answer to `recipients`
+    // with `quoted` below it. False, after saying so, when the device cannot send SMS.
+    bool ShowSmsComposer(const QString& quoted, const QString& recipients, bool reply);
+    CDlgSendSMS* SmsComposer() const { return smsComposer_.get(); }
+    // The incoming-SMS popups.
+    CSmsPopups& SmsPopups() const { return *smsPopups_; }
     // A reply stored by the receiver, handed over after its dispatch has returned.
     void DeviceReply(LinkReply reply, uint32_t detail);
     // The device tools' windows go with the connection whose data they show.
@@ -61,6 +77,11 @@ private:
     void DefineCommands();
     // 58206: asks the agent to start the device's camera program and turns the feed on.
     void StartDeviceCamera();
+    // The printer that print, quick print, set-up and preview share, made on first use.
+    QPrinter* Printer();
+    void Print();
+    void QuickPrint();
+    void PrintPreview();
     // 58103: the task window, made on first use.
     void ShowTaskList();
     void BuildRibbon();
@@ -68,6 +89,10 @@ private:
     void BuildAccelerators();
     void BuildStatusBar();
     void SetZoomIndex(int index);
+    QSize NonClientSize() const;
+    // Whether the window would fit the available area of its screen at zoom step `index`.
+    bool ZoomFits(int index) const;
+    void StepDownToFit();
     void SetRotation(int rotation);
     void ChooseSkin(int id);
     void ApplyLook(int look);
@@ -80,6 +105,8 @@ private:
     RibbonBar* ribbon_ = nullptr;
     COrvantaView* view_ = nullptr;
     CDeviceLink* device_ = nullptr;
+    std::unique_ptr<CDlgSendSMS> smsComposer_;
+    CSmsPopups* smsPopups_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     QMenu* skinMenu_ = nullptr;
     QLabel* link_ = nullptr;
@@ -91,5 +118,6 @@ private:
     int zoomIndex_;
     int look_;
     QColor backdropColour_ = QColor(255, 0, 0);
+    std::unique_ptr<QPrinter> printer_;
     QString builtLanguage_;  // the language file the texts were taken from
 };

@@ -7,6 +7,7 @@
 
 #include "link/receiver.h"
 
+class CBlankDlg;
 class CDeviceLink;
 class CDlgTask;
 class COrvantaView;
@@ -30,6 +31,8 @@ public:
     bool TcpConnect(const QString& address, const QString& password);
     CommandTable& Commands() const { return *commands_; }
     RibbonBar* Ribbon() const { return ribbon_; }
+    CBlankDlg* Backdrop() const { return backdrop_; }
+    RibbonColorButton* BackdropColourButton() const { return backdropColourButton_; }
     RibbonColorButton* PenColourButton() const { return penColourButton_; }
     CRibbonListButton* DrawTools() const { return drawTools_; }
     QMenu* SkinMenu() const { return skinMenu_; }
@@ -91,5 +94,6 @@ private:
     int zoomIndex_;
     int look_;
     QColor backdropColour_ = QColor(255, 0, 0);
+    CBlankDlg* backdrop_ = nullptr;
     QString builtLanguage_;  // the language file the texts were taken from
 };

@@ -1,17 +1,24 @@
-// End to end: the simulated device streams whole 480 × 800 screens at quality 85 over loopback, as
-// fast as the PC reads them; the PC's data socket and receiver paste them into the view's screen
-// image, and the view paints (offscreen). Reports the frames per second, the median time from the
-// moment the receiver holds a frame's last byte to the end of the paint that shows it, and the CPU
-// time the PC's process spends per frame. Frames that arrive while the view has not painted yet
-// are shown together by its next paint; the number of paints is reported as well.
+// End to end: the simulated device sends a 480 × 800 screen at quality 85 over loopback; the PC's
+// data socket and receiver paste the regions into the view's screen image, and the view paints
+// (offscreen). One run measures a matrix: zoom 100 %, 200 %, 300 % × skin hidden or shown ×
+// rotation 0 or 1, for whole frames and for 64 × 64 regions. Each row is measured twice:
+// - one region at a time, the next sent once the view has painted the last: the time from the
+//   moment the receiver holds a region's last byte to the end of the paint that shows it (median
+//   and 90th percentile), the cost of one region;
+// - streamed as fast as the PC reads: regions per second, PC CPU time per region, paints per
+//   region (regions that arrive while the view has not painted yet are shown by one paint).
+// The same whole-frame JPEGs are also decoded alone in a loop, the raw decode throughput that
+// whole frames at 100 % are compared with.
 //
-//   e2e_bench [FRAMES]      (default 2400; the first 100 warm up and are not counted)
+//   e2e_bench [WHOLE_FRAMES] [REGIONS]      (streamed per row, defaults 300 and 2000; a tenth
+//                                            warms up; a fifth of them one at a time)
 
 #include "app/settings.h"
 #include "link/device_state.h"
 #include "link/requests.h"
 #include "link/screen_surface.h"
 #include "link/sockets.h"
+#include "platform/jpeg_stream.h"
 #include "support/devsim_process.h"
 #include "support/temp_app_folder.h"
 #include "view/orvanta_view.h"
@@ -19,6 +26,8 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QPainter>
 #include <QWindow>
 
 #include <sys/resource.h>
@@ -33,8 +42,9 @@ namespace {
 
 constexpr int kWidth = 480;
 constexpr int kHeight = 800;
-constexpr int kWarmUpFrames = 100;
+constexpr int kRegionSide = 64;
 const QString kPassword = QStringLiteral("bench");
+const QString kSkin = QStringLiteral("Bench");
 
 using Clock = std::chrono::steady_clock;
 
@@ -71,12 +81,13 @@ public:
     }
 };
 
-// The view's screen image, noting when each frame is handed over: the receiver pastes a frame as
-// soon as its last byte has been fed in.
+// The view's screen image, noting when each region is handed over (the receiver pastes a region as
+// soon as its last byte has been fed in) and keeping the first whole-frame JPEGs for the decode loop.
 class TimedSurface : public ScreenSink {
 public:
     explicit TimedSurface(ScreenSurface& surface) : surface_(surface) {}
     std::vector<Clock::time_point> unpainted;
+    std::vector<std::vector<uint8_t>> wholeFrames;
     int pasted = 0;
 
     void Recreate(int width, int height, int rotation) override
@@ -87,7 +98,11 @@ public:
     {
         unpainted.push_back(Clock::now());
         ++pasted;
-        return surface_.Paste(jpeg, x, y, rotation);
+        const QRect placed = surface_.Paste(jpeg, x, y, rotation);
+        if (placed.width() * placed.height() == kWidth * kHeight && wholeFrames.size() < 8) {
+            wholeFrames.emplace_back(jpeg.begin(), jpeg.end());
+        }
+        return placed;
     }
 
 private:
@@ -108,9 +123,9 @@ public:
     {
         const wire::DeviceInfo& d = DeviceState.device;
         view_.SetDeviceScreen(d.width, d.height, d.orientation);
-        view_.update();
+        view_.InvalidateScreenArea();
     }
-    void ScreenAreaChanged() override { view_.InvalidateScreenArea(); }
+    void ScreenAreaChanged(const QRect& changed) override { view_.InvalidateScreenArea(changed); }
     void ReplyStored(LinkReply, uint32_t) override {}
     void SmsArrived(const QString&, const QString&, const uint32_t (&)[2]) override {}
     void DisconnectWanted() override
@@ -146,6 +161,39 @@ int Fail(const char* what)
     return 1;
 }
 
+// A handset of our own around a 480 × 800 screen: 560 × 960, the screen at (40, 80).
+void WriteBenchSkin(const TempAppFolder& folder)
+{
+    QImage skin(560, 960, QImage::Format_ARGB32);
+    skin.fill(Qt::transparent);
+    QPainter p(&skin);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(48, 52, 60));
+    p.setPen(QPen(QColor(120, 126, 136), 3));
+    p.drawRoundedRect(QRectF(2, 2, 556, 956), 48, 48);
+    p.fillRect(QRect(40, 80, kWidth, kHeight), Qt::black);
+    p.end();
+    QDir().mkpath(folder.File(QStringLiteral("DevSkin/") + kSkin));
+    skin.save(folder.File(QStringLiteral("DevSkin/%1/Skin.png").arg(kSkin)));
+    folder.Write(QStringLiteral("DevSkin/%1/config.ini").arg(kSkin),
+                 Utf16(QStringLiteral("[Setting]\r\nScreen=40,80,520,880\r\nDeviceWidth=560\r\nDeviceHeight=960\r\n")));
+}
+
+struct Row {
+    float zoom;
+    bool skin;
+    int rotation;
+    bool whole;
+};
+
+struct Result {
+    double median = 0;  // one at a time
+    double p90 = 0;
+    double perSecond = 0;  // streamed
+    double cpu = 0;
+    double paintsPerRegion = 0;
+};
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -154,11 +202,13 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     BenchApplication app(argc, argv);
-    const int frames = argc > 1 ? std::max(kWarmUpFrames + 1, QString::fromLocal8Bit(argv[1]).toInt()) : 2400;
+    const int wholeFrames = argc > 1 ? std::max(20, QString::fromLocal8Bit(argv[1]).toInt()) : 300;
+    const int regions = argc > 2 ? std::max(20, QString::fromLocal8Bit(argv[2]).toInt()) : 2000;
 
     TempAppFolder folder;
+    WriteBenchSkin(folder);
     ResetSettings();
-    // The white stand-in skin of the device's own size at 100 %: the screen is painted 1:1.
+    AppSettings.Device = kSkin;
     AppSettings.HideSkin = true;
     AppSettings.LastPpcWidth = kWidth;
     AppSettings.LastPpcHeight = kHeight;
@@ -166,7 +216,7 @@ int main(int argc, char* argv[])
     AppSettings.TransJpqQuality = 85;
 
     COrvantaView view;
-    view.resize(kWidth + 2 * kStandardMarginX, kHeight + 2 * kStandardMarginY);
+    view.resize(FrameSizeForSkin({}));
     view.show();
     app.view = &view;
     if (!WaitUntil([&view] { return view.windowHandle() && view.windowHandle()->isExposed(); }, 5000)) {
@@ -197,59 +247,144 @@ int main(int argc, char* argv[])
         !WaitUntil([&surface] { return surface.pasted > 0; }, 5000)) {
         return Fail("no connection with the simulated device");
     }
-    WaitUntil([] { return false; }, 300);  // the first frames settle
-    surface.unpainted.clear();
+    // The regular screen stops; only the streams below reach the PC.
+    device.Control(QStringLiteral("silence on"));
+    device.WaitFor(QStringLiteral("ok silence"));
+    WaitUntil([] { return false; }, 300);
 
     std::vector<double> latencies;
-    latencies.reserve(static_cast<std::size_t>(frames));
-    int counted = 0;
+    int warmUp = 0;
     int painted = 0;
     int paints = 0;
     Clock::time_point firstPaste;
     Clock::time_point lastPaint;
     double cpuStart = 0;
-    const int before = surface.pasted;
     app.painted = [&] {
         const Clock::time_point now = Clock::now();
-        if (painted >= kWarmUpFrames && !surface.unpainted.empty()) {
+        if (painted >= warmUp && !surface.unpainted.empty()) {
             ++paints;
         }
         for (const Clock::time_point pastedAt : surface.unpainted) {
             const int index = painted++;
-            if (index == kWarmUpFrames) {
+            if (index == warmUp) {
                 firstPaste = pastedAt;
                 cpuStart = CpuMilliseconds();
             }
-            if (index >= kWarmUpFrames) {
+            if (index >= warmUp) {
                 latencies.push_back(Milliseconds(now - pastedAt));
-                ++counted;
                 lastPaint = now;
             }
         }
         surface.unpainted.clear();
     };
-    device.Control(QStringLiteral("stream %1").arg(frames));
-    if (!WaitUntil([&] { return painted >= frames; }, 600000)) {
-        return Fail("the stream broke off");
-    }
-    const double cpu = CpuMilliseconds() - cpuStart;
-    if (surface.pasted - before < frames) {
-        return Fail("frames went missing");
-    }
 
-    std::sort(latencies.begin(), latencies.end());
     const auto percentile = [&latencies](double p) {
         return latencies[static_cast<std::size_t>(p * static_cast<double>(latencies.size() - 1))];
     };
-    const double seconds = Milliseconds(lastPaint - firstPaste) / 1000.0;
-    std::printf("e2e_bench: %d whole %dx%d frames at quality 85 (the first %d not counted)\n", frames, kWidth,
-                kHeight, kWarmUpFrames);
-    std::printf("frames per second:                 %.1f\n", counted / seconds);
-    std::printf("last byte to end of paint, median: %.2f ms (10th %.2f, 90th %.2f, 99th %.2f)\n",
-                percentile(0.5), percentile(0.1), percentile(0.9), percentile(0.99));
-    std::printf("PC CPU time per frame:             %.2f ms (user + system)\n", cpu / counted);
-    std::printf("paints per second:                 %.1f (%.2f frames per paint)\n", paints / seconds,
-                static_cast<double>(counted) / std::max(1, paints));
+    const auto measure = [&](const Row& row, Result& result) {
+        AppSettings.Zoom = row.zoom;
+        AppSettings.HideSkin = !row.skin;
+        AppSettings.Rotation = row.rotation;
+        view.SetZoom(row.zoom);
+        view.resize(FrameSizeForSkin({}));
+        view.LoadSkin();
+        WaitUntil([] { return false; }, 200);
+        const QString side = row.whole ? QString() : QStringLiteral(" %1").arg(kRegionSide);
+        const int count = row.whole ? wholeFrames : regions;
+
+        // One at a time.
+        const int single = std::max(10, count / 5);
+        warmUp = single / 10;
+        painted = 0;
+        latencies.clear();
+        surface.unpainted.clear();
+        for (int i = 0; i < single; ++i) {
+            device.Control(QStringLiteral("stream 1") + side);
+            if (!WaitUntil([&] { return painted > i; }, 10000)) {
+                return false;
+            }
+        }
+        std::sort(latencies.begin(), latencies.end());
+        result.median = percentile(0.5);
+        result.p90 = percentile(0.9);
+
+        // Streamed.
+        warmUp = count / 10;
+        painted = 0;
+        paints = 0;
+        latencies.clear();
+        surface.unpainted.clear();
+        const int before = surface.pasted;
+        device.Control(QStringLiteral("stream %1").arg(count) + side);
+        if (!WaitUntil([&] { return painted >= count; }, 600000)) {
+            return false;
+        }
+        const double cpu = CpuMilliseconds() - cpuStart;
+        if (surface.pasted - before < count || latencies.empty()) {
+            return false;
+        }
+        const double counted = static_cast<double>(latencies.size());
+        result.perSecond = counted / std::max(1e-9, Milliseconds(lastPaint - firstPaste) / 1000.0);
+        result.cpu = cpu / counted;
+        result.paintsPerRegion = paints / counted;
+        return true;
+    };
+
+    // The first row also collects the whole-frame JPEGs for the decode loop.
+    std::vector<Row> rows;
+    for (const bool whole : {true, false}) {
+        for (const float zoom : {1.0f, 2.0f, 3.0f}) {
+            for (const bool skin : {false, true}) {
+                for (const int rotation : {0, 1}) {
+                    rows.push_back({zoom, skin, rotation, whole});
+                }
+            }
+        }
+    }
+    // Raw decode of the same whole-frame JPEGs into a screen image of their size, measured right
+    // after the first row (whole frames at 100 %) so that both meet the same machine load.
+    const auto decodeRate = [&surface] {
+        JpegRegionDecoder decoder;
+        Image24 target;
+        target.Create(kWidth, kHeight);
+        constexpr int kDecodes = 400;
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < kDecodes; ++i) {
+            decoder.DecodeInto(surface.wholeFrames[static_cast<std::size_t>(i) % surface.wholeFrames.size()],
+                               target, 0, 0, 0);
+        }
+        return kDecodes / (Milliseconds(Clock::now() - start) / 1000.0);
+    };
+    double decodePerSecond = 0;
+    std::vector<Result> results(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!measure(rows[i], results[i])) {
+            return Fail("the stream broke off");
+        }
+        if (i == 0) {
+            if (surface.wholeFrames.empty()) {
+                return Fail("no whole frames were kept");
+            }
+            decodePerSecond = decodeRate();
+        }
+    }
+
+    std::printf("e2e_bench: %dx%d at quality 85; %d whole frames or %d regions of %dx%d per row (a tenth warms up)\n",
+                kWidth, kHeight, wholeFrames, regions, kRegionSide, kRegionSide);
+    std::printf("raw decode of the same whole frames: %.1f frames/s\n\n", decodePerSecond);
+    std::printf("| regions | zoom | skin | rotation | one at a time: last byte to painted, median | 90th | "
+                "streamed: per second | CPU per region | paints per region |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        const Result& m = results[i];
+        std::printf("| %s | %d %% | %s | %d | %.2f ms | %.2f ms | %.1f | %.2f ms | %.2f |\n",
+                    r.whole ? "whole 480x800" : "64x64", static_cast<int>(r.zoom * 100 + 0.5f),
+                    r.skin ? "shown" : "hidden", r.rotation, m.median, m.p90, m.perSecond, m.cpu,
+                    m.paintsPerRegion);
+    }
+    std::printf("\nwhole frames at 100 %% (skin hidden, rotation 0) / raw decode: %.0f %%\n",
+                100.0 * results[0].perSecond / decodePerSecond);
     client.finished = true;
     SendDisconnect(true);
     device.WaitForExit(2000);

@@ -24,7 +24,7 @@ public:
     int64_t frames = 0;
     void ConnectionStarted() override {}
     void ScreenImageReplaced() override {}
-    void ScreenAreaChanged() override { ++frames; }
+    void ScreenAreaChanged(const QRect&) override { ++frames; }
     void ReplyStored(LinkReply, uint32_t) override {}
     void SmsArrived(const QString&, const QString&, const uint32_t (&)[2]) override {}
     void DisconnectWanted() override {}

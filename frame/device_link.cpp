@@ -268,12 +268,12 @@ void CDeviceLink::ScreenImageReplaced()
 {
     const wire::DeviceInfo& device = DeviceState.device;
     view_.SetDeviceScreen(device.width, device.height, device.orientation);
-    view_.update();
+    view_.InvalidateScreenArea();
 }
 
-void CDeviceLink::ScreenAreaChanged()
+void CDeviceLink::ScreenAreaChanged(const QRect& changed)
 {
-    view_.InvalidateScreenArea();
+    view_.InvalidateScreenArea(changed);
 }
 
 void CDeviceLink::ReplyStored(LinkReply reply, uint32_t detail)

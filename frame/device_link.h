@@ -48,7 +48,7 @@ public:
     // and run after the receiver's dispatch has returned, in the order asked for.
     void ConnectionStarted() override;
     void ScreenImageReplaced() override;
-    void ScreenAreaChanged() override;
+    void ScreenAreaChanged(const QRect& changed) override;
     void ReplyStored(LinkReply reply, uint32_t detail) override;
     void SmsArrived(const QString& sender, const QString& text, const uint32_t (&receiveTime)[2]) override;
     void DisconnectWanted() override;

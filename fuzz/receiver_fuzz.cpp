@@ -18,7 +18,7 @@ class QuietClient : public ReceiverClient {
 public:
     void ConnectionStarted() override {}
     void ScreenImageReplaced() override {}
-    void ScreenAreaChanged() override {}
+    void ScreenAreaChanged(const QRect&) override {}
     void ReplyStored(LinkReply, uint32_t) override {}
     void SmsArrived(const QString&, const QString&, const uint32_t (&)[2]) override {}
     void DisconnectWanted() override {}

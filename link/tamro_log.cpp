@@ -82,10 +82,11 @@ bool CTamroLog::Dump()
     if (dumped_)
         return false;
     dumped_ = true;
-    const QString text = ReportLocked();
     CreateFolderTree(AppFolder());
     QFile file(AppFolder() + QStringLiteral("ErrorLog.txt"));
+    // The report is only written out when the file can be had.
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const QString text = ReportLocked();
         // UTF-16LE code units as they lie in memory on this little-endian host, no byte-order mark.
         file.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     }

@@ -397,15 +397,15 @@ void DeviceAgent::SendFrame()
     Send(agent::ScreenFrameMessage(header, jpeg), wire::reply::ScreenFrame);
 }
 
-void DeviceAgent::StartStream(int count)
+void DeviceAgent::StartStream(int count, int side)
 {
     if (!data_ || !streaming_ || count <= 0 || streamLeft_ > 0) {
         emit report(QStringLiteral("error no stream"));
         return;
     }
     frameTimer_.stop();
-    // A few different whole screens, encoded before the stream starts, so that the stream runs as
-    // fast as the PC takes it rather than as fast as this side encodes.
+    // A few different whole screens or regions, encoded before the stream starts, so that the
+    // stream runs as fast as the PC takes it rather than as fast as this side encodes.
     constexpr int kDistinctFrames = 8;
     streamFrames_.clear();
     const QRect whole(0, 0, screen_.Width(), screen_.Height());
@@ -413,13 +413,22 @@ void DeviceAgent::StartStream(int count)
         content_.note = QStringLiteral("Stream frame %1").arg(i + 1);
         content_.now = QDateTime::currentDateTime().addSecs(i);
         screen_.Render(content_);
-        const std::span<const uint8_t> jpeg = screen_.Encode(whole, quality_);
+        QRect area = whole;
+        if (side > 0) {
+            const QSize size(std::min(side, whole.width()), std::min(side, whole.height()));
+            area = QRect(QPoint((i * 131) % (whole.width() - size.width() + 1),
+                               (i * 197) % (whole.height() - size.height() + 1)),
+                         size);
+        }
+        const std::span<const uint8_t> jpeg = screen_.Encode(area, quality_);
         if (jpeg.empty() || jpeg.size() > wire::kMaxJpegSize) {
             emit report(QStringLiteral("error no stream"));
             frameTimer_.start();
             return;
         }
         wire::ScreenFrameHeader header{};
+        header.x = static_cast<uint32_t>(area.left());
+        header.y = static_cast<uint32_t>(screen_.Height() - 1 - area.bottom());
         header.orientation = screen_.Orientation();
         header.width = static_cast<int16_t>(screen_.Width());
         header.height = static_cast<int16_t>(screen_.Height());
@@ -499,7 +508,8 @@ QString DeviceAgent::HelpText()
         "tasks-fail CODE             the following task lists fail with CODE (0: they work)\n"
         "tasks                       report the device's processes (name:process id)\n"
         "task-churn MS               a program starts or closes every MS ms (0: never)\n"
-        "stream COUNT                send COUNT whole screens back to back, as fast as the PC reads\n"
+        "stream COUNT [SIDE]         send COUNT whole screens (or SIDE x SIDE regions) back to back,\n"
+        "                            as fast as the PC reads\n"
         "quit                        exit\n");
 }
 
@@ -562,7 +572,7 @@ void DeviceAgent::Control(const QString& line)
         if (arg.toInt() > 0)
             churnTimer_.start(arg.toInt());
     } else if (command == u"stream") {
-        StartStream(arg.toInt());
+        StartStream(arg.toInt(), words.value(2).toInt());
         return;
     } else if (command == u"quit") {
         CloseData();

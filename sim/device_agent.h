@@ -66,7 +66,8 @@ private:
     void OnDataClosed();
     void HandleRequest(uint32_t type, const QByteArray& payload);
     void SendFrame();
-    void StartStream(int count);
+    // side 0: whole screens; else square regions of that side spread over the screen.
+    void StartStream(int count, int side);
     void StreamNext();
     void Send(const QByteArray& message, uint32_t type);
     void CloseData();
@@ -87,7 +88,8 @@ private:
     QTimer frameTimer_;
     QTimer keepAliveTimer_;
     bool silent_ = false;
-    // "stream COUNT": whole screens back to back, each sent once the previous one has left.
+    // "stream COUNT [SIDE]": whole screens (or regions) back to back, each sent once the previous
+    // one has left.
     std::vector<QByteArray> streamFrames_;
     int streamLeft_ = 0;
     int streamCount_ = 0;

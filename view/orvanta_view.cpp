@@ -138,7 +138,9 @@ bool COrvantaView::LoadSkin()
             return false;
         }
         overlay_.fill(Qt::transparent);
+        overlayUsed_ = {};
         drawing_.Abandon();
+        wholeScreenStale_ = true;
 
         QPainter painter(&backBuffer_);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -217,7 +219,66 @@ void COrvantaView::SetZoom(float zoom)
 
 void COrvantaView::InvalidateScreenArea()
 {
+    wholeScreenStale_ = true;
     update(ScreenRectInView());
+}
+
+void COrvantaView::InvalidateScreenArea(const QRect& imageArea)
+{
+    if (imageArea.isEmpty()) {
+        return;
+    }
+    QSize imageSize;
+    {
+        std::lock_guard lock(surface_.RenderLock());
+        imageSize = surface_.Image().Size();
+    }
+    staleScreen_ |= imageArea;
+    update(ViewAreaOfImage(imageArea, imageSize, ScreenRectInView()));
+}
+
+void COrvantaView::PaintStaleScreen()
+{
+    // Scattered regions are drawn one by one; very many at once, as their bounding rectangle.
+    constexpr int kMostParts = 16;
+    const Image24& image = surface_.Image();
+    const QRect whole(QPoint(0, 0), image.Size());
+    QRegion stale = wholeScreenStale_ ? QRegion(whole) : staleScreen_ & whole;
+    wholeScreenStale_ = false;
+    staleScreen_ = {};
+    if (image.IsNull() || backBuffer_.isNull() || stale.isEmpty()) {
+        return;
+    }
+    if (stale.rectCount() > kMostParts) {
+        stale = stale.boundingRect();
+    }
+    QPainter buffer(&backBuffer_);
+    const QRect screen = ScreenRectInView();
+    for (const QRect& area : stale) {
+        PaintScreenPart(buffer, image, area, screen);
+    }
+}
+
+void COrvantaView::PaintScreenPart(QPainter& buffer, const Image24& image, const QRect& area, const QRect& screen)
+{
+    if (area == QRect(QPoint(0, 0), image.Size())) {
+        image.DrawScaled(buffer, screen, Smoothing::Smooth);
+        return;
+    }
+    // The changed part with the neighbours the filter reads, mapped exactly as the whole image
+    // would be, and clipped to the view pixels that the change reaches.
+    buffer.save();
+    const QRect source = ImageAreaToDraw(area, image.Size(), screen);
+    const double sx = static_cast<double>(screen.width()) / image.Width();
+    const double sy = static_cast<double>(screen.height()) / image.Height();
+    const QRectF target(screen.left() + source.left() * sx, screen.top() + source.top() * sy,
+                        source.width() * sx, source.height() * sy);
+    const QImage part(image.Row(source.top()) + static_cast<std::ptrdiff_t>(source.left()) * 3, source.width(),
+                      source.height(), image.Stride(), QImage::Format_RGB888);
+    buffer.setClipRect(ViewAreaOfImage(area, image.Size(), screen));
+    buffer.setRenderHint(QPainter::SmoothPixmapTransform);
+    buffer.drawImage(target, part);
+    buffer.restore();
 }
 
 QRect COrvantaView::ConnectButtonRect() const
@@ -381,6 +442,7 @@ void COrvantaView::DrawStep(Step step)
         changed = step();
     }
     if (!changed.isEmpty()) {
+        overlayUsed_ |= changed;
         update(changed);
     }
 }
@@ -400,16 +462,16 @@ void COrvantaView::paintEvent(QPaintEvent* event)
     }
     if (connected_) {
         std::lock_guard lock(surface_.RenderLock());
-        const Image24& screen = surface_.Image();
-        if (!screen.IsNull() && !backBuffer_.isNull()) {
-            QPainter buffer(&backBuffer_);
-            screen.DrawScaled(buffer, ScreenRectInView(), Smoothing::Smooth);
-        }
+        PaintStaleScreen();
     }
     QPainter painter(this);
     const QRect area = event->rect();
     painter.drawImage(area, backBuffer_, area);
-    painter.drawImage(area, overlay_, area);
+    // Blending the whole transparent overlay would cost as much as the screen itself.
+    const QRect drawn = area & overlayUsed_;
+    if (!drawn.isEmpty()) {
+        painter.drawImage(drawn, overlay_, drawn);
+    }
     drawing_.PaintRubberBand(painter, skinRegion_);
 }
 

@@ -79,6 +79,36 @@ QPoint ViewToDevicePoint(QPoint view, QSize device, const SettingsRecord& s)
     return {Truncated((fx - l) / sx), Truncated((fy - t) / sy)};
 }
 
+QRect ViewAreaOfImage(const QRect& area, QSize imageSize, const QRect& screen)
+{
+    const QRect image(QPoint(0, 0), imageSize);
+    const QRect grown = area.adjusted(-1, -1, 1, 1) & image;
+    if (grown.isEmpty() || screen.isEmpty())
+        return {};
+    const double sx = static_cast<double>(screen.width()) / imageSize.width();
+    const double sy = static_cast<double>(screen.height()) / imageSize.height();
+    const int left = screen.left() + static_cast<int>(std::floor(grown.left() * sx)) - 1;
+    const int top = screen.top() + static_cast<int>(std::floor(grown.top() * sy)) - 1;
+    const int right = screen.left() + static_cast<int>(std::ceil((grown.right() + 1) * sx)) + 1;
+    const int bottom = screen.top() + static_cast<int>(std::ceil((grown.bottom() + 1) * sy)) + 1;
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & screen;
+}
+
+QRect ImageAreaToDraw(const QRect& area, QSize imageSize, const QRect& screen)
+{
+    const QRect view = ViewAreaOfImage(area, imageSize, screen);
+    if (view.isEmpty())
+        return {};
+    // The view area back in image pixels, and three more for the filter's neighbours.
+    const double sx = static_cast<double>(imageSize.width()) / screen.width();
+    const double sy = static_cast<double>(imageSize.height()) / screen.height();
+    const int left = static_cast<int>(std::floor((view.left() - screen.left()) * sx)) - 3;
+    const int top = static_cast<int>(std::floor((view.top() - screen.top()) * sy)) - 3;
+    const int right = static_cast<int>(std::ceil((view.right() + 1 - screen.left()) * sx)) + 3;
+    const int bottom = static_cast<int>(std::ceil((view.bottom() + 1 - screen.top()) * sy)) + 3;
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & QRect(QPoint(0, 0), imageSize);
+}
+
 QSize FrameSizeAtZoom(QSize nonClient, float zoom, const SettingsRecord& s)
 {
     const int width = Zoomed(s.DeviceWidth, zoom) + 2 * kStandardMarginX + nonClient.width();

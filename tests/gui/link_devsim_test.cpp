@@ -40,7 +40,7 @@ public:
 
     void ConnectionStarted() override { events << QStringLiteral("started"); }
     void ScreenImageReplaced() override { events << QStringLiteral("replaced"); }
-    void ScreenAreaChanged() override { ++areaChanges; }
+    void ScreenAreaChanged(const QRect&) override { ++areaChanges; }
     void ReplyStored(LinkReply reply, uint32_t detail) override
     {
         events << QStringLiteral("reply %1 %2").arg(static_cast<int>(reply)).arg(detail);

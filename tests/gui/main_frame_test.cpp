@@ -209,6 +209,68 @@ private slots:
         QVERIFY(shown.pixelColor(zoomed.topLeft() - QPoint(3, 3)) != QColor(250, 200, 0));
     }
 
+    // A changed region is brought into the back buffer alone, and looks exactly as a paint of the
+    // whole image would show it, at every zoom and turn.
+    void changedRegionPaintsOnlyItsArea()
+    {
+        Open(true);
+        QImage device(240, 320, QImage::Format_RGB888);
+        for (int y = 0; y < device.height(); ++y)
+            for (int x = 0; x < device.width(); ++x)
+                device.setPixelColor(x, y, QColor((x * 7) % 256, (y * 5) % 256, ((x + y) * 3) % 256));
+        View()->SetConnected(true);
+        View()->SetScreenImage(device);
+        const auto differs = [](const QImage& a, const QImage& b, const QRect& where) {
+            int worst = 0;
+            for (int y = where.top(); y <= where.bottom(); ++y)
+                for (int x = where.left(); x <= where.right(); ++x) {
+                    const QColor p = a.pixelColor(x, y);
+                    const QColor q = b.pixelColor(x, y);
+                    worst = std::max({worst, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                      std::abs(p.blue() - q.blue())});
+                }
+            return worst;
+        };
+        int round = 0;
+        for (const int rotation : {cmd::kPortrait, cmd::kLandscapeCw}) {
+            for (const int zoom : {0, 2, 5, 7}) {
+                // Each round paints colours the screen does not show yet.
+                const auto green = static_cast<uint8_t>(round++ % 2 == 0 ? 20 : 235);
+                Commands().Execute(rotation);
+                Commands().Execute(cmd::kZoomStep[zoom]);
+                QCoreApplication::processEvents();
+                const QString at = QStringLiteral("turn %1 zoom %2").arg(rotation).arg(zoom);
+                const QRect changed(37, 53, 21, 16);
+                const QRect elsewhere(150, 200, 20, 20);
+                QSize imageSize;
+                {
+                    std::lock_guard lock(View()->Surface().RenderLock());
+                    Image24& image = View()->Surface().Image();
+                    imageSize = image.Size();
+                    for (const QRect& r : {changed, elsewhere})
+                        for (int y = r.top(); y <= r.bottom(); ++y)
+                            for (int x = r.left(); x <= r.right(); ++x)
+                                image.SetPixel(x, y, {static_cast<uint8_t>(255 - x), green, static_cast<uint8_t>(y)});
+                }
+                const QImage before = View()->BackBuffer();
+                View()->InvalidateScreenArea(changed);
+                QCoreApplication::processEvents();
+                const QImage partial = View()->BackBuffer();
+                View()->InvalidateScreenArea();
+                QCoreApplication::processEvents();
+                const QImage whole = View()->BackBuffer();
+                const QRect screen = ScreenRectInView();
+                const QRect reach = ViewAreaOfImage(changed, imageSize, screen);
+                // Inside its reach the region is as the whole paint shows it; the other change
+                // waits for its own invalidation.
+                QVERIFY2(differs(partial, whole, reach) <= 2, qPrintable(at));
+                QVERIFY2(differs(partial, before, ViewAreaOfImage(elsewhere, imageSize, screen)) == 0, qPrintable(at));
+                QVERIFY2(differs(partial, whole, ViewAreaOfImage(elsewhere, imageSize, screen)) > 50, qPrintable(at));
+                QVERIFY2(differs(before, whole, reach) > 50, qPrintable(at));
+            }
+        }
+    }
+
     void deviceOrientationTurnsTheSkinAtTheNextPaint_data()
     {
         QTest::addColumn<int>("orientation");

@@ -21,7 +21,7 @@ public:
 
     void ConnectionStarted() override { events << QStringLiteral("started"); }
     void ScreenImageReplaced() override { events << QStringLiteral("replaced"); }
-    void ScreenAreaChanged() override { events << QStringLiteral("area"); }
+    void ScreenAreaChanged(const QRect&) override { events << QStringLiteral("area"); }
     void ReplyStored(LinkReply reply, uint32_t detail) override
     {
         events << QStringLiteral("reply %1 %2").arg(static_cast<int>(reply)).arg(detail);

@@ -13,6 +13,7 @@
 #include "platform/message_box.h"
 #include "platform/socket_errors.h"
 #include "platform/ui_queue.h"
+#include "tools/pop_dlg_sms.h"
 #include "tools/transfer_commands.h"
 #include "view/orvanta_view.h"
 #include "view/view_geometry.h"
@@ -28,7 +29,6 @@ int g_silenceInterval = 30000;
 constexpr int kRearmInterval = 3000;
 constexpr int kStatusLeft = 10;
 constexpr int kProgressMaxWidth = 200;
-constexpr int kProgressHeight = 22;
 
 QString Text(const char* key)
 {
@@ -247,7 +247,7 @@ void CDeviceLink::ShowProgress(int percent)
         progress_->setRange(0, 100);
         progress_->setTextVisible(false);
         QStatusBar* bar = frame_.statusBar();
-        progress_->setFixedSize(std::min(bar->width() / 2, kProgressMaxWidth), kProgressHeight);
+        progress_->setFixedSize(std::min(bar->width() / 2, kProgressMaxWidth), CMainFrame::kStatusElementHeight);
         bar->addWidget(progress_);
     }
     progress_->setValue(percent);
@@ -331,9 +331,15 @@ void CDeviceLink::ReplyStored(LinkReply reply, uint32_t detail)
     QueueToUi(this, [this, reply, detail] { frame_.DeviceReply(reply, detail); });
 }
 
-void CDeviceLink::SmsArrived(const QString&, const QString&, const uint32_t (&)[2])
+void CDeviceLink::SmsArrived(const QString& sender, const QString& text, const uint32_t (&receiveTime)[2])
 {
-    // The incoming-SMS popup is not part of this build yet.
+    IncomingSms sms;
+    sms.sender = sender;
+    sms.text = text;
+    sms.receiveTime[0] = receiveTime[0];
+    sms.receiveTime[1] = receiveTime[1];
+    // Kept until a popup can show it; never shown from inside the receiver's dispatch.
+    frame_.SmsPopups().Add(sms);
 }
 
 void CDeviceLink::DisconnectWanted()

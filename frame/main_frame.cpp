@@ -17,7 +17,9 @@
 #include "platform/message_box.h"
 #include "platform/ui_queue.h"
 #include "tools/dlg_device_files.h"
+#include "tools/dlg_send_sms.h"
 #include "tools/dlg_task.h"
+#include "tools/pop_dlg_sms.h"
 #include "tools/transfer_commands.h"
 #include "view/dlg_vcam_setting.h"
 #include "view/orvanta_view.h"
@@ -74,6 +76,12 @@ CMainFrame::CMainFrame(QWidget* parent)
     setCentralWidget(view_);
     view_->setFocus();
     device_ = new CDeviceLink(*this, *view_);
+    SmsPopupHooks popupHooks;
+    popupHooks.reply = [this](const QString& quoted, const QString& sender) {
+        return ShowSmsComposer(quoted, sender, true);
+    };
+    popupHooks.command = [this](int id) { commands_->Execute(id); };
+    smsPopups_ = new CSmsPopups(this, popupHooks);
 
     DefineCommands();
     BuildRibbon();
@@ -86,6 +94,8 @@ CMainFrame::CMainFrame(QWidget* parent)
     view_->SetConnectHandler([this] { commands_->Execute(cmd::kConnect); });
     view_->SetDropHandler([this](const QStringList& files) { TransferDroppedFiles(this, files); });
     connect(view_, &COrvantaView::SkinLoaded, this, &CMainFrame::ApplyFramelessShape);
+    // A new skin, turn or look can make the zoom too large for the screen.
+    connect(view_, &COrvantaView::SkinLoaded, this, &CMainFrame::StepDownToFit, Qt::QueuedConnection);
     if (AppSettings.AlwaysOnTop) {
         setWindowFlag(Qt::WindowStaysOnTopHint);
     }
@@ -110,6 +120,23 @@ CMainFrame::CMainFrame(QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::ShowSmsComposer(const QString& quoted, const QString& recipients, bool reply)
+{
+    if (DeviceState.device.smsCapable == 0) {
+        ShowInfo(nullptr, Text("IDS_SENDSMS_NOSUPPORT"));
+        return false;
+    }
+    if (!smsComposer_) {
+        smsComposer_ = std::make_unique<CDlgSendSMS>();
+    }
+    if (reply) {
+        smsComposer_->ShowReply(quoted, recipients);
+    } else {
+        smsComposer_->ShowNew();
+    }
+    return true;
+}
 
 bool CMainFrame::IsConnected() const
 {
@@ -137,13 +164,15 @@ void CMainFrame::DefineCommands()
     for (int id :
          {cmd::kPrint, cmd::kQuickPrint, cmd::kPrintSetup, cmd::kPrintPreview, cmd::kTips,
           cmd::kAbout, cmd::kBackdrop,
-          cmd::kSystemInfo, cmd::kSms, cmd::kCaptureClipboard,
+          cmd::kSystemInfo, cmd::kCaptureClipboard,
           cmd::kCaptureFile, cmd::kCapturePrint}) {
         t.Define(id, {}, never);
     }
     t.Define(
         cmd::kTaskList, [this] { ShowTaskList(); }, connected);
     t.Define(cmd::kResetMenu, {}, connected);
+    t.Define(
+        cmd::kSms, [this] { ShowSmsComposer({}, {}, false); }, connected);
     t.Define(
         cmd::kTransferImages, [this] { SendPicturesCommand(this); }, connected);
     t.Define(
@@ -237,13 +266,15 @@ void CMainFrame::DefineCommands()
 
     for (int i = 0; i < 8; ++i) {
         t.Define(
-            cmd::kZoomStep[i], [this, i] { SetZoomIndex(i); }, {}, [this, i] { return zoomIndex_ == i; });
+            cmd::kZoomStep[i], [this, i] { SetZoomIndex(i); }, [this, i] { return ZoomFits(i); },
+            [this, i] { return zoomIndex_ == i; });
     }
     t.Define(
         cmd::kZoomOut, [this] { SetZoomIndex(zoomIndex_ - 1); }, [this] { return zoomIndex_ > 0; });
     t.Define(
-        cmd::kZoomIn, [this] { SetZoomIndex(zoomIndex_ + 1); }, [this] { return zoomIndex_ < 7; });
-    t.Define(cmd::kZoomNext, [this] { SetZoomIndex((zoomIndex_ + 1) % 8); });
+        cmd::kZoomIn, [this] { SetZoomIndex(zoomIndex_ + 1); },
+        [this] { return zoomIndex_ < 7 && ZoomFits(zoomIndex_ + 1); });
+    t.Define(cmd::kZoomNext, [this] { SetZoomIndex(ZoomFits((zoomIndex_ + 1) % 8) ? (zoomIndex_ + 1) % 8 : 0); });
     t.Define(cmd::kZoom100, [this] { SetZoomIndex(kDefaultZoomIndex); });
 
     const int rotations[] = {cmd::kPortrait, cmd::kLandscapeCw, cmd::kLandscapeCcw};
@@ -261,7 +292,8 @@ void CMainFrame::DefineCommands()
         {}, [] { return !AppSettings.HideSkin; });
     t.Define(cmd::kFrameless, [this] { ToggleFrameless(); });
     t.Define(kSkinManagerCommand, [] {
-        QDesktopServices::openUrl(SkinManagerUrl(QString(), AppSettings.Vendor, SystemLocaleId()));
+        QDesktopServices::openUrl(
+            SkinManagerUrl(wire::ReadText(DeviceState.device.oem), AppSettings.Vendor, SystemLocaleId()));
     });
     for (int look = kFirstLook; look <= kLastLook; ++look) {
         t.Define(
@@ -400,8 +432,10 @@ void CMainFrame::BuildRibbon()
               act(cmd::kCameraStartDevice, "IDS_RIBBON_PANEL_APP_CAMERA_PPCSTART", Glyph::Skin), nullptr,
               act(cmd::kCameraSettings, "IDS_RIBBON_PANEL_APP_CAMERA_SET", Glyph::Settings),
               act(cmd::kCameraHelp, "IDS_RIBBON_PANEL_APP_CAMERA_HELP", Glyph::Help)});
-    apps->AddMenuButton(act(cmd::kCameraSettings, "IDS_RIBBON_PANEL_APP_CAMERA", Glyph::Camera),
-                        GlyphIcon(Glyph::Camera), camera, true, RibbonSize::Large);
+    // The button only opens its menu, whose camera options work with or without a device; the
+    // settings command inside keeps its own rule.
+    apps->AddMenuButton(new QAction(Text("IDS_RIBBON_PANEL_APP_CAMERA"), this), GlyphIcon(Glyph::Camera), camera,
+                        true, RibbonSize::Large);
     RibbonPanel* system = home->AddPanel(Text("IDS_RIBBON_PANEL_SYSTEM"));
     system->AddButton(act(cmd::kTaskList, "IDS_RIBBON_PANEL_SYSTEM_TASK", Glyph::Tasks),
                       GlyphIcon(Glyph::Tasks), RibbonSize::Large);
@@ -524,6 +558,8 @@ void CMainFrame::BuildStatusBar()
     link_->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(kMakerWebSite, QUrl(kMakerWebSite).host()));
     link_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     connect(link_, &QLabel::linkActivated, this, [this] { commands_->Execute(cmd::kWebLink); });
+    // As tall as the progress element of a connection attempt, so the bar keeps its height with it.
+    link_->setMinimumHeight(kStatusElementHeight);
     statusBar()->addPermanentWidget(link_);
     statusBar()->setSizeGripEnabled(false);
 }
@@ -578,7 +614,12 @@ void CMainFrame::BuildAccelerators()
         {Qt::CTRL | Qt::Key_C, cmd::kCaptureClipboard},
         {Qt::CTRL | Qt::Key_D, cmd::kCaptureFile},
         {Qt::CTRL | Qt::Key_Minus, cmd::kZoomOut},
+        {Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Minus, cmd::kZoomOut},
+        // Plus is Shift+= on many layouts, so the unshifted key zooms in too.
         {Qt::CTRL | Qt::Key_Equal, cmd::kZoomIn},
+        {Qt::CTRL | Qt::Key_Plus, cmd::kZoomIn},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_Plus, cmd::kZoomIn},
+        {Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Plus, cmd::kZoomIn},
         {Qt::CTRL | Qt::SHIFT | Qt::Key_3, cmd::kZoomStep[0]},
         {Qt::CTRL | Qt::SHIFT | Qt::Key_2, cmd::kZoomStep[1]},
         {Qt::CTRL | Qt::Key_1, cmd::kZoomStep[2]},
@@ -656,7 +697,7 @@ void CMainFrame::ApplyLook(int look)
     QApplication::restoreOverrideCursor();
 }
 
-void CMainFrame::FitToSkin()
+QSize CMainFrame::NonClientSize() const
 {
     // The frame is larger than its view by the ribbon and the status bar while they show.
     int extraHeight = 0;
@@ -664,9 +705,50 @@ void CMainFrame::FitToSkin()
         extraHeight = ribbon_ ? ribbon_->sizeHint().height() : 0;
         extraHeight += statusBar()->sizeHint().height();
     }
-    setFixedSize(FrameSizeForSkin(QSize(0, extraHeight)));
+    return {0, extraHeight};
+}
+
+bool CMainFrame::ZoomFits(int index) const
+{
+    // The smallest step is always there; the others only while the window fits the screen it is on.
+    const QScreen* display = screen();
+    if (index == 0 || display == nullptr) {
+        return true;
+    }
+    const QSize decoration = frameGeometry().size() - geometry().size();
+    const QSize frame =
+        FrameSizeAtZoom(NonClientSize(), kZoomSteps[static_cast<size_t>(index)]) + decoration;
+    const QSize room = display->availableGeometry().size();
+    return frame.width() <= room.width() && frame.height() <= room.height();
+}
+
+void CMainFrame::StepDownToFit()
+{
+    int index = zoomIndex_;
+    while (index > 0 && !ZoomFits(index)) {
+        --index;
+    }
+    if (index != zoomIndex_) {
+        SetZoomIndex(index);
+    }
+}
+
+void CMainFrame::FitToSkin()
+{
+    setFixedSize(FrameSizeForSkin(NonClientSize()));
     if (QLayout* l = layout()) {
         l->activate();
+    }
+    // A larger window stays on the screen it is on.
+    const QScreen* display = screen();
+    if (isVisible() && display != nullptr) {
+        const QRect room = display->availableGeometry();
+        const QRect outer = frameGeometry();
+        const QPoint at(std::clamp(outer.left(), room.left(), std::max(room.left(), room.right() - outer.width() + 1)),
+                        std::clamp(outer.top(), room.top(), std::max(room.top(), room.bottom() - outer.height() + 1)));
+        if (at != outer.topLeft()) {
+            move(at);
+        }
     }
 }
 
@@ -744,6 +826,11 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     if (IsConnected()) {
         commands_->Execute(cmd::kDisconnect);
     }
+    // The tool windows have no owner that would take them along.
+    if (smsComposer_) {
+        smsComposer_->hide();
+    }
+    smsPopups_->CloseAll();
     SaveSettings();
     event->accept();
 }

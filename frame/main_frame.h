@@ -7,8 +7,12 @@
 
 #include "link/receiver.h"
 
+#include <memory>
+
 class CDeviceLink;
+class CDlgSendSMS;
 class CDlgTask;
+class CSmsPopups;
 class COrvantaView;
 class CommandTable;
 class CRibbonListButton;
@@ -21,6 +25,9 @@ class RibbonColorButton;
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
+    // The height of elements in the status bar (the link, a progress bar).
+    static constexpr int kStatusElementHeight = 22;
+
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
 
@@ -41,6 +48,12 @@ public:
     void FitToSkin();
     // Rebuilds the skin menu and SkinTable; false when there are more skins than it can list.
     bool BuildSkinMenu();
+    // The SMS composer, created on first use: a new message, or (reply) an answer to `recipients`
+    // with `quoted` below it. False, after saying so, when the device cannot send SMS.
+    bool ShowSmsComposer(const QString& quoted, const QString& recipients, bool reply);
+    CDlgSendSMS* SmsComposer() const { return smsComposer_.get(); }
+    // The incoming-SMS popups.
+    CSmsPopups& SmsPopups() const { return *smsPopups_; }
     // A reply stored by the receiver, handed over after its dispatch has returned.
     void DeviceReply(LinkReply reply, uint32_t detail);
     // The device tools' windows go with the connection whose data they show.
@@ -68,6 +81,10 @@ private:
     void BuildAccelerators();
     void BuildStatusBar();
     void SetZoomIndex(int index);
+    QSize NonClientSize() const;
+    // Whether the window would fit the available area of its screen at zoom step `index`.
+    bool ZoomFits(int index) const;
+    void StepDownToFit();
     void SetRotation(int rotation);
     void ChooseSkin(int id);
     void ApplyLook(int look);
@@ -80,6 +97,8 @@ private:
     RibbonBar* ribbon_ = nullptr;
     COrvantaView* view_ = nullptr;
     CDeviceLink* device_ = nullptr;
+    std::unique_ptr<CDlgSendSMS> smsComposer_;
+    CSmsPopups* smsPopups_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     QMenu* skinMenu_ = nullptr;
     QLabel* link_ = nullptr;

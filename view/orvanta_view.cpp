@@ -81,6 +81,7 @@ COrvantaView::COrvantaView(QWidget* parent)
 {
     SkinMarginX = kStandardMarginX;
     SkinMarginY = kStandardMarginY;
+    skinDescription_ = {AppSettings.DeviceWidth, AppSettings.DeviceHeight, AppSettings.Screen};
     zoom_ = AppSettings.Zoom;
     // The back buffer covers every pixel, so nothing is erased before a paint and nothing flickers.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -167,7 +168,11 @@ void COrvantaView::LoadSkinPicture()
         skinPicture_.fill(Qt::white);
         return;
     }
+    AppSettings.DeviceWidth = skinDescription_.width;
+    AppSettings.DeviceHeight = skinDescription_.height;
+    AppSettings.Screen = skinDescription_.screen;
     LoadSkinInfo(AppSettings.Device);
+    skinDescription_ = {AppSettings.DeviceWidth, AppSettings.DeviceHeight, AppSettings.Screen};
     skinPicture_ = LoadPicture(AppFolder() + QStringLiteral("DevSkin/") + AppSettings.Device +
                                QStringLiteral("/Skin.png"));
 }

@@ -3,6 +3,7 @@
 // in a back buffer that is rebuilt only when the geometry changes, with the drawing overlay on top.
 // While no device is connected the screen area shows the start screen.
 
+#include "app/settings.h"
 #include "link/screen_surface.h"
 #include "view/camera_feed.h"
 #include "view/draw_objects.h"
@@ -104,6 +105,13 @@ private:
     void DrawStep(Step step);
 
     QImage skinPicture_;
+    // The skin folder's description as read, never turned: a folder without config.ini keeps it,
+    // and every rebuild turns a fresh copy of it.
+    struct SkinDescription {
+        int32_t width;
+        int32_t height;
+        ScreenArea screen;
+    } skinDescription_;
     float zoom_ = 1.0f;
     ScreenSurface surface_;
     QImage backBuffer_;

@@ -8,6 +8,7 @@
 #include "frame/command_ids.h"
 #include "frame/command_table.h"
 #include "frame/device_link.h"
+#include "frame/print_preview.h"
 #include "frame/ribbon.h"
 #include "frame/ribbon_icons.h"
 #include "frame/visual_style.h"
@@ -33,6 +34,10 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -162,10 +167,7 @@ void CMainFrame::DefineCommands()
     // Dialogs, printing, the backdrop, drawing, snapshots, the camera and the device tools arrive
     // with their own windows; until then their commands stay disabled rather than doing nothing.
     for (int id :
-         {cmd::kPrint, cmd::kQuickPrint, cmd::kPrintSetup, cmd::kPrintPreview, cmd::kTips,
-          cmd::kAbout, cmd::kBackdrop,
-          cmd::kSystemInfo, cmd::kCaptureClipboard,
-          cmd::kCaptureFile, cmd::kCapturePrint}) {
+         {cmd::kTips, cmd::kAbout, cmd::kBackdrop, cmd::kSystemInfo}) {
         t.Define(id, {}, never);
     }
     t.Define(
@@ -245,6 +247,19 @@ void CMainFrame::DefineCommands()
              isSet(AppSettings.CheckDrawobject));
     t.Define(cmd::kCaptureSound, toggle(AppSettings.CheckSound), {}, isSet(AppSettings.CheckSound));
     t.Define(
+        cmd::kCaptureClipboard, [this] { view_->SnapshotToClipboard(); }, connected);
+    t.Define(
+        cmd::kCaptureFile, [this] { view_->SnapshotToFile(); }, connected);
+    t.Define(
+        cmd::kCapturePrint, [this] { Print(); }, connected);
+    t.Define(cmd::kPrint, [this] { Print(); });
+    t.Define(cmd::kQuickPrint, [this] { QuickPrint(); });
+    t.Define(cmd::kPrintSetup, [this] {
+        QPageSetupDialog dialog(Printer(), this);
+        dialog.exec();
+    });
+    t.Define(cmd::kPrintPreview, [this] { PrintPreview(); });
+    t.Define(
         cmd::kDraw, [this] { view_->SetDrawMode(!view_->Drawing().Mode()); }, {},
         [this] { return view_->Drawing().Mode(); });
     t.Define(cmd::kDrawTool, [this] {
@@ -299,6 +314,44 @@ void CMainFrame::DefineCommands()
         t.Define(
             look, [this, look] { ApplyLook(look); }, {}, [this, look] { return look_ == look; });
     }
+}
+
+QPrinter* CMainFrame::Printer()
+{
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    }
+    return printer_.get();
+}
+
+void CMainFrame::Print()
+{
+    QPrintDialog dialog(Printer(), this);
+    if (dialog.exec() == QDialog::Accepted) {
+        view_->PrintSnapshot(Printer());
+    }
+}
+
+void CMainFrame::QuickPrint()
+{
+    // Without a printer to go to (none installed, or only a PDF file not yet named) the print
+    // dialog asks where the page should go.
+    QPrinter* printer = Printer();
+    const bool toFile = printer->outputFormat() == QPrinter::PdfFormat;
+    if (toFile ? printer->outputFileName().isEmpty() : QPrinterInfo::defaultPrinter().isNull()) {
+        Print();
+        return;
+    }
+    view_->PrintSnapshot(printer);
+}
+
+void CMainFrame::PrintPreview()
+{
+    CPrintPreviewDialog dialog(
+        Printer(), [this](QPrinter* printer) { view_->PrintSnapshot(printer); },
+        // Printing starts once the preview has closed.
+        [this] { QTimer::singleShot(0, this, [this] { commands_->Execute(cmd::kPrint); }); }, this);
+    dialog.exec();
 }
 
 void CMainFrame::StartDeviceCamera()

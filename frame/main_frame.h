@@ -2,10 +2,12 @@
 // The main window: the ribbon, the view sized around the zoomed skin, the status bar with the web
 // link, the accelerators and the view's context menu. Every command goes through one table.
 
+#include "link/receiver.h"
+
 #include <QColor>
 #include <QMainWindow>
 
-#include "link/receiver.h"
+#include <memory>
 
 #include <memory>
 
@@ -18,6 +20,7 @@ class CommandTable;
 class CRibbonListButton;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QShortcut;
 class RibbonBar;
 class RibbonColorButton;
@@ -74,6 +77,11 @@ private:
     void DefineCommands();
     // 58206: asks the agent to start the device's camera program and turns the feed on.
     void StartDeviceCamera();
+    // The printer that print, quick print, set-up and preview share, made on first use.
+    QPrinter* Printer();
+    void Print();
+    void QuickPrint();
+    void PrintPreview();
     // 58103: the task window, made on first use.
     void ShowTaskList();
     void BuildRibbon();
@@ -110,5 +118,6 @@ private:
     int zoomIndex_;
     int look_;
     QColor backdropColour_ = QColor(255, 0, 0);
+    std::unique_ptr<QPrinter> printer_;
     QString builtLanguage_;  // the language file the texts were taken from
 };

@@ -13,6 +13,7 @@
 #include "link/requests.h"
 #include "platform/locale_id.h"
 #include "platform/message_box.h"
+#include "tools/dlg_system_info.h"
 #include "tools/dlg_task.h"
 #include "view/dlg_vcam_setting.h"
 #include "view/orvanta_view.h"
@@ -125,11 +126,13 @@ void CMainFrame::DefineCommands()
     for (int id :
          {cmd::kSettings, cmd::kPrint, cmd::kQuickPrint, cmd::kPrintSetup, cmd::kPrintPreview, cmd::kTips,
           cmd::kAbout, cmd::kBackdrop,
-          cmd::kBrowseDevice, cmd::kSystemInfo, cmd::kSms, cmd::kTransferImages,
+          cmd::kBrowseDevice, cmd::kSms, cmd::kTransferImages,
           cmd::kInstallCab, cmd::kCaptureClipboard,
           cmd::kCaptureFile, cmd::kCapturePrint}) {
         t.Define(id, {}, never);
     }
+    t.Define(
+        cmd::kSystemInfo, [this] { ShowSystemInfo(); }, connected);
     t.Define(
         cmd::kTaskList, [this] { ShowTaskList(); }, connected);
     t.Define(cmd::kResetMenu, {}, connected);
@@ -266,9 +269,20 @@ void CMainFrame::ShowTaskList()
     task_->ShowAndRequest();
 }
 
+void CMainFrame::ShowSystemInfo()
+{
+    if (!systemInfo_) {
+        systemInfo_ = new CDlgSystemInfo(this);
+    }
+    systemInfo_->ShowAndRequest();
+}
+
 void CMainFrame::DeviceReply(LinkReply reply, uint32_t detail)
 {
     if (reply == LinkReply::SystemInfo) {
+        if (systemInfo_) {
+            systemInfo_->Update(DeviceState.systemInfo.body);
+        }
         return;
     }
     CDlgTask::HandleReply(task_, this, reply, detail);
@@ -278,6 +292,9 @@ void CMainFrame::ConnectionEnded()
 {
     if (task_) {
         task_->hide();
+    }
+    if (systemInfo_) {
+        systemInfo_->hide();
     }
 }
 

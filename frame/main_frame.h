@@ -8,6 +8,7 @@
 #include "link/receiver.h"
 
 class CDeviceLink;
+class CDlgSystemInfo;
 class CDlgTask;
 class COrvantaView;
 class CommandTable;
@@ -47,6 +48,7 @@ public:
     void ConnectionEnded();
     // The tool windows, null until first used.
     CDlgTask* TaskWindow() const { return task_; }
+    CDlgSystemInfo* SystemInfoWindow() const { return systemInfo_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -58,6 +60,8 @@ private:
     void StartDeviceCamera();
     // 58103: the task window, made on first use.
     void ShowTaskList();
+    // 58102: the system information window, made on first use.
+    void ShowSystemInfo();
     void BuildRibbon();
     void BuildContextMenu();
     void BuildAccelerators();
@@ -82,6 +86,7 @@ private:
     RibbonColorButton* penColourButton_ = nullptr;
     CRibbonListButton* drawTools_ = nullptr;
     CDlgTask* task_ = nullptr;
+    CDlgSystemInfo* systemInfo_ = nullptr;
     int zoomIndex_;
     int look_;
     QColor backdropColour_ = QColor(255, 0, 0);

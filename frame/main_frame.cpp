@@ -15,6 +15,7 @@
 #include "platform/message_box.h"
 #include "tools/dlg_system_info.h"
 #include "tools/dlg_task.h"
+#include "tools/transfer_commands.h"
 #include "view/dlg_vcam_setting.h"
 #include "view/orvanta_view.h"
 #include "view/skin_table.h"
@@ -80,6 +81,7 @@ CMainFrame::CMainFrame(QWidget* parent)
 
     view_->SetRelayoutHandler([this] { FitToSkin(); });
     view_->SetConnectHandler([this] { commands_->Execute(cmd::kConnect); });
+    view_->SetDropHandler([this](const QStringList& files) { TransferDroppedFiles(this, files); });
     connect(view_, &COrvantaView::SkinLoaded, this, &CMainFrame::ApplyFramelessShape);
     if (AppSettings.AlwaysOnTop) {
         setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -126,8 +128,7 @@ void CMainFrame::DefineCommands()
     for (int id :
          {cmd::kSettings, cmd::kPrint, cmd::kQuickPrint, cmd::kPrintSetup, cmd::kPrintPreview, cmd::kTips,
           cmd::kAbout, cmd::kBackdrop,
-          cmd::kBrowseDevice, cmd::kSms, cmd::kTransferImages,
-          cmd::kInstallCab, cmd::kCaptureClipboard,
+          cmd::kBrowseDevice, cmd::kSms, cmd::kCaptureClipboard,
           cmd::kCaptureFile, cmd::kCapturePrint}) {
         t.Define(id, {}, never);
     }
@@ -136,6 +137,10 @@ void CMainFrame::DefineCommands()
     t.Define(
         cmd::kTaskList, [this] { ShowTaskList(); }, connected);
     t.Define(cmd::kResetMenu, {}, connected);
+    t.Define(
+        cmd::kTransferImages, [this] { SendPicturesCommand(this); }, connected);
+    t.Define(
+        cmd::kInstallCab, [this] { InstallCabCommand(this); }, connected);
     t.Define(
         cmd::kSoftReset,
         [this] {

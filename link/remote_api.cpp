@@ -15,32 +15,43 @@ bool RemoteApi::WriteBlocks(uint32_t handle, const std::vector<QByteArray>& bloc
     return true;
 }
 
-bool CopyFileToDevice(RemoteApi& api, const QString& source, const QString& target)
+bool CopyFileToDevice(RemoteApi& api, const QString& source, const QString& target, uint32_t* error)
 {
-    QFile file(source);
-    if (QFileInfo(source).isDir() || !file.open(QIODevice::ReadOnly)) {
+    const auto fail = [error](uint32_t code) {
+        if (error != nullptr) {
+            *error = code;
+        }
         return false;
+    };
+    // A failed call always has a reason, even should the device not name one.
+    const auto deviceError = [&api] { return api.LastError() != 0 ? api.LastError() : device_error::kWriteFault; };
+    QFile file(source);
+    if (!QFileInfo::exists(source)) {
+        return fail(device_error::kFileNotFound);
+    }
+    if (QFileInfo(source).isDir() || !file.open(QIODevice::ReadOnly)) {
+        return fail(device_error::kAccessDenied);
     }
     const uint32_t attributes = api.GetFileAttributes(target);
     if (attributes != kInvalidFileAttributes && (attributes & kFileAttributeDirectory) != 0) {
-        return false;
+        return fail(device_error::kAccessDenied);
     }
     const uint32_t handle = api.CreateFile(target);
     if (handle == kInvalidDeviceHandle) {
-        return false;
+        return fail(deviceError());
     }
     // Blocks are read ahead in small batches so that the writes can be in flight together.
     constexpr size_t kBatch = 64;
     std::vector<QByteArray> batch;
     batch.reserve(kBatch);
-    bool ok = true;
-    for (bool end = false; ok && !end;) {
+    uint32_t failure = 0;
+    for (bool end = false; failure == 0 && !end;) {
         batch.clear();
         while (batch.size() < kBatch) {
             QByteArray block(kRemoteCopyBlock, Qt::Uninitialized);
             const qint64 n = file.read(block.data(), kRemoteCopyBlock);
             if (n < 0) {
-                ok = false;
+                failure = device_error::kReadFault;
                 break;
             }
             if (n == 0) {
@@ -50,15 +61,17 @@ bool CopyFileToDevice(RemoteApi& api, const QString& source, const QString& targ
             block.truncate(n);
             batch.push_back(std::move(block));
         }
-        if (ok && !batch.empty()) {
-            ok = api.WriteBlocks(handle, batch);
+        if (failure == 0 && !batch.empty() && !api.WriteBlocks(handle, batch)) {
+            failure = deviceError();
         }
     }
-    const bool closed = api.CloseHandle(handle);
-    if (!ok || !closed) {
+    if (!api.CloseHandle(handle) && failure == 0) {
+        failure = deviceError();
+    }
+    if (failure != 0) {
         // A half-written file on the device would look like a good one.
         api.DeleteFile(target);
-        return false;
+        return fail(failure);
     }
     return true;
 }

@@ -56,6 +56,8 @@ inline constexpr uint32_t kFilenameTooLong = 206;
 inline constexpr uint32_t kTimeout = 1460;
 inline constexpr uint32_t kNotConnected = 1168;  // "element not found": no device attached
 inline constexpr uint32_t kNoMoreFiles = 18;
+inline constexpr uint32_t kWriteFault = 29;
+inline constexpr uint32_t kReadFault = 30;
 }  // namespace device_error
 
 // HRESULT_FROM_WIN32(1168): the first-device query when no device is attached.
@@ -157,8 +159,9 @@ private:
 
 // Copies a PC file to the device in kRemoteCopyBlock-byte blocks, replacing an existing target.
 // False when the source is missing or unreadable, the target is an existing folder or cannot be
-// created, or a read or write fails; a partly written target is removed.
-bool CopyFileToDevice(RemoteApi& api, const QString& source, const QString& target);
+// created, or a read or write fails; a partly written target is removed. `error`, when given,
+// receives the reason as a Win32 error code (the device's own, or one for the PC side).
+bool CopyFileToDevice(RemoteApi& api, const QString& source, const QString& target, uint32_t* error = nullptr);
 // Copies a device file to the PC; false (and no PC file left behind) on any failure.
 bool CopyFileFromDevice(RemoteApi& api, const QString& source, const QString& target);
 // False for an empty path or when the start fails.

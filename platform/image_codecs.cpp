@@ -112,6 +112,14 @@ bool DecodeImage(std::span<const uint8_t> data, ImageType type, Image32& image)
     return DecodeOrReset(data, type, image);
 }
 
+bool DecodeJpegScaled(std::span<const uint8_t> data, QSize atLeast, Image24& image)
+{
+    if (DecodeJpegAtLeast(data, atLeast, image))
+        return true;
+    image.Reset();
+    return false;
+}
+
 bool LoadImage(const QString& path, ImageType type, Image24& image)
 {
     return LoadOrReset(path, type, image);

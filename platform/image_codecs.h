@@ -39,6 +39,13 @@ bool DecodeImage(std::span<const uint8_t> data, ImageType type, Image32& image);
 bool LoadImage(const QString& path, ImageType type, Image24& image);
 bool LoadImage(const QString& path, ImageType type, Image32& image);
 
+// JPEG only: the picture's width and height from its header, without decoding the pixels.
+bool ReadJpegSize(std::span<const uint8_t> data, QSize& size);
+// JPEG only: decodes at the smallest of the decoder's scaling factors (1/8, 1/4, 3/8, ...) that
+// keeps both sides at least `atLeast`, or at full size when no smaller one does. Decoding a large
+// photo at a fraction of its size is far cheaper than decoding it whole and shrinking it after.
+bool DecodeJpegScaled(std::span<const uint8_t> data, QSize atLeast, Image24& image);
+
 // Encodes to the given type (Unknown fails). `jpegQuality` (1..100, clamped) is used by JPEG
 // only. PNG keeps the alpha channel of an Image32; BMP and PCX are written as 24-bit.
 bool EncodeImage(const Image24& image, ImageType type, QByteArray& out,

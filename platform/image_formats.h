@@ -20,6 +20,7 @@ bool EncodePcx(const Image24& image, QByteArray& out);
 
 bool DecodeJpeg(std::span<const uint8_t> data, ImageBuffer& image);
 bool EncodeJpeg(const Image24& image, int quality, QByteArray& out);
+bool DecodeJpegAtLeast(std::span<const uint8_t> data, QSize atLeast, ImageBuffer& image);
 
 bool DecodePng(std::span<const uint8_t> data, ImageBuffer& image);
 bool EncodePng(const ImageBuffer& image, QByteArray& out);

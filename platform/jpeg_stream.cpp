@@ -105,6 +105,47 @@ bool DecodeJpeg(std::span<const uint8_t> data, ImageBuffer& image)
     return decoded;
 }
 
+bool ReadJpegSize(std::span<const uint8_t> data, QSize& size)
+{
+    Header header;
+    if (!ScanFrameSize(data, header)) {
+        tjhandle handle = tjInitDecompress();
+        const bool read = ReadHeader(handle, data, header);
+        if (handle != nullptr)
+            tjDestroy(handle);
+        if (!read)
+            return false;
+    }
+    size = QSize(header.width, header.height);
+    return true;
+}
+
+bool DecodeJpegAtLeast(std::span<const uint8_t> data, QSize atLeast, ImageBuffer& image)
+{
+    tjhandle handle = tjInitDecompress();
+    Header header;
+    bool decoded = ReadHeader(handle, data, header) &&
+                   PlausibleSize(header.width, header.height, data.size(), kPixelsPerByte);
+    if (decoded) {
+        int count = 0;
+        const tjscalingfactor* factors = tjGetScalingFactors(&count);
+        Header scaled = header;
+        for (int i = 0; factors != nullptr && i < count; ++i) {
+            const int w = TJSCALED(header.width, factors[i]);
+            const int h = TJSCALED(header.height, factors[i]);
+            if (w >= atLeast.width() && h >= atLeast.height() && int64_t(w) * h < int64_t(scaled.width) * scaled.height)
+                scaled = {w, h};
+        }
+        // Given the scaled size, the decoder picks exactly that factor.
+        decoded = image.Allocate(scaled.width, scaled.height) &&
+                  Decompress(handle, data, scaled, image.Bits(), image.Stride(),
+                             image.BytesPerPixel() == 4 ? TJPF_RGBA : TJPF_RGB);
+    }
+    if (handle != nullptr)
+        tjDestroy(handle);
+    return decoded;
+}
+
 bool EncodeJpeg(const Image24& image, int quality, QByteArray& out)
 {
     JpegEncoder encoder;

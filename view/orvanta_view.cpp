@@ -15,10 +15,12 @@
 
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDropEvent>
 #include <QPixmap>
 #include <QPolygonF>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -86,6 +88,7 @@ COrvantaView::COrvantaView(QWidget* parent)
     setMouseTracking(true);
     // Keys typed into the view go to the device.
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
 }
 
 COrvantaView::~COrvantaView()
@@ -546,4 +549,39 @@ void COrvantaView::contextMenuEvent(QContextMenuEvent* event)
     if (contextMenu_) {
         contextMenu_->exec(event->globalPos());
     }
+}
+
+namespace {
+
+QStringList LocalFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (data != nullptr) {
+        for (const QUrl& url : data->urls()) {
+            if (url.isLocalFile()) {
+                files << url.toLocalFile();
+            }
+        }
+    }
+    return files;
+}
+
+}  // namespace
+
+void COrvantaView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!LocalFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void COrvantaView::dropEvent(QDropEvent* event)
+{
+    const QStringList files = LocalFiles(event->mimeData());
+    if (files.isEmpty() || !drop_) {
+        return;
+    }
+    event->acceptProposedAction();
+    // The transfer runs modal windows: it starts once the drop has ended.
+    QMetaObject::invokeMethod(this, [handler = drop_, files] { handler(files); }, Qt::QueuedConnection);
 }

@@ -72,6 +72,8 @@ public:
     void SetRelayoutHandler(std::function<void()> handler) { relayout_ = std::move(handler); }
     // Called when the start screen's connect button is clicked.
     void SetConnectHandler(std::function<void()> handler) { connect_ = std::move(handler); }
+    // Called with the local files dropped on the view, once the drop has ended.
+    void SetDropHandler(std::function<void(const QStringList&)> handler) { drop_ = std::move(handler); }
 
 signals:
     // The skin, its region and the layers were rebuilt.
@@ -86,6 +88,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void LoadSkinPicture();
@@ -126,6 +130,7 @@ private:
     QMenu* contextMenu_ = nullptr;
     std::function<void()> relayout_;
     std::function<void()> connect_;
+    std::function<void(const QStringList&)> drop_;
     // The key press last forwarded while it was offered to the accelerators, so that the same
     // press arriving as a key event afterwards is not sent twice.
     struct OfferedPress {

@@ -532,6 +532,46 @@ QImage DrawCameraSample(bool withDrawings)
     return image;
 }
 
+// The preview of a CAB installation: a parcel with the package's name on its label, on white.
+QImage DrawCabPackage()
+{
+    QImage image(96, 96, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPolygonF top({{48, 10}, {86, 26}, {48, 42}, {10, 26}});
+    const QPolygonF left({{10, 26}, {48, 42}, {48, 88}, {10, 72}});
+    const QPolygonF right({{48, 42}, {86, 26}, {86, 72}, {48, 88}});
+    p.setPen(QPen(QColor(110, 72, 30), 1.5));
+    p.setBrush(QColor(226, 186, 122));
+    p.drawPolygon(top);
+    p.setBrush(QColor(200, 150, 84));
+    p.drawPolygon(left);
+    p.setBrush(QColor(176, 126, 64));
+    p.drawPolygon(right);
+    // The tape across the lid and down the front.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(240, 226, 190));
+    p.drawPolygon(QPolygonF({{25, 20}, {33, 16.5}, {71, 32.5}, {63, 36}}));
+    p.drawPolygon(QPolygonF({{63, 36}, {71, 32.5}, {71, 78.5}, {63, 82}}));
+    // The label.
+    p.setBrush(Qt::white);
+    p.setPen(QPen(QColor(110, 72, 30), 1));
+    p.drawPolygon(QPolygonF({{15, 46}, {43, 58}, {43, 74}, {15, 62}}));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(10);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(30, 60, 120));
+    p.save();
+    p.translate(16, 55);
+    p.shear(0, 12.0 / 28.0);
+    p.drawText(QRectF(0, 0, 28, 12), Qt::AlignCenter, QStringLiteral("CAB"));
+    p.restore();
+    p.end();
+    return image;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -603,5 +643,12 @@ int main(int argc, char* argv[])
     ok = Save(DrawCameraSwitch(false), pictures + "375.png") && ok;
     ok = Save(DrawCameraSample(false), pictures + "378.png") && ok;
     ok = Save(DrawCameraSample(true), pictures + "379.png") && ok;
+    // The program folder's own copy, which the CAB transfer shows while it works.
+    const QString cab = data + QStringLiteral("/Config/cab.bmp");
+    QDir().mkpath(data + QStringLiteral("/Config"));
+    if (!DrawCabPackage().save(cab, "BMP")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(cab));
+        ok = false;
+    }
     return ok ? 0 : 1;
 }

@@ -1,0 +1,292 @@
+// Picture transfer and CAB installation: the progress shares, fitting pictures to the screen,
+// device names, sorting a drop, and both workers against the simulated device's bridge in this
+// process (pictures arrive as JPEG files of the right size, a cancel during the second of three
+// files copies no further file, failures name the file and the reason).
+
+#include "link/bridge_client.h"
+#include "platform/image_codecs.h"
+#include "sim/device_bridge.h"
+#include "tools/transfer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QCoreApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "tools_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// Records what the worker reports; cancels once a status text contains `cancelAt`.
+class ScriptedReporter : public ProgressReporter {
+public:
+    explicit ScriptedReporter(QString cancelAt = {}) : cancelAt_(std::move(cancelAt)) {}
+    void SetStatusText(const QString& text) override
+    {
+        std::lock_guard lock(mutex_);
+        statuses.push_back(text);
+        if (!cancelAt_.isEmpty() && text.contains(cancelAt_)) {
+            cancelled_ = true;
+        }
+    }
+    void SetPreview(const QImage& picture) override
+    {
+        std::lock_guard lock(mutex_);
+        previews.push_back(picture.size());
+    }
+    void SetProgress(int percent) override
+    {
+        std::lock_guard lock(mutex_);
+        positions.push_back(percent);
+    }
+    bool IsCancelled() override { return cancelled_; }
+
+    QStringList statuses;
+    std::vector<QSize> previews;
+    std::vector<int> positions;
+
+private:
+    std::mutex mutex_;
+    QString cancelAt_;
+    std::atomic<bool> cancelled_{false};
+};
+
+const QString kPictures = QStringLiteral("\\My Documents\\My Pictures");
+
+class TransferWorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App();
+        bridge_ = std::make_unique<DeviceBridge>(dir_.path() + "/device", kPictures, BridgeIdentity{});
+        ASSERT_TRUE(bridge_->Listen(QHostAddress::LocalHost, 0));
+        QObject::connect(bridge_.get(), &DeviceBridge::report, [this](const QString& line) { reports_ << line; });
+        setup_.deviceScreen = QSize(240, 320);
+        setup_.pictureFolder = kPictures;
+        setup_.tempJpeg = dir_.path() + "/Temp.jpg";
+        setup_.cabPreview = dir_.path() + "/cab.bmp";
+        setup_.texts.fileStatus = "file %1";
+        setup_.texts.unreadable = "unreadable";
+        setup_.texts.copyFailed = "copy failed %1";
+        setup_.texts.startFailed = "start failed %1";
+        const quint16 port = bridge_->Port();
+        setup_.remoteApi = [port] { return std::make_unique<BridgeClient>(QHostAddress::LocalHost, port, 5000); };
+    }
+
+    // Runs a worker on a thread of its own while this thread serves the bridge.
+    template <typename Worker>
+    TransferOutcome Run(Worker worker, const QStringList& files, ProgressReporter& reporter)
+    {
+        TransferOutcome outcome;
+        std::atomic<bool> done{false};
+        std::thread thread([&] {
+            worker(files, reporter, setup_, outcome);
+            done = true;
+        });
+        while (!done) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        thread.join();
+        QCoreApplication::processEvents();
+        return outcome;
+    }
+
+    QString Pc(const QString& name) const { return dir_.path() + "/" + name; }
+    QString OnDevice(const QString& relative) const { return bridge_->Files().Root() + "/" + relative; }
+    QString PictureOnDevice(const QString& name) const { return OnDevice("My Documents/My Pictures/" + name); }
+
+    // A picture file on the PC with a gradient, so that resampling has something to do.
+    QString Picture(const QString& name, int width, int height, ImageType type)
+    {
+        Image24 image(width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                image.SetPixel(x, y, {uint8_t(x * 255 / width), uint8_t(y * 255 / height), 90});
+            }
+        }
+        EXPECT_TRUE(SaveImage(image, Pc(name), type));
+        return Pc(name);
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<DeviceBridge> bridge_;
+    TransferSetup setup_;
+    QStringList reports_;
+};
+
+QSize JpegSizeOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    QSize size;
+    ReadJpegSize({reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())}, size);
+    return size;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(TransferRules, SharesOfTheProgressBar)
+{
+    const TransferShares three = SharesFor(3);
+    EXPECT_EQ(three.base, 6);
+    EXPECT_EQ(three.span, 94);
+    EXPECT_EQ(three.Start(1), 37);
+    EXPECT_EQ(three.At(1, 30), 37 + 9);
+    const TransferShares one = SharesFor(1);
+    EXPECT_EQ(one.base, 20);
+    EXPECT_EQ(one.At(0, 100), 100);
+    EXPECT_EQ(SharesFor(25).base, 0);
+}
+
+TEST(TransferRules, PicturesCoverTheScreenInTheDevicesOrientation)
+{
+    struct Case {
+        QSize picture;
+        QSize device;
+        QSize expected;  // empty: sent at its own size
+    };
+    const Case cases[] = {
+        {{500, 1000}, {240, 320}, {240, 480}},   // portrait, taller than the screen
+        {{1000, 500}, {240, 320}, {480, 240}},   // landscape: fitted as the screen turned
+        {{100, 100}, {240, 320}, {}},            // smaller than the screen
+        {{300, 200}, {240, 320}, {}},            // turned, 200 is below the screen's 240
+        {{240, 320}, {240, 320}, {240, 320}},    // exactly the screen: no pixel lost to rounding
+        {{4000, 3000}, {240, 320}, {320, 240}},  // a camera photo for a portrait screen, turned
+        {{3000, 4000}, {480, 640}, {480, 640}},
+        {{2000, 1000}, {320, 240}, {480, 240}},  // landscape device, wide picture
+        {{500, 1000}, {0, 0}, {}},               // no screen known
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PictureSizeForDevice(c.picture, c.device), c.expected)
+            << c.picture.width() << "x" << c.picture.height() << " for " << c.device.width() << "x"
+            << c.device.height();
+    }
+}
+
+TEST(TransferRules, DeviceNamesAndDroppedFiles)
+{
+    EXPECT_EQ(DevicePictureTarget(kPictures, "/home/u/my.holiday.png"), kPictures + "\\my.jpg");
+    EXPECT_EQ(DevicePictureTarget(kPictures, "/home/u.x/photo"), kPictures + "\\photo.jpg");
+    EXPECT_EQ(DeviceCabTarget("/tmp/a.b/Tool.Setup.cab"), QString("\\Tool.Setup.cab"));
+    EXPECT_EQ(InstallerArgument("\\Tool.cab"), QString("/delete 1 \"\\Tool.cab\""));
+
+    const DroppedFiles dropped = SortDroppedFiles(
+        {"/p/a.JPEG", "/p/b.bmp", "/p/c.Cab", "/p/d.txt", "/p.x/e", "/p/f.PNG", "/p/g.jpg", "/p/h.pcx", "/p/i.cab"});
+    EXPECT_EQ(dropped.pictures, QStringList({"/p/h.pcx", "/p/g.jpg", "/p/f.PNG", "/p/b.bmp"}));
+    EXPECT_EQ(dropped.cabs, QStringList({"/p/i.cab", "/p/c.Cab"}));
+}
+
+TEST_F(TransferWorkerTest, PicturesArriveAsJpegFilesOfTheDeviceSize)
+{
+    const QString tall = Picture("my.holiday.png", 500, 1000, ImageType::Png);
+    const QString wide = Picture("wide.bmp", 1000, 500, ImageType::Bmp);
+    const QString small = Picture("small.jpg", 100, 80, ImageType::Jpeg);
+    const QString tiny = Picture("tiny.pcx", 100, 100, ImageType::Pcx);
+    ScriptedReporter reporter;
+    const TransferOutcome outcome = Run(SendPicturesWorker, {tall, wide, small, tiny}, reporter);
+    EXPECT_TRUE(outcome.reached);
+    EXPECT_TRUE(outcome.failures.isEmpty()) << outcome.failures.join('\n').toStdString();
+
+    EXPECT_EQ(JpegSizeOf(PictureOnDevice("my.jpg")), QSize(240, 480));
+    EXPECT_EQ(JpegSizeOf(PictureOnDevice("wide.jpg")), QSize(480, 240));
+    // A small JPEG goes as it is; any other small picture becomes a JPEG of its own size.
+    EXPECT_EQ(FileBytes(PictureOnDevice("small.jpg")), FileBytes(small));
+    EXPECT_EQ(JpegSizeOf(PictureOnDevice("tiny.jpg")), QSize(100, 100));
+
+    // Four files: base 5, span 95; the last share ends at 5 + 3*95/4 + 95*100/400.
+    ASSERT_FALSE(reporter.positions.empty());
+    EXPECT_EQ(reporter.positions.front(), 0);
+    EXPECT_TRUE(std::is_sorted(reporter.positions.begin(), reporter.positions.end()));
+    EXPECT_EQ(reporter.positions.back(), 5 + 3 * 95 / 4 + 95 * 100 / 400);
+    EXPECT_EQ(reporter.previews.size(), 4u);
+    EXPECT_TRUE(reporter.statuses.contains("file " + wide));
+}
+
+TEST_F(TransferWorkerTest, CancelDuringTheSecondOfThreeFilesCopiesNoFurtherFile)
+{
+    const QString first = Picture("first.png", 50, 50, ImageType::Png);
+    const QString second = Picture("second.png", 50, 50, ImageType::Png);
+    const QString third = Picture("third.png", 50, 50, ImageType::Png);
+    ScriptedReporter reporter("second.png");
+    const TransferOutcome outcome = Run(SendPicturesWorker, {first, second, third}, reporter);
+    EXPECT_TRUE(outcome.failures.isEmpty());
+    EXPECT_TRUE(QFile::exists(PictureOnDevice("first.jpg")));
+    EXPECT_TRUE(QFile::exists(PictureOnDevice("second.jpg")));
+    EXPECT_FALSE(QFile::exists(PictureOnDevice("third.jpg")));
+}
+
+TEST_F(TransferWorkerTest, FailuresNameTheFileAndTheReason)
+{
+    const QString broken = Pc("broken.png");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    const QString blocked = Picture("blocked.png", 30, 30, ImageType::Png);
+    // A folder where the picture should go: the copy is refused.
+    ASSERT_TRUE(QDir().mkpath(PictureOnDevice("blocked.jpg")));
+    const QString good = Picture("good.png", 30, 30, ImageType::Png);
+    ScriptedReporter reporter;
+    const TransferOutcome outcome = Run(SendPicturesWorker, {broken, blocked, good}, reporter);
+    EXPECT_TRUE(outcome.reached);
+    EXPECT_EQ(outcome.failures, QStringList({broken + ": unreadable", blocked + ": copy failed 5"}));
+    EXPECT_TRUE(QFile::exists(PictureOnDevice("good.jpg")));
+}
+
+TEST_F(TransferWorkerTest, CabinetsGoToTheRootAndTheInstallerStarts)
+{
+    const QString cab = Pc("Tool.Setup.cab");
+    QFile file(cab);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(10000, 'c'));
+    file.close();
+    ASSERT_TRUE(SaveImage(Image24(96, 96, {255, 255, 255}), setup_.cabPreview, ImageType::Bmp));
+    ScriptedReporter reporter;
+    const TransferOutcome outcome = Run(InstallCabsWorker, {cab}, reporter);
+    EXPECT_TRUE(outcome.reached);
+    EXPECT_TRUE(outcome.failures.isEmpty()) << outcome.failures.join('\n').toStdString();
+    EXPECT_EQ(FileBytes(OnDevice("Tool.Setup.cab")), QByteArray(10000, 'c'));
+    EXPECT_TRUE(reports_.contains("process-start \\Windows\\wceload.exe /delete 1 \"\\Tool.Setup.cab\""))
+        << reports_.join('\n').toStdString();
+    EXPECT_EQ(reporter.previews, std::vector<QSize>{QSize(96, 96)});
+    EXPECT_EQ(reporter.positions.back(), 100);
+
+    // A cabinet that is not there: the copy fails, the installer is still started and refuses.
+    ScriptedReporter again;
+    const TransferOutcome missing = Run(InstallCabsWorker, {Pc("missing.cab")}, again);
+    EXPECT_EQ(missing.failures.size(), 2);
+    EXPECT_TRUE(missing.failures[1].startsWith(Pc("missing.cab") + ": start failed"));
+}
+
+TEST_F(TransferWorkerTest, AnUnreachableDeviceCopiesNothing)
+{
+    setup_.remoteApi = [] { return std::make_unique<BridgeClient>(QHostAddress::LocalHost, 1, 500); };
+    const QString picture = Picture("a.png", 30, 30, ImageType::Png);
+    ScriptedReporter reporter;
+    const TransferOutcome outcome = Run(SendPicturesWorker, {picture}, reporter);
+    EXPECT_FALSE(outcome.reached);
+    EXPECT_FALSE(QFile::exists(PictureOnDevice("a.jpg")));
+    // The bar still crept through the share of the connection.
+    EXPECT_EQ(reporter.positions.size(), 20u);
+}

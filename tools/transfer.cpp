@@ -1,0 +1,282 @@
+#include "tools/transfer.h"
+
+#include "app/language.h"
+#include "app/profile.h"
+#include "link/device_state.h"
+#include "platform/image_codecs.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// The quality libjpeg uses when it is given none.
+constexpr int kDeviceJpegQuality = kDefaultJpegQuality;
+// No picture worth sending comes near this; a larger file is refused before it is read.
+constexpr qint64 kLargestPicture = qint64{256} << 20;
+
+QString Text(const char* key)
+{
+    return theLanguage.GetString(QString::fromLatin1(key));
+}
+
+QString Failure(const QString& path, const QString& reason)
+{
+    return QStringLiteral("%1: %2").arg(path, reason);
+}
+
+QString WithCode(const QString& text, uint32_t code)
+{
+    return QString(text).replace(QStringLiteral("%1"), QString::number(code));
+}
+
+// The part every worker begins with: reach the device while the bar creeps up to `base`.
+bool ReachDevice(ProgressReporter& progress, const TransferShares& shares, RemoteApiSession& session)
+{
+    for (int p = 0; p < shares.base; ++p) {
+        progress.SetProgress(p);
+    }
+    return session.Connected();
+}
+
+}  // namespace
+
+TransferShares SharesFor(int count)
+{
+    TransferShares shares;
+    shares.count = count;
+    shares.base = 20 / count;
+    shares.span = 100 - shares.base;
+    return shares;
+}
+
+QSize PictureSizeForDevice(QSize picture, QSize device)
+{
+    const int w = picture.width();
+    const int h = picture.height();
+    const int dw = device.width();
+    const int dh = device.height();
+    if (dw <= 0 || dh <= 0 || w <= 0 || h <= 0) {
+        return {};
+    }
+    // A landscape picture for a portrait screen (or the reverse) is fitted as the screen turned.
+    const bool turned = (w < h && dh < dw) || (h < w && dw < dh);
+    const int fittedHeight = turned ? w : h;
+    const int fittedWidth = turned ? h : w;
+    if (fittedHeight < dh || fittedWidth < dw) {
+        return {};
+    }
+    // r = h'/w' against R = DH/DW, compared and scaled in whole numbers so that a picture of the
+    // screen's own proportions is not cut a pixel short by rounding.
+    int newWidth = 0;
+    int newHeight = 0;
+    if (int64_t(fittedHeight) * dw <= int64_t(dh) * fittedWidth) {
+        newHeight = dh;
+        newWidth = int(int64_t(dh) * fittedWidth / fittedHeight);
+    } else {
+        newWidth = dw;
+        newHeight = int(int64_t(dw) * fittedHeight / fittedWidth);
+    }
+    return turned ? QSize(newHeight, newWidth) : QSize(newWidth, newHeight);
+}
+
+QString DevicePictureTarget(const QString& pictureFolder, const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return pictureFolder + u'\\' + name.left(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.')) +
+           QStringLiteral(".jpg");
+}
+
+QString DeviceCabTarget(const QString& path)
+{
+    return u'\\' + QFileInfo(path).fileName();
+}
+
+QString InstallerArgument(const QString& cabTarget)
+{
+    return QStringLiteral("/delete 1 \"") + cabTarget + u'"';
+}
+
+DroppedFiles SortDroppedFiles(const QStringList& paths)
+{
+    DroppedFiles sorted;
+    for (const QString& path : paths) {
+        const QString name = QFileInfo(path).fileName();
+        const qsizetype dot = name.lastIndexOf(u'.');
+        if (dot < 0) {
+            continue;
+        }
+        const QString extension = name.mid(dot + 1).toLower();
+        if (extension == QLatin1String("cab")) {
+            sorted.cabs.prepend(path);
+        } else if (extension == QLatin1String("jpg") || extension == QLatin1String("bmp") ||
+                   extension == QLatin1String("pcx") || extension == QLatin1String("png")) {
+            sorted.pictures.prepend(path);
+        }
+    }
+    return sorted;
+}
+
+bool LoadPictureForDevice(const QString& path, QSize device, DevicePicture& picture)
+{
+    const ImageType type = ImageTypeFromFileName(path);
+    QFile file(path);
+    if (type == ImageType::Unknown || !file.open(QIODevice::ReadOnly) || file.size() > kLargestPicture) {
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+    if (type == ImageType::Jpeg) {
+        QSize full;
+        if (!ReadJpegSize(data, full)) {
+            return false;
+        }
+        const QSize target = PictureSizeForDevice(full, device);
+        // A JPEG no larger than the screen goes as it is; the decode is only for the preview.
+        picture.sendFile = target.isEmpty();
+        picture.size = picture.sendFile ? full : target;
+        return picture.sendFile ? DecodeImage(data, type, picture.image)
+                                : DecodeJpegScaled(data, target, picture.image);
+    }
+    if (!DecodeImage(data, type, picture.image)) {
+        return false;
+    }
+    // Other pictures always become JPEG files, so that the device's ".jpg" file is one.
+    const QSize target = PictureSizeForDevice(picture.image.Size(), device);
+    picture.sendFile = false;
+    picture.size = target.isEmpty() ? picture.image.Size() : target;
+    return true;
+}
+
+bool WriteDeviceJpeg(const DevicePicture& picture, const QString& jpegPath)
+{
+    if (picture.image.Size() == picture.size) {
+        return SaveImage(picture.image, jpegPath, ImageType::Jpeg, kDeviceJpegQuality);
+    }
+    const Image24 resampled = picture.image.Resampled(picture.size.width(), picture.size.height());
+    return !resampled.IsNull() && SaveImage(resampled, jpegPath, ImageType::Jpeg, kDeviceJpegQuality);
+}
+
+TransferSetup CurrentTransferSetup(bool cabs)
+{
+    TransferSetup setup;
+    setup.remoteApi = [] { return CreateRemoteApi(); };
+    setup.deviceScreen = QSize(DeviceState.device.width, DeviceState.device.height);
+    setup.pictureFolder = wire::ReadText(DeviceState.device.pictureFolder);
+    CreateFolderTree(AppFolder() + QStringLiteral("Temp"));
+    setup.tempJpeg = AppFolder() + QStringLiteral("Temp/Temp.jpg");
+    setup.cabPreview = AppFolder() + QStringLiteral("Config/cab.bmp");
+    TransferTexts& t = setup.texts;
+    t.connecting = Text(cabs ? "IDS_TRNASCAB_CONNECT" : "IDS_TRNASPIC_CONNECT");
+    t.beginning = Text(cabs ? "IDS_TRANSCAB_BEGIN" : "IDS_TRNASPIC_BEGIN");
+    t.fileStatus = Text(cabs ? "IDS_TRANSCAB_FILENAME" : "IDS_TRNASPIC_FILENAME");
+    t.unreadable = Text("IDS_TRANSFER_FAIL_PICTURE");
+    t.notConverted = Text("IDS_TRANSFER_FAIL_CONVERT");
+    t.copyFailed = Text("IDS_TRANSFER_FAIL_COPY");
+    t.startFailed = Text("IDS_TRANSFER_FAIL_INSTALL");
+    return setup;
+}
+
+void SendPicturesWorker(const QStringList& files, ProgressReporter& progress, const TransferSetup& setup,
+                        TransferOutcome& outcome)
+{
+    if (files.isEmpty()) {
+        return;
+    }
+    const TransferTexts& texts = setup.texts;
+    progress.SetStatusText(texts.connecting);
+    const std::unique_ptr<RemoteApi> api = setup.remoteApi();
+    RemoteApiSession session(*api);
+    const TransferShares shares = SharesFor(int(files.size()));
+    if (!ReachDevice(progress, shares, session)) {
+        outcome.reached = false;
+        return;
+    }
+    progress.SetStatusText(texts.beginning);
+    for (int i = 0; i < files.size(); ++i) {
+        if (progress.IsCancelled()) {
+            return;
+        }
+        const QString& path = files[i];
+        progress.SetStatusText(QString(texts.fileStatus).replace(QStringLiteral("%1"), path));
+        DevicePicture picture;
+        const bool loaded = LoadPictureForDevice(path, setup.deviceScreen, picture);
+        if (loaded) {
+            progress.SetPreview(picture.image.View().copy());
+        }
+        progress.SetProgress(shares.At(i, 30));
+        if (!loaded) {
+            outcome.failures << Failure(path, texts.unreadable);
+            continue;
+        }
+        QString source = path;
+        if (!picture.sendFile) {
+            if (!WriteDeviceJpeg(picture, setup.tempJpeg)) {
+                outcome.failures << Failure(path, texts.notConverted);
+                continue;
+            }
+            source = setup.tempJpeg;
+        }
+        progress.SetProgress(shares.At(i, 60));
+        uint32_t error = 0;
+        if (CopyFileToDevice(*api, source, DevicePictureTarget(setup.pictureFolder, path), &error)) {
+            progress.SetProgress(shares.At(i, 100));
+        } else {
+            outcome.failures << Failure(path, WithCode(texts.copyFailed, error));
+        }
+    }
+}
+
+void InstallCabsWorker(const QStringList& files, ProgressReporter& progress, const TransferSetup& setup,
+                       TransferOutcome& outcome)
+{
+    if (files.isEmpty()) {
+        return;
+    }
+    const TransferTexts& texts = setup.texts;
+    Image24 packageIcon;
+    if (LoadImage(setup.cabPreview, ImageType::Bmp, packageIcon)) {
+        progress.SetPreview(packageIcon.View().copy());
+    }
+    progress.SetStatusText(texts.connecting);
+    const std::unique_ptr<RemoteApi> api = setup.remoteApi();
+    RemoteApiSession session(*api);
+    const TransferShares shares = SharesFor(int(files.size()));
+    if (!ReachDevice(progress, shares, session)) {
+        outcome.reached = false;
+        return;
+    }
+    progress.SetStatusText(texts.beginning);
+    for (int i = 0; i < files.size(); ++i) {
+        if (progress.IsCancelled()) {
+            return;
+        }
+        const QString& path = files[i];
+        progress.SetStatusText(QString(texts.fileStatus).replace(QStringLiteral("%1"), path));
+        progress.SetProgress(shares.At(i, 40));
+        const QString target = DeviceCabTarget(path);
+        uint32_t error = 0;
+        if (CopyFileToDevice(*api, path, target, &error)) {
+            progress.SetProgress(shares.At(i, 80));
+        } else {
+            outcome.failures << Failure(path, WithCode(texts.copyFailed, error));
+        }
+        // Started even when the copy failed: an earlier copy of the cabinet may be there.
+        if (StartDeviceProgram(*api, kDeviceInstallerPath, InstallerArgument(target))) {
+            progress.SetProgress(shares.At(i, 100));
+        } else {
+            outcome.failures << Failure(path, WithCode(texts.startFailed, api->LastError()));
+        }
+    }
+}
+
+QString TransferFailureText(const TransferOutcome& outcome)
+{
+    if (!outcome.reached) {
+        return Text("IDS_TRANSFER_FAIL_NODEVICE");
+    }
+    if (outcome.failures.isEmpty()) {
+        return {};
+    }
+    return Text("IDS_TRANSFER_FAIL_FILES") + u'\n' + outcome.failures.join(u'\n');
+}

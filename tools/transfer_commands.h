@@ -1,0 +1,32 @@
+#pragma once
+// The picture and CAB commands, and files dropped on the device view: the refusal over TCP/IP,
+// the file dialogs, the transfer beside its progress window, and the texts afterwards. Each runs
+// modal windows, so callers reach them from a command or a queued call, never from inside a
+// socket, timer or drop callback.
+
+#include "tools/transfer.h"
+
+#include <QStringList>
+
+class QWidget;
+
+// 58202: pictures chosen in a file dialog go to the device's picture folder.
+void SendPicturesCommand(QWidget* owner);
+// 58203: one cabinet chosen in a file dialog is copied to the device and installed.
+void InstallCabCommand(QWidget* owner);
+// Files dropped on the view: "IDS_CONNECTFIRST" while no device is connected; otherwise the
+// pictures, then the cabinets, each as their command does.
+void TransferDroppedFiles(QWidget* owner, const QStringList& paths);
+
+// The runners behind them. True unless the user cancelled; `outcome` tells what went wrong. The
+// agent installation runs the CAB transfer with a title and question of its own.
+bool RunPictureTransfer(QWidget* owner, const QStringList& files, const QString& question,
+                        TransferOutcome& outcome);
+bool RunCabTransfer(QWidget* owner, const QStringList& files, const QString& title, const QString& question,
+                    TransferOutcome& outcome);
+// Shows which files did not arrive and why (nothing when all did).
+void ShowTransferFailures(QWidget* owner, const TransferOutcome& outcome);
+
+// The file dialogs' filters.
+QStringList PictureFileFilters();
+QStringList CabFileFilters();

@@ -31,6 +31,7 @@ bool CMultiLanguage::LoadLanguages()
     if (files.isEmpty()) {
         return false;
     }
+    languages_.clear();
     for (const QString& file : files) {
         const QString path = LanguageFolder() + file;
         const QString name = ProfileReadString(path, kSettingSection, kLanguageKey, kProfileFail);

@@ -40,18 +40,24 @@ class SettingsWriter {
 public:
     explicit SettingsWriter(QString file) : file_(std::move(file)) {}
 
-    void Int(const char* key, int32_t value) const
+    void Int(const char* key, int32_t value)
     {
-        ProfileWriteInt(file_, kSection, QLatin1String(key), value);
+        ok_ = ProfileWriteInt(file_, kSection, QLatin1String(key), value) && ok_;
     }
-    void Bool(const char* key, bool value) const { Int(key, value ? 1 : 0); }
-    void String(const char* key, const QString& value) const
+    void Bool(const char* key, bool value) { Int(key, value ? 1 : 0); }
+    void String(const char* key, const QString& value)
     {
-        ProfileWriteString(file_, kSection, QLatin1String(key), value);
+        if (value.isEmpty()) {
+            return;  // profile files hold no empty values; the stored one stays
+        }
+        ok_ = ProfileWriteString(file_, kSection, QLatin1String(key), value) && ok_;
     }
+    // False when any value could not be written.
+    bool Ok() const { return ok_; }
 
 private:
     QString file_;
+    bool ok_ = true;
 };
 
 }  // namespace
@@ -163,7 +169,7 @@ void LoadSettings()
 bool SaveSettings()
 {
     const SettingsRecord& s = AppSettings;
-    const SettingsWriter write(SettingsFilePath());
+    SettingsWriter write(SettingsFilePath());
     write.String("Device", s.Device);
     write.Int("TransImageType", s.TransImageType);
     write.Int("TransJpqQuality", s.TransJpqQuality);
@@ -201,5 +207,5 @@ bool SaveSettings()
     write.Int("DefaultConn", s.DefaultConn);
     write.Int("LastConn", s.LastConn);
     write.Int("DefaultDisConn", s.DefaultDisConn);
-    return true;
+    return write.Ok();
 }

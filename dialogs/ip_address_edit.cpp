@@ -34,10 +34,12 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QWidget(parent)
     setFocusProxy(fields_[0]);
 }
 
-bool IpAddressEdit::IsComplete() const
+bool IpAddressEdit::IsValid() const
 {
     for (const QLineEdit* field : fields_) {
-        if (field->text().isEmpty()) {
+        bool number = false;
+        const uint value = field->text().toUInt(&number);
+        if (!number || value > 255) {
             return false;
         }
     }

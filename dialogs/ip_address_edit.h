@@ -14,9 +14,10 @@ class IpAddressEdit : public QWidget {
 public:
     explicit IpAddressEdit(QWidget* parent = nullptr);
 
-    // True when every one of the four fields holds a number.
-    bool IsComplete() const;
-    // The address, first field in the most significant byte; empty fields count as 0.
+    // True when every one of the four fields holds a number from 0 to 255 (the fields let a user
+    // type 256 to 999 on the way to a correction).
+    bool IsValid() const;
+    // The address, first field in the most significant byte; meaningful when IsValid().
     uint32_t Address() const;
     void SetAddress(uint32_t address);
     void Clear();

@@ -41,7 +41,7 @@ QString RemoteDeviceGroup::Password() const
 
 bool RemoteDeviceGroup::Accept(QWidget* dialog)
 {
-    if (!address_->IsComplete()) {
+    if (!address_->IsValid()) {
         ShowError(dialog, theLanguage.GetString(QStringLiteral("IDS_TCPCONNDLG_ERROR_IP")));
         return false;
     }

@@ -12,6 +12,7 @@
 #include "platform/ip_address.h"
 #include "platform/message_box.h"
 #include "platform/socket_errors.h"
+#include "platform/ui_queue.h"
 #include "view/orvanta_view.h"
 #include "view/view_geometry.h"
 
@@ -57,9 +58,13 @@ CDeviceLink::CDeviceLink(CMainFrame& frame, COrvantaView& view)
     listen_->Listen(g_localAddress.isNull() ? QHostAddress(QHostAddress::Any) : g_localAddress);
     SetRequestTarget(listen_);
 
-    connect(meet_, &CMeetSocket::connectResult, this, &CDeviceLink::OnConnectResult);
-    connect(meet_, &CMeetSocket::passwordRefused, this, &CDeviceLink::OnPasswordRefused);
-    connect(meet_, &CMeetSocket::closed, this, &CDeviceLink::DisconnectCommand);
+    // The meet socket's reports show boxes and close the meet socket: they run from the UI queue,
+    // in the order they came, never inside the socket's own notification.
+    connect(meet_, &CMeetSocket::connectResult, this,
+            [this](int error) { QueueToUi(this, [this, error] { OnConnectResult(error); }); });
+    connect(meet_, &CMeetSocket::passwordRefused, this,
+            [this] { QueueToUi(this, [this] { OnPasswordRefused(); }); });
+    connect(meet_, &CMeetSocket::closed, this, &CDeviceLink::QueueDisconnect);
     connect(meet_, &CMeetSocket::failure, this,
             [this](const QString& text) { ShowLinkMessage(text, false); });
 
@@ -82,6 +87,9 @@ bool CDeviceLink::MeetSocketOpen() const
 
 void CDeviceLink::ConnectCommand()
 {
+    if (attempting_) {
+        return;
+    }
     if (AppSettings.DefaultConn == 1) {
         ActiveSyncConnect();
         AppSettings.LastConn = 1;
@@ -114,10 +122,13 @@ void CDeviceLink::ActiveSyncConnect()
 
 bool CDeviceLink::TcpConnect(const QString& address, const QString& password)
 {
+    if (attempting_) {
+        return false;  // one attempt at a time
+    }
     // Whatever comes of the attempt, the disconnect command now ends a TCP/IP connection.
     AppSettings.LastConn = 2;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    waitCursor_ = true;
+    attempting_ = true;
     StatusLine(0, Text("IDS_CONNECTMSG_WAITING"));
     ShowProgress(0);
     ShowProgress(10);
@@ -129,7 +140,7 @@ bool CDeviceLink::TcpConnect(const QString& address, const QString& password)
     listen_->ExpectDataConnection(device);
     if (device.isNull() || !meet_->Connect(device, password, wire::kMeetPort, g_localAddress)) {
         const int error = device.isNull() ? 10047 : meet_->LastError();
-        ShowLinkMessage(SocketCreateErrorText(error), false);
+        ShowMessage(LinkMessage(SocketCreateErrorText(error), false));
         RemoveProgress();
         AbandonAttempt();
         return false;
@@ -169,9 +180,9 @@ void CDeviceLink::AbandonAttempt()
 
 void CDeviceLink::RestoreCursor()
 {
-    if (waitCursor_) {
+    if (attempting_) {
         QApplication::restoreOverrideCursor();
-        waitCursor_ = false;
+        attempting_ = false;
     }
 }
 
@@ -230,12 +241,24 @@ bool CDeviceLink::EndConnection(bool exitAgent)
 void CDeviceLink::SilenceCheck()
 {
     if (SilenceCheckWantsDisconnect()) {
-        DisconnectCommand();
+        QueueDisconnect();
     }
+}
+
+void CDeviceLink::QueueDisconnect()
+{
+    // Behind any box the link has queued; a connection set up in the meantime is not the one that
+    // asked to end.
+    QueueToUi(this, [this, generation = generation_] {
+        if (generation == generation_) {
+            DisconnectCommand();
+        }
+    });
 }
 
 void CDeviceLink::ConnectionStarted()
 {
+    ++generation_;
     ScreenImageReplaced();
     view_.SetConnected(true);
     frame_.Commands().Update();
@@ -255,9 +278,9 @@ void CDeviceLink::ScreenAreaChanged()
 
 void CDeviceLink::ReplyStored(LinkReply reply, uint32_t detail)
 {
-    // The windows that show a reply may open a box: that waits until the dispatch has returned.
-    QMetaObject::invokeMethod(
-        &frame_, [this, reply, detail] { frame_.DeviceReply(reply, detail); }, Qt::QueuedConnection);
+    // The windows that show a reply may open a box: that waits until the dispatch has returned,
+    // and behind any box the link has open.
+    QueueToUi(this, [this, reply, detail] { frame_.DeviceReply(reply, detail); });
 }
 
 void CDeviceLink::SmsArrived(const QString&, const QString&, const uint32_t (&)[2])
@@ -267,11 +290,16 @@ void CDeviceLink::SmsArrived(const QString&, const QString&, const uint32_t (&)[
 
 void CDeviceLink::DisconnectWanted()
 {
-    // Not from inside the receiver's dispatch: the data socket it reads from goes away here.
-    QTimer::singleShot(0, this, &CDeviceLink::DisconnectCommand);
+    // Not from inside the receiver's dispatch: the data socket it reads from goes away there.
+    QueueDisconnect();
 }
 
 void CDeviceLink::ShowLinkMessage(const QString& text, bool topMost)
+{
+    QueueToUi(this, [this, request = LinkMessage(text, topMost)] { ShowMessage(request); });
+}
+
+MessageRequest CDeviceLink::LinkMessage(const QString& text, bool topMost) const
 {
     MessageRequest request;
     request.owner = &frame_;
@@ -280,5 +308,5 @@ void CDeviceLink::ShowLinkMessage(const QString& text, bool topMost)
         request.caption = QStringLiteral("Orvanta");
         request.topMost = true;
     }
-    ShowMessage(request);
+    return request;
 }

@@ -4,6 +4,7 @@
 // the start screen, the receiver's reports, and the supervision timers (re-arm, silence check).
 
 #include "link/receiver.h"
+#include "platform/message_box.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -39,8 +40,12 @@ public:
 
     CListenSocket& ListenSocket() const { return *listen_; }
     bool MeetSocketOpen() const;
+    // A TCP/IP attempt runs (from the connect command to the connect result): the wait cursor is
+    // up and no second attempt starts.
+    bool AttemptPending() const { return attempting_; }
 
-    // ReceiverClient
+    // ReceiverClient. Messages and the disconnect are queued to the UI thread (platform/ui_queue.h)
+    // and run after the receiver's dispatch has returned, in the order asked for.
     void ConnectionStarted() override;
     void ScreenImageReplaced() override;
     void ScreenAreaChanged() override;
@@ -60,13 +65,16 @@ private:
     void OnConnectResult(int error);
     void OnPasswordRefused();
     void SilenceCheck();
+    void QueueDisconnect();
+    MessageRequest LinkMessage(const QString& text, bool topMost) const;
 
     CMainFrame& frame_;
     COrvantaView& view_;
     CListenSocket* listen_;
     CMeetSocket* meet_;
     QProgressBar* progress_ = nullptr;
-    bool waitCursor_ = false;
+    bool attempting_ = false;
+    int generation_ = 0;  // counts set-up connections
     QTimer rearm_;
     QTimer silence_;
 };

@@ -3,6 +3,8 @@
 #include "app/help.h"
 #include "app/language.h"
 #include "app/settings.h"
+#include "dialogs/cfg_property_sheet.h"
+#include "frame/clipboard_sync.h"
 #include "frame/command_ids.h"
 #include "frame/command_table.h"
 #include "frame/device_link.h"
@@ -13,6 +15,7 @@
 #include "link/requests.h"
 #include "platform/locale_id.h"
 #include "platform/message_box.h"
+#include "platform/ui_queue.h"
 #include "tools/dlg_system_info.h"
 #include "tools/dlg_task.h"
 #include "tools/transfer_commands.h"
@@ -86,18 +89,23 @@ CMainFrame::CMainFrame(QWidget* parent)
     if (AppSettings.AlwaysOnTop) {
         setWindowFlag(Qt::WindowStaysOnTopHint);
     }
+    builtLanguage_ = theLanguage.CurrentFile();
     view_->LoadSkin();
     if (const QScreen* display = screen()) {
         move(display->availableGeometry().center() - rect().center());
     }
+
+    new CClipboardSync(this);
 
     auto* uiTimer = new QTimer(this);
     connect(uiTimer, &QTimer::timeout, commands_, &CommandTable::Update);
     uiTimer->start(kUiUpdateMs);
     commands_->Update();
     if (AppSettings.AutoConnectOnStart) {
-        // Once the window is up, as if the user had given the connect command.
-        QTimer::singleShot(kAutoConnectDelayMs, this, [this] { commands_->Execute(cmd::kConnect); });
+        // Once the window is up, as if the user had given the connect command; its dialog runs from
+        // the UI queue, not inside the timer.
+        QTimer::singleShot(kAutoConnectDelayMs, this,
+                           [this] { QueueToUi(this, [this] { commands_->Execute(cmd::kConnect); }); });
     }
 }
 
@@ -120,13 +128,14 @@ void CMainFrame::DefineCommands()
     const auto never = [] { return false; };
 
     t.Define(
-        cmd::kConnect, [this] { device_->ConnectCommand(); }, [this] { return !IsConnected(); });
+        cmd::kConnect, [this] { device_->ConnectCommand(); },
+        [this] { return !IsConnected() && !device_->AttemptPending(); });
     t.Define(
         cmd::kDisconnect, [this] { device_->DisconnectCommand(); }, connected);
     // Dialogs, printing, the backdrop, drawing, snapshots, the camera and the device tools arrive
     // with their own windows; until then their commands stay disabled rather than doing nothing.
     for (int id :
-         {cmd::kSettings, cmd::kPrint, cmd::kQuickPrint, cmd::kPrintSetup, cmd::kPrintPreview, cmd::kTips,
+         {cmd::kPrint, cmd::kQuickPrint, cmd::kPrintSetup, cmd::kPrintPreview, cmd::kTips,
           cmd::kAbout, cmd::kBackdrop,
           cmd::kBrowseDevice, cmd::kSms, cmd::kCaptureClipboard,
           cmd::kCaptureFile, cmd::kCapturePrint}) {
@@ -167,6 +176,13 @@ void CMainFrame::DefineCommands()
             },
             connected);
     }
+    t.Define(cmd::kSettings, [this] {
+        CCfgPropertySheet sheet([this](bool onTop) { SetAlwaysOnTop(onTop); }, this);
+        if (sheet.exec() == QDialog::Accepted && sheet.LanguageChanged()) {
+            // Every window takes the new texts; this one rebuilds its ribbon and menus.
+            QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+        }
+    });
     t.Define(cmd::kHelp, [] { OpenHelp(kMainHelpContext); });
     t.Define(cmd::kHelpButton, [] { OpenHelp(kMainHelpContext); });
     t.Define(cmd::kCameraHelp, [] { OpenHelp(kCameraHelpContext); });
@@ -305,11 +321,13 @@ void CMainFrame::ConnectionEnded()
 
 void CMainFrame::BuildRibbon()
 {
+    // The elements, their actions and menus belong to the ribbon, so that a rebuild for another
+    // language takes the old ones away with it.
     ribbon_ = new RibbonBar(this);
     setMenuWidget(ribbon_);
     CommandTable& t = *commands_;
     const auto act = [&](int id, const char* key, Glyph glyph) {
-        return t.NewAction(id, Text(key), this, GlyphIcon(glyph));
+        return t.NewAction(id, Text(key), ribbon_, GlyphIcon(glyph));
     };
 
     // Application button and its main panel.
@@ -346,7 +364,7 @@ void CMainFrame::BuildRibbon()
                             GlyphIcon(Glyph::Connect));
     ribbon_->AddQuickAccess(act(cmd::kDisconnect, "IDS_MENUBTN_UNCONNECT", Glyph::Disconnect),
                             GlyphIcon(Glyph::Disconnect));
-    auto* styles = new QMenu(this);
+    auto* styles = new QMenu(ribbon_);
     auto* styleGroup = new QActionGroup(styles);
     const auto addLook = [&](int look) {
         QAction* a = t.NewAction(look, VisualStyleOf(look).name, styles);
@@ -364,11 +382,11 @@ void CMainFrame::BuildRibbon()
     QToolButton* style = ribbon_->AddTabRowMenu(Text("IDS_RIBBON_STYLE"), Text("IDS_RIBBON_STYLE_TIP"),
                                                 GlyphIcon(Glyph::Style), styles);
     style->setStatusTip(Text("IDS_RIBBON_STYLE_DESC"));
-    ribbon_->AddTabRowButton(t.NewAction(cmd::kHelpButton, Text("IDS_MENUBTN_HELP"), this),
+    ribbon_->AddTabRowButton(t.NewAction(cmd::kHelpButton, Text("IDS_MENUBTN_HELP"), ribbon_),
                              GlyphIcon(Glyph::Help));
 
     const auto menu = [this](std::initializer_list<QAction*> actions) {
-        auto* m = new QMenu(this);
+        auto* m = new QMenu(ribbon_);
         for (QAction* a : actions) {
             if (a) {
                 m->addAction(a);
@@ -413,7 +431,7 @@ void CMainFrame::BuildRibbon()
     // View.
     RibbonCategory* viewCategory = ribbon_->AddCategory(Text("IDS_RIBBON_VIEW"));
     RibbonPanel* show = viewCategory->AddPanel(Text("IDS_RIBBON_VIEW_SHOW"));
-    skinMenu_ = new QMenu(this);
+    skinMenu_ = new QMenu(ribbon_);
     connect(skinMenu_, &QMenu::aboutToShow, commands_, &CommandTable::Update);
     BuildSkinMenu();
     show->AddMenuButton(act(cmd::kShowSkin, "IDS_RIBBON_VIEW_SKIN", Glyph::Skin), GlyphIcon(Glyph::Skin),
@@ -461,7 +479,7 @@ void CMainFrame::BuildRibbon()
                     GlyphIcon(Glyph::ClearDrawing), RibbonSize::Large);
 
     RibbonPanel* zoom = viewCategory->AddPanel(Text("IDS_RIBBON_VIEW_ZOOM"));
-    auto* zoomMenu = new QMenu(this);
+    auto* zoomMenu = new QMenu(ribbon_);
     auto* zoomGroup = new QActionGroup(zoomMenu);
     for (int i = 0; i < 8; ++i) {
         QAction* a =
@@ -472,11 +490,11 @@ void CMainFrame::BuildRibbon()
     connect(zoomMenu, &QMenu::aboutToShow, commands_, &CommandTable::Update);
     zoom->AddMenuButton(act(cmd::kZoomNext, "IDS_RIBBON_VIEW_ZOOMRATE", Glyph::Zoom), GlyphIcon(Glyph::Zoom),
                         zoomMenu, false, RibbonSize::Large);
-    zoom->AddButton(t.NewAction(cmd::kZoomIn, QString(), this), GlyphIcon(Glyph::ZoomIn),
+    zoom->AddButton(t.NewAction(cmd::kZoomIn, QString(), ribbon_), GlyphIcon(Glyph::ZoomIn),
                     RibbonSize::IconOnly);
-    zoom->AddButton(t.NewAction(cmd::kZoomOut, QString(), this), GlyphIcon(Glyph::ZoomOut),
+    zoom->AddButton(t.NewAction(cmd::kZoomOut, QString(), ribbon_), GlyphIcon(Glyph::ZoomOut),
                     RibbonSize::IconOnly);
-    zoom->AddButton(t.NewAction(cmd::kZoom100, QString(), this), GlyphIcon(Glyph::Zoom100),
+    zoom->AddButton(t.NewAction(cmd::kZoom100, QString(), ribbon_), GlyphIcon(Glyph::Zoom100),
                     RibbonSize::IconOnly);
     commands_->SetLabel(cmd::kZoomNext, ZoomLabel(AppSettings.Zoom));
 
@@ -489,9 +507,9 @@ void CMainFrame::BuildRibbon()
                       GlyphIcon(Glyph::ToFile), RibbonSize::Large);
     screen->AddButton(act(cmd::kCapturePrint, "IDS_RIBBON_CAPTURE_PRINT", Glyph::Print),
                       GlyphIcon(Glyph::Print), RibbonSize::Large);
-    screen->AddCheckBox(t.NewAction(cmd::kCaptureWithSkin, Text("IDS_RIBBON_CAPTURE_CHECKSKIN"), this));
-    screen->AddCheckBox(t.NewAction(cmd::kCaptureWithDraw, Text("IDS_RIBBON_CAPTURE_CHECKDRAW"), this));
-    screen->AddCheckBox(t.NewAction(cmd::kCaptureSound, Text("IDS_RIBBON_CAPTURE_CHECKSOUND"), this));
+    screen->AddCheckBox(t.NewAction(cmd::kCaptureWithSkin, Text("IDS_RIBBON_CAPTURE_CHECKSKIN"), ribbon_));
+    screen->AddCheckBox(t.NewAction(cmd::kCaptureWithDraw, Text("IDS_RIBBON_CAPTURE_CHECKDRAW"), ribbon_));
+    screen->AddCheckBox(t.NewAction(cmd::kCaptureSound, Text("IDS_RIBBON_CAPTURE_CHECKSOUND"), ribbon_));
 }
 
 bool CMainFrame::BuildSkinMenu()
@@ -691,6 +709,35 @@ void CMainFrame::ApplyFramelessShape()
         return;
     }
     setMask(view_->SkinRegion().translated(view_->pos()));
+}
+
+void CMainFrame::SetAlwaysOnTop(bool onTop)
+{
+    // Changing the flag hides the window; it comes back where it was.
+    const QPoint at = pos();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    move(at);
+    show();
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && ribbon_ && builtLanguage_ != theLanguage.CurrentFile()) {
+        Retranslate();
+    }
+}
+
+void CMainFrame::Retranslate()
+{
+    builtLanguage_ = theLanguage.CurrentFile();
+    const int category = ribbon_->CurrentCategory();
+    BuildRibbon();
+    ribbon_->SetCurrentCategory(category);
+    contextMenu_->deleteLater();
+    BuildContextMenu();
+    FitToSkin();
+    commands_->Update();
 }
 
 void CMainFrame::BringToFront()

@@ -50,8 +50,13 @@ public:
     CDlgTask* TaskWindow() const { return task_; }
     CDlgSystemInfo* SystemInfoWindow() const { return systemInfo_; }
 
+    // Makes the window top-most or not, keeping its place.
+    void SetAlwaysOnTop(bool onTop);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A new language: the ribbon and the menus are built again from the language file.
+    void changeEvent(QEvent* event) override;
 
 private:
     bool IsConnected() const;
@@ -73,6 +78,7 @@ private:
     void ToggleFrameless();
     void ApplyFramelessShape();
     void ReloadView();
+    void Retranslate();
 
     CommandTable* commands_;
     RibbonBar* ribbon_ = nullptr;
@@ -90,4 +96,5 @@ private:
     int zoomIndex_;
     int look_;
     QColor backdropColour_ = QColor(255, 0, 0);
+    QString builtLanguage_;  // the language file the texts were taken from
 };

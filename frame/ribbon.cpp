@@ -823,6 +823,19 @@ RibbonBar::RibbonBar(QWidget* parent) : QWidget(parent), tabGroup_(new QButtonGr
     SetColours(theColours);
 }
 
+int RibbonBar::CurrentCategory() const
+{
+    return categories_->currentIndex();
+}
+
+void RibbonBar::SetCurrentCategory(int index)
+{
+    if (QAbstractButton* tab = tabGroup_->button(index)) {
+        tab->setChecked(true);
+        categories_->setCurrentIndex(index);
+    }
+}
+
 void RibbonBar::SetApplicationTip(const QString& tip)
 {
     applicationButton_->setToolTip(tip);

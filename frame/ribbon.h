@@ -168,6 +168,8 @@ public:
     QToolButton* AddTabRowButton(QAction* action, const QIcon& icon);
     void SetColours(const RibbonColours& colours);
     static const RibbonColours& Colours();
+    int CurrentCategory() const;
+    void SetCurrentCategory(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

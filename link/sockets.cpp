@@ -5,7 +5,13 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QUdpSocket>
+#include <QPointer>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -65,6 +71,7 @@ void CPpcSocket::OnClose()
     receiver_.Closed();
     if (!receiver_.Finished())
         client_.DisconnectWanted();
+    emit closed();
 }
 
 void CPpcSocket::Close()
@@ -135,10 +142,12 @@ void CListenSocket::OnAccept()
             socket->deleteLater();
             continue;
         }
-        sockets_.push_back(new CPpcSocket(socket, client_, screen_, this));
+        auto* data = new CPpcSocket(socket, client_, screen_, this);
+        sockets_.push_back(data);
+        connect(data, &CPpcSocket::closed, this, [this, data] { CloseSocket(data); });
         // Bytes that came with the connection are not announced again.
         if (socket->bytesAvailable() > 0)
-            sockets_.back()->ReadAvailable();
+            data->ReadAvailable();
     }
 }
 
@@ -183,15 +192,35 @@ CMeetSocket::~CMeetSocket()
     Close();
 }
 
-QHostAddress CMeetSocket::RouteAddress(const QHostAddress& device)
+QHostAddress CMeetSocket::RouteAddress(const QHostAddress& device, int* error)
 {
     // A datagram socket "connected" to the device learns the source address the routing table
-    // picks, without sending anything.
-    QUdpSocket probe;
-    probe.connectToHost(device, wire::kMeetPort);
-    if (!probe.waitForConnected(0))
-        return {};
-    return probe.localAddress();
+    // picks, without sending anything; without a route the connect fails as a TCP connect would.
+    int code = 10047;  // not an IPv4 address
+    QHostAddress local;
+    bool isIpv4 = false;
+    const quint32 ipv4 = device.toIPv4Address(&isIpv4);
+    const int probe = isIpv4 ? ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0) : -1;
+    if (probe >= 0) {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(wire::kMeetPort);
+        to.sin_addr.s_addr = htonl(ipv4);
+        sockaddr_in from{};
+        socklen_t fromSize = sizeof(from);
+        if (::connect(probe, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) == 0 &&
+            ::getsockname(probe, reinterpret_cast<sockaddr*>(&from), &fromSize) == 0) {
+            local.setAddress(ntohl(from.sin_addr.s_addr));
+        } else {
+            code = WinsockErrorFromErrno(errno);
+        }
+        ::close(probe);
+    } else if (isIpv4) {
+        code = WinsockErrorFromErrno(errno);
+    }
+    if (error != nullptr)
+        *error = local.isNull() ? code : 0;
+    return local;
 }
 
 bool CMeetSocket::Connect(const QHostAddress& device, const QString& password, quint16 port,
@@ -199,16 +228,24 @@ bool CMeetSocket::Connect(const QHostAddress& device, const QString& password, q
 {
     Close();
     lastError_ = 0;
-    const QHostAddress local = localAddress.isNull() ? RouteAddress(device) : localAddress;
+    int routeError = 0;
+    const QHostAddress local = localAddress.isNull() ? RouteAddress(device, &routeError) : localAddress;
     socket_ = new QTcpSocket(this);
-    if (local.isNull() || !socket_->bind(local, wire::kMeetPort, QAbstractSocket::ReuseAddressHint)) {
-        lastError_ = local.isNull() ? WinsockErrorFromSocketError(QAbstractSocket::NetworkError)
-                                    : WinsockErrorFromSocketError(socket_->error());
+    password_ = password.left(wire::kPasswordUnits - 1);
+    pending_.clear();
+    if (routeError != 0) {
+        // No way to the device is a failed connect, reported like any other.
+        QTimer::singleShot(0, this, [this, socket = QPointer<QTcpSocket>(socket_), routeError] {
+            if (socket && socket == socket_)
+                OnConnect(routeError);
+        });
+        return true;
+    }
+    if (!socket_->bind(local, wire::kMeetPort, QAbstractSocket::ReuseAddressHint)) {
+        lastError_ = WinsockErrorFromSocketError(socket_->error());
         Close();
         return false;
     }
-    password_ = password.left(wire::kPasswordUnits - 1);
-    pending_.clear();
     connect(socket_, &QTcpSocket::connected, this, [this] { OnConnect(0); });
     connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
         if (socket_->state() != QAbstractSocket::ConnectedState &&

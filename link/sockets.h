@@ -42,6 +42,10 @@ public:
     QHostAddress PeerAddress() const;
     const DataReceiver& Receiver() const { return receiver_; }
 
+signals:
+    // The peer closed the connection; the receiver has had its say.
+    void closed();
+
 private:
     void OnClose();
 
@@ -66,7 +70,8 @@ public:
     void ExpectDataConnection(const QHostAddress& device);
     bool ExpectsDataConnection() const { return expecting_; }
 
-    // The data socket that every request goes to: the oldest accepted one, or null.
+    // The data socket that every request goes to: the oldest accepted one that is still open, or
+    // null. A socket whose peer closes leaves the list at once.
     CPpcSocket* FirstSocket() const;
     int SocketCount() const { return static_cast<int>(sockets_.size()); }
     void CloseSocket(CPpcSocket* socket);
@@ -94,7 +99,8 @@ public:
 
     // Creates the socket, binds it to port 1604 of the local address that routes to the device
     // (or of `localAddress` when given) and starts connecting to the device's port. The password
-    // is cut to 11 characters. False, with LastError(), when the socket cannot be set up.
+    // is cut to 11 characters. False, with LastError(), when the socket cannot be set up; a device
+    // without a route is a failed connect (connectResult with 10051).
     bool Connect(const QHostAddress& device, const QString& password, quint16 port = wire::kMeetPort,
                  const QHostAddress& localAddress = {});
     int LastError() const { return lastError_; }
@@ -102,8 +108,9 @@ public:
     QHostAddress LocalAddress() const;
     void Close();
 
-    // The local address the system would use to reach `device`.
-    static QHostAddress RouteAddress(const QHostAddress& device);
+    // The local address the system would use to reach `device`; null, with the Windows Sockets
+    // code in *error, when there is no route.
+    static QHostAddress RouteAddress(const QHostAddress& device, int* error = nullptr);
 
 signals:
     // The connection attempt finished; 0 when connected, else a Windows Sockets code.

@@ -3,6 +3,7 @@
 #include "sim/agent_messages.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -12,7 +13,10 @@
 namespace {
 
 // Requests larger than this are not from a PC that follows the wire.
-constexpr uint32_t kMaxRequestPayload = 1 << 20;
+// Clipboard texts of several megabytes are real; anything beyond this is a broken stream.
+constexpr uint32_t kMaxRequestPayload = 64u << 20;
+// Larger payloads are reported by their SHA-256 instead of in full.
+constexpr qsizetype kMaxReportedPayload = 256 * 1024;
 constexpr int kSmsResultDelayMs = 300;
 constexpr std::size_t kTapMarks = 6;
 constexpr qint64 kMaxUnsentBytes = 2 << 20;
@@ -202,10 +206,13 @@ void DeviceAgent::OnDataBytes()
             return;
         const QByteArray payload = requests_.mid(sizeof(header), header.length);
         requests_.remove(0, total);
+        const QByteArray shown = payload.size() <= kMaxReportedPayload
+                                     ? payload.toHex()
+                                     : "sha256=" + QCryptographicHash::hash(payload, QCryptographicHash::Sha256).toHex();
         emit report(QStringLiteral("request %1 %2 %3")
                         .arg(header.type)
                         .arg(header.length)
-                        .arg(QString::fromLatin1(payload.toHex())));
+                        .arg(QString::fromLatin1(shown)));
         HandleRequest(header.type, payload);
     }
 }
@@ -452,6 +459,7 @@ QString DeviceAgent::HelpText()
         "status                      report the connection and transfer settings\n"
         "sms-arrive NUMBER TEXT      an SMS arrives\n"
         "agent-close                 the agent ends the connection\n"
+        "data-close                  the data connection drops (no AgentClose)\n"
         "rotate CODE                 turn the display (0, 1, 2, 4)\n"
         "silence on|off              stop or resume frames and keep-alives\n"
         "keepalive                   send one KeepAlive now\n"
@@ -488,6 +496,8 @@ void DeviceAgent::Control(const QString& line)
         Send(agent::SmsArrivedMessage(0, time, arg, words.mid(2).join(u' ')), wire::reply::SmsArrived);
     } else if (command == u"agent-close") {
         Send(agent::BareMessage(wire::reply::AgentClose), wire::reply::AgentClose);
+        CloseData();
+    } else if (command == u"data-close") {
         CloseData();
     } else if (command == u"rotate") {
         screen_.SetOrientation(arg.toInt());

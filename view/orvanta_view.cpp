@@ -5,6 +5,7 @@
 #include "link/device_state.h"
 #include "link/requests.h"
 #include "platform/message_box.h"
+#include "platform/ui_queue.h"
 #include "platform/virtual_keys.h"
 #include "view/camera_picture.h"
 #include "view/pictures.h"
@@ -23,7 +24,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <QTransform>
 #include <QWindow>
 
@@ -71,7 +71,7 @@ COrvantaView::COrvantaView(QWidget* parent)
       camera_([this](Image24& picture, bool stretch, bool withDraw) { RenderCamera(picture, stretch, withDraw); },
               [this](const QString& text) {
                   // Reported while a connection is being set up: shown once that has returned.
-                  QTimer::singleShot(0, this, [this, text] {
+                  QueueToUi(this, [this, text] {
                       MessageRequest request;
                       request.owner = this;
                       request.text = text;
@@ -126,10 +126,13 @@ bool COrvantaView::LoadSkin()
         backBuffer_ = QImage(viewSize, QImage::Format_RGB32);
         overlay_ = QImage(viewSize, QImage::Format_ARGB32_Premultiplied);
         if (backBuffer_.isNull() || overlay_.isNull()) {
-            MessageRequest request;
-            request.owner = this;
-            request.text = QStringLiteral("Error in LoadSkin CreateDIBSection");
-            ShowMessage(request);
+            // LoadSkin also runs inside the receiver's dispatch (a new screen size).
+            QueueToUi(this, [this] {
+                MessageRequest request;
+                request.owner = this;
+                request.text = QStringLiteral("Error in LoadSkin CreateDIBSection");
+                ShowMessage(request);
+            });
             return false;
         }
         overlay_.fill(Qt::transparent);

@@ -10,6 +10,7 @@ enum class Picture {
     BackgroundBlue = 155,  // background strips, 499 x 157, white is transparent
     BackgroundBlack = 156,
     BackgroundSilver = 157,
+    OptionPages = 342,      // the options pages' icons, a strip of three 32 x 32 pictures
     Logo = 347,             // 100 x 39
     StartBackground = 350,  // 717 x 955
     StartDecoration = 351,  // 106 x 232

@@ -532,6 +532,65 @@ QImage DrawCameraSample(bool withDrawings)
     return image;
 }
 
+// The options pages' icons, three 32 x 32 pictures side by side: general (a set of sliders),
+// snapshots (a camera), communication (a handset sending waves).
+QImage DrawOptionPages()
+{
+    QImage image = Canvas(96, 32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto tile = [&p](int index, const QColor& top, const QColor& bottom) {
+        const QRectF r(index * 32 + 1.5, 1.5, 29, 29);
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        g.setColorAt(0, top);
+        g.setColorAt(1, bottom);
+        p.setPen(QPen(bottom.darker(140), 1));
+        p.setBrush(g);
+        p.drawRoundedRect(r, 6, 6);
+    };
+    // General: three slider tracks with their knobs at different heights.
+    tile(0, QColor(120, 170, 235), QColor(40, 90, 170));
+    for (int i = 0; i < 3; ++i) {
+        const double x = 9.5 + i * 6.5;
+        p.setPen(QPen(QColor(255, 255, 255, 200), 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(x, 8), QPointF(x, 24));
+        const double knob[3] = {12, 20, 15};
+        p.setPen(QPen(QColor(30, 60, 120), 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(x - 3, knob[i] - 2, 6, 4), 1.5, 1.5);
+    }
+    // Snapshots: a camera body with a lens and a flash.
+    tile(1, QColor(255, 196, 100), QColor(215, 120, 30));
+    p.setPen(QPen(QColor(90, 50, 10), 1.2));
+    p.setBrush(QColor(250, 250, 250));
+    p.drawRoundedRect(QRectF(38, 11, 20, 14), 2.5, 2.5);
+    p.drawRect(QRectF(43, 8.5, 6, 3));
+    QRadialGradient lens(QPointF(47, 17), 5);
+    lens.setColorAt(0, QColor(120, 170, 230));
+    lens.setColorAt(1, QColor(20, 40, 80));
+    p.setBrush(lens);
+    p.drawEllipse(QPointF(48, 18), 4.6, 4.6);
+    p.setBrush(QColor(255, 230, 90));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(54.5, 13.5), 1.4, 1.4);
+    // Communication: a handset and three arcs.
+    tile(2, QColor(130, 215, 140), QColor(35, 140, 60));
+    p.setPen(QPen(QColor(20, 70, 30), 1.2));
+    p.setBrush(QColor(250, 250, 250));
+    p.drawRoundedRect(QRectF(70, 9, 9, 16), 2, 2);
+    p.setBrush(QColor(60, 120, 200));
+    p.setPen(Qt::NoPen);
+    p.drawRect(QRectF(71.5, 11, 6, 8));
+    p.setBrush(Qt::NoBrush);
+    for (int i = 0; i < 3; ++i) {
+        const double r = 4 + i * 3.5;
+        p.setPen(QPen(QColor(255, 255, 255, 230 - i * 50), 1.8, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(81 - r, 15 - r, 2 * r, 2 * r), -50 * 16, 100 * 16);
+    }
+    p.end();
+    return image;
+}
+
 // The preview of a CAB installation: a parcel with the package's name on its label, on white.
 QImage DrawCabPackage()
 {
@@ -633,6 +692,7 @@ int main(int argc, char* argv[])
     ok = Save(DrawStrip(QColor(226, 222, 220), QColor(164, 170, 186), QColor(255, 255, 255)),
               pictures + "157.png") &&
          ok;
+    ok = Save(DrawOptionPages(), pictures + "342.png") && ok;
     ok = Save(DrawLogo(), pictures + "347.png") && ok;
     ok = Save(DrawStartBackground(), pictures + "350.png") && ok;
     ok = Save(DrawDecoration(), pictures + "351.png") && ok;

@@ -8,23 +8,27 @@
 #include "frame/device_link.h"
 #include "frame/main_frame.h"
 #include "link/device_state.h"
+#include "link/requests.h"
 #include "link/sockets.h"
 #include "link/wire.h"
 #include "platform/message_box.h"
 #include "platform/socket_errors.h"
+#include "support/box_answerer.h"
 #include "support/devsim_process.h"
 #include "support/temp_app_folder.h"
 #include "view/orvanta_view.h"
 #include "view/view_geometry.h"
 
+#include <QApplication>
 #include <QProgressBar>
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 namespace {
 const QString kPassword = QStringLiteral("Open sesame");
-}
+}  // namespace
 
 class ConnectFlowTest : public QObject {
     Q_OBJECT
@@ -117,6 +121,7 @@ private slots:
         QCOMPARE(boxes.Texts(), QStringList{expected});
         QCOMPARE(boxes.Requests().front().owner, frame_.get());
         QVERIFY(!frame_->DeviceLink().MeetSocketOpen());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
         QTest::qWait(300);
         QVERIFY(!DeviceState.connected);
         QCOMPARE(frame_->DeviceLink().ListenSocket().SocketCount(), 0);
@@ -129,6 +134,8 @@ private slots:
         QVERIFY(frame_->findChild<QProgressBar*>(QStringLiteral("progress101")));
         QVERIFY(QTest::qWaitFor([&boxes] { return !boxes.Requests().empty(); }, 5000));
         QCOMPARE(boxes.Texts(), QStringList{SocketConnectErrorText(10061)});
+        QVERIFY(!frame_->DeviceLink().AttemptPending());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
         QCOMPARE(SocketConnectErrorText(10061), QString("The attempt to connect was forcefully rejected.\n"));
         QTRY_VERIFY(!frame_->findChild<QProgressBar*>(QStringLiteral("progress101")));
         QVERIFY(!frame_->DeviceLink().MeetSocketOpen());
@@ -150,6 +157,73 @@ private slots:
         QVERIFY(!device->WaitFor(QStringLiteral("ok silence")).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!DeviceState.connected, 3000);
         QVERIFY(!frame_->DeviceLink().MeetSocketOpen());
+    }
+
+    void oneAttemptAtATimeAndTheCursorComesBack()
+    {
+        auto device = StartDevice();
+        QVERIFY(device);
+        QVERIFY(frame_->TcpConnect(device_.toString(), kPassword));
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        // F2 again while the attempt runs starts nothing and pushes no second cursor.
+        QVERIFY(!frame_->Commands().IsEnabled(cmd::kConnect));
+        QVERIFY(!frame_->TcpConnect(device_.toString(), kPassword));
+        QVERIFY(Connected());
+        QTRY_COMPARE(QApplication::overrideCursor(), nullptr);
+        QVERIFY(!frame_->DeviceLink().AttemptPending());
+        QVERIFY(!device->WaitFor(QStringLiteral("meet accepted")).isEmpty());
+        QVERIFY(device->WaitFor(QStringLiteral("meet accepted"), 300).isEmpty());
+    }
+
+    // The time-out box is open while the device drops the data connection: the disconnect waits
+    // for the boxes, and nothing of the closed connection is touched after OK.
+    void timeOutBoxOpenWhileTheConnectionCloses()
+    {
+        AppSettings.ConnTimeout = 1;
+        auto device = StartDevice();
+        QVERIFY(device);
+        QVERIFY(frame_->TcpConnect(device_.toString(), kPassword));
+        QVERIFY(Connected());
+        device->Control(QStringLiteral("silence on"));
+        QVERIFY(!device->WaitFor(QStringLiteral("ok silence")).isEmpty());
+        QTest::qWait(300);
+        BoxAnswerer boxes({}, 600);
+        std::vector<bool> connectedAtAnswer;
+        boxes.whileOpen = [&device] { device->Control(QStringLiteral("data-close")); };
+        boxes.beforeAnswer = [&] { connectedAtAnswer.push_back(DeviceState.connected); };
+        device->Control(QStringLiteral("raw 03000000 1000"));  // a frame header that breaks off
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.texts.size() == 2 && !DeviceState.connected, 10000);
+        QTest::qWait(300);
+        QCOMPARE(boxes.texts, QStringList({QStringLiteral("Receive packets time out!"),
+                                           QStringLiteral("Error in Receive jpg packets")}));
+        QCOMPARE(connectedAtAnswer, std::vector<bool>({true, true}));
+        QCOMPARE(frame_->DeviceLink().ListenSocket().SocketCount(), 0);
+        QVERIFY(!frame_->DeviceLink().MeetSocketOpen());
+        QVERIFY(frame_->Commands().IsEnabled(cmd::kConnect));
+    }
+
+    void contactsBoxOpenWhileTheConnectionCloses()
+    {
+        auto device = StartDevice();
+        QVERIFY(device);
+        QVERIFY(frame_->TcpConnect(device_.toString(), kPassword));
+        QVERIFY(Connected());
+        device->Control(QStringLiteral("contacts error 7"));
+        QVERIFY(!device->WaitFor(QStringLiteral("ok contacts")).isEmpty());
+        BoxAnswerer boxes({}, 600);
+        std::vector<bool> connectedAtAnswer;
+        boxes.whileOpen = [&device] { device->Control(QStringLiteral("data-close")); };
+        boxes.beforeAnswer = [&] { connectedAtAnswer.push_back(DeviceState.connected); };
+        QVERIFY(SendGetContacts());
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.boxes.size() == 1 && !DeviceState.connected, 10000);
+        QCOMPARE(boxes.boxes[0].text, QStringLiteral("Contacts Return Result=7"));
+        QCOMPARE(boxes.boxes[0].caption, QStringLiteral("Orvanta"));
+        QVERIFY(boxes.boxes[0].topMost);
+        QCOMPARE(connectedAtAnswer, std::vector<bool>{true});
+        QCOMPARE(frame_->DeviceLink().ListenSocket().SocketCount(), 0);
+        // The device can come straight back.
+        QVERIFY(frame_->TcpConnect(device_.toString(), kPassword));
+        QVERIFY(Connected());
     }
 
     void disconnectWithoutConnectionChangesNothing()

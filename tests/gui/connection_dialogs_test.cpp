@@ -35,23 +35,37 @@ private slots:
         for (const char c : QByteArray("192.168.1.5")) {
             QTest::keyClick(QApplication::focusWidget(), c);
         }
-        QVERIFY(edit.IsComplete());
+        QVERIFY(edit.IsValid());
         QCOMPARE(edit.Address(), 3232235781u);
         QCOMPARE(FormatIpAddress(edit.Address()), QString("192.168.1.5"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
-        QVERIFY(!edit.IsComplete());
+        QVERIFY(!edit.IsValid());
         QCOMPARE(FormatIpAddress(0xC0A80105u), QString("192.168.1.5"));
     }
 
-    void incompleteAddressIsRefusedAndDialogStays()
+    void incompleteOrOutOfRangeAddressIsRefusedAndDialogStays()
     {
-        MessageRecorder boxes;
-        CDlgTcpConnect dialog;
-        dialog.Remote()->AddressEdit()->Field(0)->setText("10");
-        dialog.accept();
-        QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QCOMPARE(boxes.Texts(), QStringList{theLanguage.GetString("IDS_TCPCONNDLG_ERROR_IP")});
-        QCOMPARE(boxes.Requests().front().owner, &dialog);
+        // Typed as a user would: the field takes 300 on the way to a correction, the dialog does not.
+        for (const char* typed : {"10", "127.0.0.300", "256.1.1.1"}) {
+            MessageRecorder boxes;
+            AppSettings.TcpConn_IPADD = 0;
+            CDlgTcpConnect dialog;
+            dialog.show();
+            dialog.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            IpAddressEdit* edit = dialog.Remote()->AddressEdit();
+            edit->Clear();
+            edit->Field(0)->setFocus();
+            for (const char c : QByteArray(typed)) {
+                QTest::keyClick(QApplication::focusWidget(), c);
+            }
+            QVERIFY(!edit->IsValid());
+            dialog.accept();
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+            QCOMPARE(boxes.Texts(), QStringList{theLanguage.GetString("IDS_TCPCONNDLG_ERROR_IP")});
+            QCOMPARE(boxes.Requests().front().owner, &dialog);
+            QCOMPARE(AppSettings.TcpConn_IPADD, 0);
+        }
     }
 
     void rememberedInformationIsStoredOrCleared()
@@ -78,7 +92,7 @@ private slots:
         QVERIFY(!AppSettings.TcpConn_RememberInfo);
 
         CDlgTcpConnect empty;
-        QVERIFY(!empty.Remote()->AddressEdit()->IsComplete());
+        QVERIFY(!empty.Remote()->AddressEdit()->IsValid());
         QVERIFY(empty.Password().isEmpty());
     }
 

@@ -12,6 +12,7 @@
 #include "link/screen_surface.h"
 #include "link/wire.h"
 #include "platform/message_box.h"
+#include "support/box_answerer.h"
 #include "support/devsim_process.h"
 #include "support/temp_app_folder.h"
 #include "tools/dlg_system_info.h"
@@ -48,43 +49,6 @@ QString TaskRequest(uint32_t type, const wire::TaskRecord& task)
         .arg(type)
         .arg(QString::fromLatin1((wire::ToBytes(task.agentRef) + wire::ToBytes(task.processId)).toHex()));
 }
-
-// Answers real message boxes from inside their own event loops: each box that opens is recorded
-// and answered with the next scripted button.
-class BoxAnswerer : public QObject {
-public:
-    explicit BoxAnswerer(std::vector<QMessageBox::StandardButton> answers) : answers_(std::move(answers))
-    {
-        connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
-        timer_.start(20);
-    }
-    QStringList texts;
-    std::function<void()> whileOpen;  // runs once inside the first box's loop, before it is answered
-
-private:
-    void Poll()
-    {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || box == last_)
-            return;
-        if (whileOpen) {
-            auto run = std::move(whileOpen);
-            whileOpen = nullptr;
-            run();
-        }
-        last_ = box;
-        texts << box->text();
-        const QMessageBox::StandardButton answer = answers_.empty() ? QMessageBox::Ok : answers_.front();
-        if (!answers_.empty())
-            answers_.erase(answers_.begin());
-        if (QAbstractButton* button = box->button(answer))
-            button->click();
-    }
-
-    std::vector<QMessageBox::StandardButton> answers_;
-    QTimer timer_;
-    QMessageBox* last_ = nullptr;
-};
 
 }  // namespace
 
@@ -301,11 +265,10 @@ private slots:
         BoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok});
         QTimer::singleShot(0, window->KillButton(), &QPushButton::click);
         QVERIFY(QTest::qWaitFor([&] { return answerer.texts.size() == 1; }, 5000));
-        answerer.whileOpen = [&] {
-            device->Control(QStringLiteral("agent-close"));
-            QVERIFY(QTest::qWaitFor([] { return !DeviceState.connected.load(); }, 5000));
-        };
+        answerer.whileOpen = [&] { device->Control(QStringLiteral("agent-close")); };
         QVERIFY(QTest::qWaitFor([&] { return answerer.texts.size() == 2; }, 5000));
+        // The disconnect waits behind the box that was open when the device dropped the link.
+        QVERIFY(QTest::qWaitFor([] { return !DeviceState.connected.load(); }, 5000));
         QCOMPARE(answerer.texts[0], BoxText("IDS_MSG_KILLTASK_CONFIRM"));
         QCOMPARE(answerer.texts[1], QStringLiteral("Fail to Kill process info"));
         QVERIFY(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));

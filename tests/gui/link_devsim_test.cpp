@@ -349,6 +349,56 @@ private slots:
         QVERIFY(!listen_->ExpectsDataConnection());
     }
 
+    void requestsWaitForDeviceInfoAndGoToTheLiveConnection()
+    {
+        listen_->ExpectDataConnection(device_);
+        // A connection that closes before its first byte leaves the list at once.
+        QTcpSocket dropped;
+        dropped.bind(device_, 0);
+        dropped.connectToHost(pc_, wire::kDataPort);
+        QVERIFY(dropped.waitForConnected(3000));
+        QVERIFY(QTest::qWaitFor([this] { return listen_->SocketCount() == 1; }, 3000));
+        dropped.disconnectFromHost();
+        QVERIFY(QTest::qWaitFor([this] { return listen_->SocketCount() == 0; }, 3000));
+
+        QTcpSocket agent;
+        agent.bind(device_, 0);
+        agent.connectToHost(pc_, wire::kDataPort);
+        QVERIFY(agent.waitForConnected(3000));
+        QVERIFY(QTest::qWaitFor([this] { return listen_->SocketCount() == 1; }, 3000));
+        wire::DeviceInfo info{};
+        info.width = 240;
+        info.height = 320;
+        const QByteArray deviceInfo = agent::DeviceInfoMessage(info);
+        DeviceState.trafficSeen = false;
+        agent.write(deviceInfo.left(100));
+        QVERIFY(QTest::qWaitFor([] { return DeviceState.trafficSeen.load(); }, 3000));
+        // F9 while the record is incomplete: nothing leaves before TransSetting.
+        SendGetTaskList();
+        QVERIFY(!DeviceState.connected);
+        agent.write(deviceInfo.mid(100));
+        QVERIFY(QTest::qWaitFor([] { return DeviceState.connected.load(); }, 3000));
+        SendGetTaskList();
+        const QByteArray expected = QByteArray::fromHex("e7030000 08000000 55000100 c8000000 e9030000 00000000");
+        QVERIFY(QTest::qWaitFor([&] { return agent.bytesAvailable() >= expected.size(); }, 3000));
+        QTest::qWait(100);
+        QCOMPARE(agent.readAll().toHex(), expected.toHex());
+    }
+
+    void deviceWithoutARouteIsAFailedConnect()
+    {
+        const QHostAddress nowhere(QStringLiteral("10.254.253.252"));
+        int error = 0;
+        if (!CMeetSocket::RouteAddress(nowhere, &error).isNull())
+            QSKIP("this machine has a route to the test address");
+        QCOMPARE(error, 10051);
+        CMeetSocket meet;
+        QSignalSpy connected(&meet, &CMeetSocket::connectResult);
+        QVERIFY(meet.Connect(nowhere, kPassword));
+        QVERIFY(connected.wait(3000));
+        QCOMPARE(connected.front().front().toInt(), 10051);
+    }
+
     void meetSocketSendsThePasswordAndIgnoresOtherTypes()
     {
         QTcpServer agent;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -298,6 +299,58 @@ TEST_F(ReceiverTest, StalledMessageTimesOutAfterConnTimeout)
     // Whatever arrives later is ignored.
     Feed(receiver, frame.mid(10));
     EXPECT_EQ(recorder.events.size(), 3);
+}
+
+// A client whose message callback brings in more bytes, as the event loop of a box would.
+class FeedingRecorder : public Recorder {
+public:
+    DataReceiver* receiver = nullptr;
+    QByteArray late;
+
+    void ShowLinkMessage(const QString& text, bool topMost) override
+    {
+        Recorder::ShowLinkMessage(text, topMost);
+        if (receiver != nullptr && !late.isEmpty()) {
+            const QByteArray bytes = std::exchange(late, {});
+            receiver->Feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+            receiver->Closed();
+        }
+    }
+};
+
+TEST_F(ReceiverTest, TimeOutIsOnePathEvenWhenBytesArriveDuringItsMessage)
+{
+    const QByteArray frame = Frame(0, 0, 240, 320, 0, "abcd");
+    FeedingRecorder client;
+    DataReceiver receiver(client, client, [this] { return now; });
+    client.receiver = &receiver;
+    Feed(receiver, agent::DeviceInfoMessage(Device(240, 320)) + frame.left(10));
+    client.late = frame.mid(10) + agent::BareMessage(wire::reply::KeepAlive);
+    now += 25000;
+    receiver.Poll();
+    // The failed read is not undone by the late bytes, and ends as a failed read, not as a
+    // protocol error of a message that seemed to have recovered.
+    EXPECT_EQ(client.events.join(u'|').toStdString(),
+              "started|recreate 240x320 r0|replaced|message Receive packets time out!|"
+              "message Error in Receive jpg packets|disconnect");
+    EXPECT_EQ(receiver.ProtocolErrors(), 0u);
+    EXPECT_TRUE(receiver.Finished());
+    EXPECT_FALSE(Outcome(receiver).contains("12345678"));
+}
+
+TEST_F(ReceiverTest, ConnectedOnlyOnceDeviceInfoIsComplete)
+{
+    const QByteArray info = agent::DeviceInfoMessage(Device(240, 320));
+    DataReceiver receiver = MakeReceiver();
+    Feed(receiver, info.left(100));
+    EXPECT_FALSE(DeviceState.connected);
+    EXPECT_TRUE(DeviceState.trafficSeen);
+    EXPECT_TRUE(recorder.events.isEmpty());
+    EXPECT_EQ(receiver.State(), 0);
+    Feed(receiver, info.mid(100));
+    EXPECT_TRUE(DeviceState.connected);
+    EXPECT_EQ(recorder.events.join(u'|').toStdString(), "started|recreate 240x320 r0|replaced");
+    EXPECT_EQ(receiver.State(), 1);
 }
 
 TEST_F(ReceiverTest, BrokenStreamsEndInOneDumpAndADisconnect)

@@ -142,11 +142,12 @@ TEST_F(SettingsTest, ForeignOrTamperedProtectedValueIsTakenAsItStands)
     EXPECT_EQ(AppSettings.TcpConn_PASS, mine);
 }
 
+// Nothing stored is reported as such, so that the options sheet can say so.
 TEST_F(SettingsTest, MissingConfigFolderStoresNothing)
 {
     QDir(folder.File(QStringLiteral("Config"))).removeRecursively();
     LoadSettings();
-    EXPECT_TRUE(SaveSettings());
+    EXPECT_FALSE(SaveSettings());
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 

@@ -327,9 +327,9 @@ private slots:
 
         // Refresh asks again; every reply is written anew.
         window->Grid()->topLevelItem(1)->child(0)->setText(1, QString());
+        // (The copies went to the device's clipboard meanwhile.)
         window->findChild<QToolButton*>(QStringLiteral("refresh1007"))->click();
-        QCOMPARE(device->WaitFor(QStringLiteral("request ")).trimmed(),
-                 QStringLiteral("request %1 0").arg(wire::request::GetSystemInfo));
+        QVERIFY(!device->WaitFor(QStringLiteral("request %1 0").arg(wire::request::GetSystemInfo)).isEmpty());
         QVERIFY(QTest::qWaitFor([window] { return window->Value(sysinfo::kWidth) == u"240 pixels"; }, 5000));
     }
 

@@ -16,6 +16,7 @@
 #include "platform/locale_id.h"
 #include "platform/message_box.h"
 #include "platform/ui_queue.h"
+#include "tools/dlg_device_files.h"
 #include "tools/dlg_system_info.h"
 #include "tools/dlg_task.h"
 #include "tools/transfer_commands.h"
@@ -137,7 +138,7 @@ void CMainFrame::DefineCommands()
     for (int id :
          {cmd::kPrint, cmd::kQuickPrint, cmd::kPrintSetup, cmd::kPrintPreview, cmd::kTips,
           cmd::kAbout, cmd::kBackdrop,
-          cmd::kBrowseDevice, cmd::kSms, cmd::kCaptureClipboard,
+          cmd::kSms, cmd::kCaptureClipboard,
           cmd::kCaptureFile, cmd::kCapturePrint}) {
         t.Define(id, {}, never);
     }
@@ -150,6 +151,8 @@ void CMainFrame::DefineCommands()
         cmd::kTransferImages, [this] { SendPicturesCommand(this); }, connected);
     t.Define(
         cmd::kInstallCab, [this] { InstallCabCommand(this); }, connected);
+    t.Define(
+        cmd::kBrowseDevice, [this] { BrowseDeviceCommand(this); }, connected);
     t.Define(
         cmd::kSoftReset,
         [this] {

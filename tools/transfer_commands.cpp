@@ -15,16 +15,6 @@ QString Text(const char* key)
     return theLanguage.GetString(QString::fromLatin1(key));
 }
 
-// The commands work over the USB link only, where the remote API reaches the device.
-bool RefusedOverTcpIp(QWidget* owner)
-{
-    if (AppSettings.LastConn != int32_t(ConnectionKind::TcpIp)) {
-        return false;
-    }
-    ShowInfo(owner, Text("IDS_MSG_VALID_ONACTIVESYNC"));
-    return true;
-}
-
 // Each chosen path is added at the front, so the list ends up in reverse order.
 QStringList Reversed(const QStringList& paths)
 {
@@ -76,6 +66,16 @@ void InstallCabs(QWidget* owner, const QStringList& files)
 }
 
 }  // namespace
+
+bool RefusedOverTcpIp(QWidget* owner)
+{
+    // Only the USB link carries the remote API to the device.
+    if (AppSettings.LastConn != int32_t(ConnectionKind::TcpIp)) {
+        return false;
+    }
+    ShowInfo(owner, Text("IDS_MSG_VALID_ONACTIVESYNC"));
+    return true;
+}
 
 QStringList PictureFileFilters()
 {

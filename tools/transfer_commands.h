@@ -27,6 +27,10 @@ bool RunCabTransfer(QWidget* owner, const QStringList& files, const QString& tit
 // Shows which files did not arrive and why (nothing when all did).
 void ShowTransferFailures(QWidget* owner, const TransferOutcome& outcome);
 
+// The device tools that need the USB link refuse a TCP/IP connection with
+// "IDS_MSG_VALID_ONACTIVESYNC"; true when refused.
+bool RefusedOverTcpIp(QWidget* owner);
+
 // The file dialogs' filters.
 QStringList PictureFileFilters();
 QStringList CabFileFilters();

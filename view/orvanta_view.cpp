@@ -586,5 +586,5 @@ void COrvantaView::dropEvent(QDropEvent* event)
     }
     event->acceptProposedAction();
     // The transfer runs modal windows: it starts once the drop has ended.
-    QMetaObject::invokeMethod(this, [handler = drop_, files] { handler(files); }, Qt::QueuedConnection);
+    QueueToUi(this, [handler = drop_, files] { handler(files); });
 }

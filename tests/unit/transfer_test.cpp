@@ -6,6 +6,7 @@
 #include "link/bridge_client.h"
 #include "platform/image_codecs.h"
 #include "sim/device_bridge.h"
+#include "tools/device_browser.h"
 #include "tools/transfer.h"
 
 #include <QCoreApplication>
@@ -289,4 +290,25 @@ TEST_F(TransferWorkerTest, AnUnreachableDeviceCopiesNothing)
     EXPECT_FALSE(QFile::exists(PictureOnDevice("a.jpg")));
     // The bar still crept through the share of the connection.
     EXPECT_EQ(reporter.positions.size(), 20u);
+}
+
+TEST(DeviceBrowserRules, PathsAndNamesThatMayCrossToThePc)
+{
+    EXPECT_EQ(JoinDevicePath("\\", "Temp"), QString("\\Temp"));
+    EXPECT_EQ(JoinDevicePath("\\Temp", "a.txt"), QString("\\Temp\\a.txt"));
+    EXPECT_EQ(ParentDevicePath("\\Temp\\a.txt"), QString("\\Temp"));
+    EXPECT_EQ(ParentDevicePath("\\Temp"), QString("\\"));
+    EXPECT_EQ(ParentDevicePath("\\"), QString("\\"));
+    EXPECT_EQ(DeviceBaseName("\\My Documents\\Trip\\"), QString("Trip"));
+
+    for (const char* good : {"note.txt", "My Pictures", ".hidden", "a..b"}) {
+        EXPECT_TRUE(IsPlainDeviceName(good)) << good;
+    }
+    // What a lying device could list to make a copy land outside the chosen PC folder, or what
+    // the device itself refuses.
+    for (const QString& bad : {QString(), QString("."), QString(".."), QString("../x"), QString("a\\b"),
+                               QString("/etc"), QString("c:"), QString("a*"), QString("tab\tname"),
+                               QString(256, u'n')}) {
+        EXPECT_FALSE(IsPlainDeviceName(bad)) << bad.toStdString();
+    }
 }

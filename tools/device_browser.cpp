@@ -1,0 +1,219 @@
+#include "tools/device_browser.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kMaxNamePart = 255;
+
+QString WithCode(const QString& text, uint32_t code)
+{
+    return QString(text).replace(QStringLiteral("%1"), QString::number(code));
+}
+
+// The reason of the last failed call; never 0, so that a failure always reads as one.
+uint32_t ErrorOf(const RemoteApi& api, uint32_t fallback)
+{
+    return api.LastError() != 0 ? api.LastError() : fallback;
+}
+
+// One worker's walk: the bar's share [low, high) is split among the items of each folder.
+class Walk {
+public:
+    Walk(RemoteApi& api, ProgressReporter& progress, const BrowserSetup& setup, TransferOutcome& outcome)
+        : api_(api), progress_(progress), setup_(setup), outcome_(outcome)
+    {
+    }
+
+    bool Stopped() { return progress_.IsCancelled(); }
+
+    void FromDevice(const QString& path, const QString& pcFolder, int low, int high)
+    {
+        if (Stopped()) {
+            return;
+        }
+        const QString name = DeviceBaseName(path);
+        if (!IsPlainDeviceName(name)) {
+            Fail(path, setup_.texts.badName);
+            return;
+        }
+        progress_.SetStatusText(QString(setup_.texts.copying).replace(QStringLiteral("%1"), path));
+        const QString pcPath = pcFolder + u'/' + name;
+        const uint32_t attributes = api_.GetFileAttributes(path);
+        if (attributes == kInvalidFileAttributes) {
+            Fail(path, WithCode(setup_.texts.readFailed, ErrorOf(api_, device_error::kFileNotFound)));
+        } else if ((attributes & kFileAttributeDirectory) != 0) {
+            std::vector<DeviceFileEntry> entries;
+            if (!QDir().mkpath(pcPath)) {
+                Fail(path, WithCode(setup_.texts.folderFailed, device_error::kAccessDenied));
+            } else if (!api_.ListFolder(path, entries)) {
+                Fail(path, WithCode(setup_.texts.readFailed, ErrorOf(api_, device_error::kPathNotFound)));
+            } else {
+                const int count = int(entries.size());
+                for (int i = 0; i < count; ++i) {
+                    FromDevice(JoinDevicePath(path, entries[size_t(i)].name), pcPath, Share(low, high, i, count),
+                               Share(low, high, i + 1, count));
+                }
+            }
+        } else if (!CopyFileFromDevice(api_, path, pcPath)) {
+            Fail(path, WithCode(setup_.texts.readFailed, ErrorOf(api_, device_error::kReadFault)));
+        }
+        progress_.SetProgress(high);
+    }
+
+    void ToDevice(const QString& pcPath, const QString& deviceFolder, int low, int high)
+    {
+        if (Stopped()) {
+            return;
+        }
+        const QFileInfo info(pcPath);
+        const QString name = info.fileName();
+        if (!IsPlainDeviceName(name)) {
+            Fail(pcPath, setup_.texts.badName);
+            return;
+        }
+        progress_.SetStatusText(QString(setup_.texts.copying).replace(QStringLiteral("%1"), pcPath));
+        const QString target = JoinDevicePath(deviceFolder, name);
+        if (info.isDir()) {
+            if (!api_.CreateFolder(target) && api_.LastError() != device_error::kAlreadyExists) {
+                Fail(pcPath, WithCode(setup_.texts.folderFailed, ErrorOf(api_, device_error::kAccessDenied)));
+            } else {
+                const QStringList names = QDir(pcPath).entryList(
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsFirst);
+                const int count = int(names.size());
+                for (int i = 0; i < count; ++i) {
+                    ToDevice(pcPath + u'/' + names[i], target, Share(low, high, i, count),
+                             Share(low, high, i + 1, count));
+                }
+            }
+        } else {
+            uint32_t error = 0;
+            if (!CopyFileToDevice(api_, pcPath, target, &error)) {
+                Fail(pcPath, WithCode(setup_.texts.copyFailed, error));
+            }
+        }
+        progress_.SetProgress(high);
+    }
+
+    void Delete(const QString& path, int low, int high)
+    {
+        if (Stopped()) {
+            return;
+        }
+        progress_.SetStatusText(QString(setup_.texts.deleting).replace(QStringLiteral("%1"), path));
+        const uint32_t attributes = api_.GetFileAttributes(path);
+        bool ok = attributes != kInvalidFileAttributes;
+        if (ok && (attributes & kFileAttributeDirectory) != 0) {
+            std::vector<DeviceFileEntry> entries;
+            ok = api_.ListFolder(path, entries);
+            const int count = int(entries.size());
+            for (int i = 0; ok && i < count; ++i) {
+                if (!IsPlainDeviceName(entries[size_t(i)].name)) {
+                    Fail(JoinDevicePath(path, entries[size_t(i)].name), setup_.texts.badName);
+                    continue;
+                }
+                Delete(JoinDevicePath(path, entries[size_t(i)].name), Share(low, high, i, count),
+                       Share(low, high, i + 1, count));
+            }
+            // A folder whose contents could not all go stays, and says why.
+            ok = ok && !Stopped() && api_.RemoveFolder(path);
+        } else if (ok) {
+            ok = api_.DeleteFile(path);
+        }
+        if (!ok && !Stopped()) {
+            Fail(path, WithCode(setup_.texts.deleteFailed, ErrorOf(api_, device_error::kAccessDenied)));
+        }
+        progress_.SetProgress(high);
+    }
+
+private:
+    static int Share(int low, int high, int i, int count) { return low + (high - low) * i / count; }
+    void Fail(const QString& item, const QString& reason) { outcome_.failures << item + QStringLiteral(": ") + reason; }
+
+    RemoteApi& api_;
+    ProgressReporter& progress_;
+    const BrowserSetup& setup_;
+    TransferOutcome& outcome_;
+};
+
+// Reaches the device and runs `step` for each top-level item with its share of the bar.
+template <typename Step>
+void RunWalk(const QStringList& items, ProgressReporter& progress, const BrowserSetup& setup,
+             TransferOutcome& outcome, Step step)
+{
+    const std::unique_ptr<RemoteApi> api = setup.remoteApi();
+    RemoteApiSession session(*api);
+    if (!session.Connected()) {
+        outcome.reached = false;
+        return;
+    }
+    Walk walk(*api, progress, setup, outcome);
+    const int count = int(items.size());
+    for (int i = 0; i < count && !walk.Stopped(); ++i) {
+        step(walk, items[i], i * 100 / count, (i + 1) * 100 / count);
+    }
+}
+
+}  // namespace
+
+QString JoinDevicePath(const QString& folder, const QString& name)
+{
+    return (folder.endsWith(u'\\') ? folder : folder + u'\\') + name;
+}
+
+QString ParentDevicePath(const QString& path)
+{
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(u'\\')) {
+        trimmed.chop(1);
+    }
+    const qsizetype slash = trimmed.lastIndexOf(u'\\');
+    return slash <= 0 ? QStringLiteral("\\") : trimmed.left(slash);
+}
+
+QString DeviceBaseName(const QString& path)
+{
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(u'\\')) {
+        trimmed.chop(1);
+    }
+    return trimmed.mid(trimmed.lastIndexOf(u'\\') + 1);
+}
+
+bool IsPlainDeviceName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > kMaxNamePart || name == QLatin1String(".") || name == QLatin1String("..")) {
+        return false;
+    }
+    static const QString kRefused = QStringLiteral("\\/:*?\"<>|");
+    for (const QChar c : name) {
+        if (c.unicode() < 32 || kRefused.contains(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CopyFromDeviceWorker(const QStringList& devicePaths, ProgressReporter& progress, const BrowserSetup& setup,
+                          TransferOutcome& outcome)
+{
+    RunWalk(devicePaths, progress, setup, outcome, [&setup](Walk& walk, const QString& item, int low, int high) {
+        walk.FromDevice(item, setup.target, low, high);
+    });
+}
+
+void CopyToDeviceWorker(const QStringList& pcPaths, ProgressReporter& progress, const BrowserSetup& setup,
+                        TransferOutcome& outcome)
+{
+    RunWalk(pcPaths, progress, setup, outcome, [&setup](Walk& walk, const QString& item, int low, int high) {
+        walk.ToDevice(item, setup.target, low, high);
+    });
+}
+
+void DeleteOnDeviceWorker(const QStringList& devicePaths, ProgressReporter& progress, const BrowserSetup& setup,
+                          TransferOutcome& outcome)
+{
+    RunWalk(devicePaths, progress, setup, outcome,
+            [](Walk& walk, const QString& item, int low, int high) { walk.Delete(item, low, high); });
+}

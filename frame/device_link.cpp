@@ -13,6 +13,7 @@
 #include "platform/message_box.h"
 #include "platform/socket_errors.h"
 #include "platform/ui_queue.h"
+#include "tools/pop_dlg_sms.h"
 #include "view/orvanta_view.h"
 #include "view/view_geometry.h"
 
@@ -283,9 +284,15 @@ void CDeviceLink::ReplyStored(LinkReply reply, uint32_t detail)
     QueueToUi(this, [this, reply, detail] { frame_.DeviceReply(reply, detail); });
 }
 
-void CDeviceLink::SmsArrived(const QString&, const QString&, const uint32_t (&)[2])
+void CDeviceLink::SmsArrived(const QString& sender, const QString& text, const uint32_t (&receiveTime)[2])
 {
-    // The incoming-SMS popup is not part of this build yet.
+    IncomingSms sms;
+    sms.sender = sender;
+    sms.text = text;
+    sms.receiveTime[0] = receiveTime[0];
+    sms.receiveTime[1] = receiveTime[1];
+    // Kept until a popup can show it; never shown from inside the receiver's dispatch.
+    frame_.SmsPopups().Add(sms);
 }
 
 void CDeviceLink::DisconnectWanted()

@@ -17,8 +17,10 @@
 #include "platform/message_box.h"
 #include "platform/ui_queue.h"
 #include "tools/dlg_device_files.h"
+#include "tools/dlg_send_sms.h"
 #include "tools/dlg_system_info.h"
 #include "tools/dlg_task.h"
+#include "tools/pop_dlg_sms.h"
 #include "tools/transfer_commands.h"
 #include "view/dlg_vcam_setting.h"
 #include "view/orvanta_view.h"
@@ -75,6 +77,12 @@ CMainFrame::CMainFrame(QWidget* parent)
     setCentralWidget(view_);
     view_->setFocus();
     device_ = new CDeviceLink(*this, *view_);
+    SmsPopupHooks popupHooks;
+    popupHooks.reply = [this](const QString& quoted, const QString& sender) {
+        return ShowSmsComposer(quoted, sender, true);
+    };
+    popupHooks.command = [this](int id) { commands_->Execute(id); };
+    smsPopups_ = new CSmsPopups(this, popupHooks);
 
     DefineCommands();
     BuildRibbon();
@@ -112,6 +120,23 @@ CMainFrame::CMainFrame(QWidget* parent)
 
 CMainFrame::~CMainFrame() = default;
 
+bool CMainFrame::ShowSmsComposer(const QString& quoted, const QString& recipients, bool reply)
+{
+    if (DeviceState.device.smsCapable == 0) {
+        ShowInfo(nullptr, Text("IDS_SENDSMS_NOSUPPORT"));
+        return false;
+    }
+    if (!smsComposer_) {
+        smsComposer_ = std::make_unique<CDlgSendSMS>();
+    }
+    if (reply) {
+        smsComposer_->ShowReply(quoted, recipients);
+    } else {
+        smsComposer_->ShowNew();
+    }
+    return true;
+}
+
 bool CMainFrame::IsConnected() const
 {
     return DeviceState.connected;
@@ -138,7 +163,7 @@ void CMainFrame::DefineCommands()
     for (int id :
          {cmd::kPrint, cmd::kQuickPrint, cmd::kPrintSetup, cmd::kPrintPreview, cmd::kTips,
           cmd::kAbout, cmd::kBackdrop,
-          cmd::kSms, cmd::kCaptureClipboard,
+          cmd::kCaptureClipboard,
           cmd::kCaptureFile, cmd::kCapturePrint}) {
         t.Define(id, {}, never);
     }
@@ -147,6 +172,8 @@ void CMainFrame::DefineCommands()
     t.Define(
         cmd::kTaskList, [this] { ShowTaskList(); }, connected);
     t.Define(cmd::kResetMenu, {}, connected);
+    t.Define(
+        cmd::kSms, [this] { ShowSmsComposer({}, {}, false); }, connected);
     t.Define(
         cmd::kTransferImages, [this] { SendPicturesCommand(this); }, connected);
     t.Define(
@@ -761,6 +788,11 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     if (IsConnected()) {
         commands_->Execute(cmd::kDisconnect);
     }
+    // The tool windows have no owner that would take them along.
+    if (smsComposer_) {
+        smsComposer_->hide();
+    }
+    smsPopups_->CloseAll();
     SaveSettings();
     event->accept();
 }

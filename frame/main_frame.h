@@ -7,9 +7,13 @@
 
 #include "link/receiver.h"
 
+#include <memory>
+
 class CDeviceLink;
+class CDlgSendSMS;
 class CDlgSystemInfo;
 class CDlgTask;
+class CSmsPopups;
 class COrvantaView;
 class CommandTable;
 class CRibbonListButton;
@@ -42,6 +46,12 @@ public:
     void FitToSkin();
     // Rebuilds the skin menu and SkinTable; false when there are more skins than it can list.
     bool BuildSkinMenu();
+    // The SMS composer, created on first use: a new message, or (reply) an answer to `recipients`
+    // with `quoted` below it. False, after saying so, when the device cannot send SMS.
+    bool ShowSmsComposer(const QString& quoted, const QString& recipients, bool reply);
+    CDlgSendSMS* SmsComposer() const { return smsComposer_.get(); }
+    // The incoming-SMS popups.
+    CSmsPopups& SmsPopups() const { return *smsPopups_; }
     // A reply stored by the receiver, handed over after its dispatch has returned.
     void DeviceReply(LinkReply reply, uint32_t detail);
     // The device tools' windows go with the connection whose data they show.
@@ -84,6 +94,8 @@ private:
     RibbonBar* ribbon_ = nullptr;
     COrvantaView* view_ = nullptr;
     CDeviceLink* device_ = nullptr;
+    std::unique_ptr<CDlgSendSMS> smsComposer_;
+    CSmsPopups* smsPopups_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     QMenu* skinMenu_ = nullptr;
     QLabel* link_ = nullptr;

@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -17,22 +18,46 @@ namespace {
 constexpr uint32_t kMaxRequestPayload = 64u << 20;
 // Larger payloads are reported by their SHA-256 instead of in full.
 constexpr qsizetype kMaxReportedPayload = 256 * 1024;
-constexpr int kSmsResultDelayMs = 300;
+// "sms-result none": the device never answers.
+constexpr int32_t kNoSmsResult = std::numeric_limits<int32_t>::min();
 constexpr std::size_t kTapMarks = 6;
 constexpr qint64 kMaxUnsentBytes = 2 << 20;
 constexpr int kBatteryTickMs = 5000;
 constexpr uint32_t kBatteryLow = 12;
 
+// A contact list as people keep one: names in several scripts, numbers written in several ways,
+// some without a name or a number. From the ninth contact on the names repeat with a number.
 std::vector<wire::ContactRecord> MakeContacts(int count)
 {
-    static const char* const names[] = {"Anna Berger", "Luca Rossi", "Mei Chen",     "Jonas Keller",
-                                        "Sofia Marin", "Noah Weber", "Emma Laurent", "Pablo Ruiz"};
+    struct Sample {
+        const char16_t* name;
+        const char16_t* phone;
+    };
+    static const Sample samples[] = {
+        {u"Anna Berger", u"+41795550100"},    {u"Luca Rossi", u"+41 79 555 01 01"},
+        {u"陈美", u"+86 138 0013 8000"},        {u"Jonas Keller", u"079-555-0103"},
+        {u"Σοφία Μαρίνου", u"(044) 555.0104"}, {u"Ноа Вебер", u"+7 912 555-01-05"},
+        {u"  Emma Laurent", u"0041795550106"}, {u"Pablo Ruiz", u""},
+        {u"", u"+41795550108"},              {u"خالد منصور", u"+971 50 555 0109"},
+        // Fills the whole name field, with no terminator left.
+        {u"Maximiliane Wilhelmine von Hohenberg-Ost", u"+41795550110"},
+    };
+    constexpr int kSamples = static_cast<int>(std::size(samples));
     std::vector<wire::ContactRecord> contacts;
+    contacts.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
+        const Sample& sample = samples[i % kSamples];
         wire::ContactRecord c{};
-        wire::WriteText(c.name, QString::fromLatin1(names[i % 8]) +
-                                    (i < 8 ? QString() : QStringLiteral(" %1").arg(i / 8 + 1)));
-        wire::WriteText(c.phone, QStringLiteral("+4179%1").arg(5550100 + i));
+        QString name = QString::fromUtf16(sample.name);
+        if (i >= kSamples && !name.isEmpty())
+            name += QStringLiteral(" %1").arg(i / kSamples + 1);
+        wire::WriteText(c.name, name);
+        if (name.size() >= static_cast<qsizetype>(std::size(c.name)))
+            std::copy_n(name.utf16(), std::size(c.name), c.name);
+        QString phone = QString::fromUtf16(sample.phone);
+        if (i >= kSamples && !phone.isEmpty())
+            phone = QStringLiteral("+4179%1").arg(5550000 + i);
+        wire::WriteText(c.phone, phone);
         c.flag = i % 3 == 0 ? 1 : 0;
         contacts.push_back(c);
     }
@@ -286,9 +311,13 @@ void DeviceAgent::HandleRequest(uint32_t type, const QByteArray& payload)
     }
     case rq::SendSms: {
         const QString job = text(payload.mid(4));
-        Note(QStringLiteral("SMS to ") + job.section(u'$', 0, 0));
-        QTimer::singleShot(kSmsResultDelayMs, this, [this] {
-            Send(agent::SmsSendResultMessage(smsResult_), wire::reply::SmsSendResult);
+        const QString number = job.section(u'$', 0, 0);
+        Note(QStringLiteral("SMS to ") + number);
+        emit report(QStringLiteral("sms %1 %2 %3").arg(word(0)).arg(number, job.section(u'$', 1)));
+        if (smsResult_ == kNoSmsResult)
+            return;
+        QTimer::singleShot(smsResultDelayMs_, this, [this, result = smsResult_] {
+            Send(agent::SmsSendResultMessage(result), wire::reply::SmsSendResult);
         });
         return;
     }
@@ -306,6 +335,7 @@ void DeviceAgent::HandleRequest(uint32_t type, const QByteArray& payload)
         return;
     case rq::SmsAck:
         Note(QStringLiteral("SMS answered"));
+        emit report(QStringLiteral("sms-ack %1 %2 %3").arg(word(0)).arg(word(1)).arg(word(2)));
         return;
     case rq::SetClipboardText:
         content_.clipboard = text(payload);
@@ -457,14 +487,14 @@ QString DeviceAgent::HelpText()
 {
     return QStringLiteral(
         "status                      report the connection and transfer settings\n"
-        "sms-arrive NUMBER TEXT      an SMS arrives\n"
+        "sms-arrive NUMBER TEXT      an SMS arrives (its ReceiveTime is reported: sms-arrived LOW HIGH)\n"
         "agent-close                 the agent ends the connection\n"
         "data-close                  the data connection drops (no AgentClose)\n"
         "rotate CODE                 turn the display (0, 1, 2, 4)\n"
         "silence on|off              stop or resume frames and keep-alives\n"
         "keepalive                   send one KeepAlive now\n"
         "raw HEX                     send these bytes on the data connection\n"
-        "sms-result CODE             result of the following SMS jobs\n"
+        "sms-result CODE|none [MS]   result of the following SMS jobs, after MS ms (none: no answer)\n"
         "contacts COUNT|none|error S the following contact lists\n"
         "tasks-fail CODE             the following task lists fail with CODE (0: they work)\n"
         "tasks                       report the device's processes (name:process id)\n"
@@ -494,6 +524,7 @@ void DeviceAgent::Control(const QString& line)
         const qint64 ms = QDateTime::currentMSecsSinceEpoch();
         const uint32_t time[2] = {static_cast<uint32_t>(ms), static_cast<uint32_t>(ms >> 32)};
         Send(agent::SmsArrivedMessage(0, time, arg, words.mid(2).join(u' ')), wire::reply::SmsArrived);
+        emit report(QStringLiteral("sms-arrived %1 %2").arg(time[0]).arg(time[1]));
     } else if (command == u"agent-close") {
         Send(agent::BareMessage(wire::reply::AgentClose), wire::reply::AgentClose);
         CloseData();
@@ -510,7 +541,8 @@ void DeviceAgent::Control(const QString& line)
         if (data_)
             data_->write(QByteArray::fromHex(words.mid(1).join(QString()).toLatin1()));
     } else if (command == u"sms-result") {
-        smsResult_ = arg.toInt();
+        smsResult_ = arg == u"none" ? kNoSmsResult : arg.toInt();
+        smsResultDelayMs_ = words.size() > 2 ? std::max(0, words[2].toInt()) : kSmsResultDelayMs;
     } else if (command == u"contacts") {
         if (arg == u"none") {
             contactsStatus_ = wire::contacts::NoContacts;

@@ -7,7 +7,8 @@
 // Control lines (from standard input in orvanta-devsim) script it; every line it reports starts
 // with a word that says what happened, so a test can wait for it:
 //   listening ADDR PORT | meet accepted | meet refused | meet start | data connected |
-//   data closed | request TYPE LENGTH PAYLOAD-HEX | sent TYPE | error TEXT | status ... |
+//   data closed | request TYPE LENGTH PAYLOAD-HEX | sms INDEX NUMBER TEXT | sms-ack LOW HIGH 1 |
+//   sms-arrived LOW HIGH | sent TYPE | error TEXT | status ... |
 //   streamed COUNT in MS ms
 
 #include "link/wire.h"
@@ -105,4 +106,6 @@ private:
     uint32_t contactsStatus_ = wire::contacts::Listed;
     uint32_t taskListError_ = 0;
     int32_t smsResult_ = wire::sms::Sent;
+    static constexpr int kSmsResultDelayMs = 300;
+    int smsResultDelayMs_ = kSmsResultDelayMs;
 };

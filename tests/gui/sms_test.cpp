@@ -1,0 +1,417 @@
+// SMS through the simulated device: the composer with the contact picker, the requests on the
+// wire byte for byte with their result lines, the incoming-SMS popup with its reply, and messages
+// that must wait or must not be interpreted.
+
+#include "app/language.h"
+#include "app/settings.h"
+#include "frame/command_ids.h"
+#include "frame/command_table.h"
+#include "frame/device_link.h"
+#include "frame/main_frame.h"
+#include "link/device_state.h"
+#include "link/wire.h"
+#include "platform/message_box.h"
+#include "sim/agent_messages.h"
+#include "support/box_answerer.h"
+#include "support/devsim_process.h"
+#include "support/temp_app_folder.h"
+#include "tools/dlg_contacts.h"
+#include "tools/dlg_send_sms.h"
+#include "tools/pop_dlg_sms.h"
+#include "tools/progress_thread_dlg.h"
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kPassword = QStringLiteral("text me");
+
+// Calls `step` every 10 ms, also from inside modal loops, until it returns true.
+void WhileRunning(std::function<bool()> step)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
+        if (step())
+            timer->deleteLater();
+    });
+    timer->start();
+}
+
+QString T(const char* key)
+{
+    return theLanguage.GetString(QString::fromLatin1(key));
+}
+
+QString T(const char* key, const QString& argument)
+{
+    return theLanguage.GetStringFormat(QString::fromLatin1(key), argument);
+}
+
+// The report line of a SendSms request as it must look on the wire, built by hand: the index,
+// then number "$" text as UTF-16LE with a terminating NUL.
+QString SendSmsLine(uint32_t index, const QString& number, const QString& text)
+{
+    QByteArray payload(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        payload[i] = static_cast<char>((index >> (8 * i)) & 0xFF);
+    const QString job = number + QLatin1Char('$') + text;
+    for (QChar c : job) {
+        payload.append(static_cast<char>(c.unicode() & 0xFF));
+        payload.append(static_cast<char>(c.unicode() >> 8));
+    }
+    payload.append(2, '\0');
+    return QStringLiteral("request 1004 %1 %2").arg(payload.size()).arg(QString::fromLatin1(payload.toHex()));
+}
+
+}  // namespace
+
+class SmsGuiTest : public QObject {
+    Q_OBJECT
+
+    TempAppFolder folder_{true};
+    QHostAddress pc_ = TestLoopbackAddress(1);
+    QHostAddress deviceAddress_ = TestLoopbackAddress(2);
+    std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<DevSimProcess> device_;
+
+    bool Connect(const QStringList& options = {})
+    {
+        device_ = std::make_unique<DevSimProcess>(
+            QStringList{QStringLiteral("--listen"), deviceAddress_.toString() + QStringLiteral(":1604")} +
+                options,
+            kPassword);
+        if (device_->WaitFor(QStringLiteral("listening")).isEmpty()) {
+            qWarning() << device_->Lines() << device_->ErrorOutput();
+            return false;
+        }
+        frame_->TcpConnect(deviceAddress_.toString(), kPassword);
+        const bool up = QTest::qWaitFor([] { return DeviceState.connected.load(); }, 5000);
+        if (!up)
+            qWarning() << device_->Lines() << device_->ErrorOutput();
+        return up;
+    }
+
+    CDlgSendSMS* OpenComposer()
+    {
+        frame_->Commands().Execute(cmd::kSms);
+        CDlgSendSMS* composer = frame_->SmsComposer();
+        return composer && composer->isVisible() ? composer : nullptr;
+    }
+
+    // Sends what the composer holds, collecting the progress window's status lines.
+    QStringList SendAndWatch(CDlgSendSMS* composer)
+    {
+        auto lines = std::make_shared<QStringList>();
+        auto done = std::make_shared<bool>(false);
+        WhileRunning([lines, done] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* progress = qobject_cast<CProgressThreadDlg*>(w);
+                    progress && progress->isVisible()) {
+                    const QString status = progress->StatusText();
+                    if (!status.isEmpty() && (lines->isEmpty() || lines->back() != status))
+                        lines->append(status);
+                }
+            }
+            return *done;
+        });
+        QTest::mouseClick(composer->SendButton(), Qt::LeftButton);
+        *done = true;
+        return *lines;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        theLanguage.LoadLanguages();
+        CDeviceLink::SetLocalAddress(pc_);
+    }
+
+    void init()
+    {
+        // Short steps and waits; the device answers within the first wait.
+        SmsJobPace pace;
+        pace.step = 2;
+        pace.sendingPause = 0;
+        pace.settleStep = 2;
+        pace.firstWait = 3000;
+        pace.secondWait = 200;
+        pace.thirdWait = 200;
+        pace.longWaitPer160 = 200;
+        pace.resultHold = 200;
+        CDlgSendSMS::SetPace(pace);
+        ResetSettings();
+        DeviceState.connected = false;
+        DeviceState.contacts.clear();
+        DeviceState.contactsLoaded = false;
+        frame_ = std::make_unique<CMainFrame>();
+        frame_->show();
+    }
+
+    void cleanup()
+    {
+        frame_.reset();
+        device_.reset();
+        DeviceState.connected = false;
+    }
+
+    void pickTwoContactsAndSendToBoth()
+    {
+        QVERIFY(Connect());
+        MessageRecorder boxes;
+        CDlgSendSMS* composer = OpenComposer();
+        QVERIFY(composer);
+        QCOMPARE(composer->CounterText(), T("IDS_SENDSMS_CHAR") + ":" + T("IDS_SENDSMS_SMSNUM", " 0 / 0 "));
+
+        // The picker asks the device, shows its placeholder, then the list; two rows go in.
+        bool picked = false;
+        int rowsSeen = 0;
+        int typedRow = -1;
+        WhileRunning([&] {
+            auto* picker = qobject_cast<CDlgContacts*>(QApplication::activeModalWidget());
+            if (!picker || picker->Waiting())
+                return false;
+            rowsSeen = picker->RowCount();
+            picker->TypeAhead()->setText(QString::fromUtf16(u"陈"));
+            QItemSelectionModel* selection = picker->List()->selectionModel();
+            typedRow = selection->selectedRows().size() == 1 ? selection->selectedRows().front().row() : -1;
+            selection->select(picker->List()->model()->index(0, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            picker->AddButton()->click();
+            picked = true;
+            picker->accept();
+            return true;
+        });
+        composer->ToButton()->click();
+        QVERIFY(picked);
+        QCOMPARE(rowsSeen, 8);
+        QCOMPARE(typedRow, 2);
+        QVERIFY(!device_->WaitFor(QStringLiteral("request 1005 0")).isEmpty());
+        const QString recipients =
+            QString::fromUtf16(u"\"Anna Berger\"<+41795550100>;\"陈美\"<+8613800138000>");
+        QCOMPARE(composer->Recipients(), recipients);
+        QVERIFY(composer->isEnabled());
+
+        const QString text = QStringLiteral("Dinner at 8? Bring {cake} €");
+        composer->MessageEdit()->setPlainText(text);
+        QCOMPARE(composer->CounterText(), T("IDS_SENDSMS_CHAR") + ":" + T("IDS_SENDSMS_SMSNUM", " 30/ 1 "));
+        const QStringList lines = SendAndWatch(composer);
+
+        QVERIFY(!device_->WaitFor(SendSmsLine(0, "+41795550100", text)).isEmpty());
+        QVERIFY(!device_->WaitFor(SendSmsLine(1, "+8613800138000", text)).isEmpty());
+        QCOMPARE(lines, QStringList({T("IDS_SENDSMS_INIT"), T("IDS_SENDSMS_SENDING", "Anna Berger"),
+                                     T("IDS_SENDSMS_SENDING_FINISH", "Anna Berger"),
+                                     T("IDS_SENDSMS_SENDING", QString::fromUtf16(u"陈美")),
+                                     T("IDS_SENDSMS_SENDING_FINISH", QString::fromUtf16(u"陈美"))}));
+        QVERIFY(boxes.Requests().empty());
+        QVERIFY(!composer->isVisible());
+        QVERIFY(composer->Recipients().isEmpty());
+        QVERIFY(composer->Message().isEmpty());
+        QCOMPARE(AppSettings.RecipientsHistory,
+                 QString::fromUtf16(u"\"陈美\"<+8613800138000>;\"Anna Berger\"<+41795550100>"));
+        QCOMPARE(composer->HistoryMenu()->actions().size(), 4);
+    }
+
+    void wrongEntryKeepsBothTextsAndSendsNothing()
+    {
+        QVERIFY(Connect());
+        MessageRecorder boxes;
+        CDlgSendSMS* composer = OpenComposer();
+        QVERIFY(composer);
+        composer->RecipientsEdit()->setText(QStringLiteral("+4477;Bob;555"));
+        composer->MessageEdit()->setPlainText(QStringLiteral("hi"));
+        QTest::mouseClick(composer->SendButton(), Qt::LeftButton);
+        QCOMPARE(boxes.Texts(), QStringList{T("IDS_SENDSMS_ERROR_BADRECEIVER", "Bob")});
+        QCOMPARE(composer->Recipients(), QStringLiteral("+4477;Bob;555"));
+        QCOMPARE(composer->Message(), QStringLiteral("hi"));
+        QVERIFY(composer->isVisible());
+        QTest::qWait(300);
+        QVERIFY(!device_->Saw(QStringLiteral("request 1004")));
+
+        // The device fails the message: nothing reached anybody, so the text stays for another try.
+        device_->Control(QStringLiteral("sms-result 2"));
+        QVERIFY(!device_->WaitFor(QStringLiteral("ok sms-result")).isEmpty());
+        composer->RecipientsEdit()->setText(QStringLiteral("+4477"));
+        const QStringList lines = SendAndWatch(composer);
+        QCOMPARE(lines.back(), T("IDS_SENDSMS_SENDING_FAIL", "+4477"));
+        QVERIFY(composer->Recipients().isEmpty());
+        QCOMPARE(composer->Message(), QStringLiteral("hi"));
+    }
+
+    void silentDeviceGivesTheTimeOutBox()
+    {
+        // The real box, shown after the worker's report was handed to this thread.
+        QVERIFY(Connect());
+        device_->Control(QStringLiteral("sms-result none"));
+        QVERIFY(!device_->WaitFor(QStringLiteral("ok sms-result")).isEmpty());
+        CDlgSendSMS::SetPace({2, 0, 2, 100, 100, 100, 100, 0});
+        CDlgSendSMS* composer = OpenComposer();
+        QVERIFY(composer);
+        composer->RecipientsEdit()->setText(QStringLiteral("123"));
+        composer->MessageEdit()->setPlainText(QStringLiteral("anyone?"));
+        BoxAnswerer boxes;
+        QTest::mouseClick(composer->SendButton(), Qt::LeftButton);
+        QTRY_COMPARE(boxes.texts, QStringList{T("IDS_SENDSMS_SENDING_TIMEOUT")});
+        QCOMPARE(composer->Message(), QStringLiteral("anyone?"));
+    }
+
+    void incomingSmsPopsUpAndIsAnswered()
+    {
+        QVERIFY(Connect());
+        MessageRecorder boxes;
+        device_->Control(QStringLiteral("sms-arrive +41791234567 <b>Late</b>, sorry"));
+        const QString arrived = device_->WaitFor(QStringLiteral("sms-arrived"));
+        QVERIFY(!arrived.isEmpty());
+        QTRY_COMPARE(frame_->SmsPopups().Open().size(), 1);
+        CPopDlgSms* popup = frame_->SmsPopups().Open().front();
+        QCOMPARE(popup->SenderText(), QStringLiteral("+41791234567"));
+        QCOMPARE(popup->MessageText(), QStringLiteral("<b>Late</b>, sorry"));
+        QCOMPARE(popup->MessageLabel()->textFormat(), Qt::PlainText);
+
+        // The composer holds a message being written; the reply keeps it.
+        CDlgSendSMS* composer = OpenComposer();
+        QVERIFY(composer);
+        composer->MessageEdit()->setPlainText(QStringLiteral("On my way"));
+        composer->RecipientsEdit()->setText(QStringLiteral("999"));
+        QTest::mouseClick(popup->MessageLabel(), Qt::LeftButton);
+        QTRY_VERIFY(frame_->SmsPopups().Open().isEmpty());
+        QVERIFY(composer->isVisible());
+        QVERIFY(composer->ReplyLayout());
+        QCOMPARE(composer->Quoted(), QStringLiteral("<b>Late</b>, sorry"));
+        QCOMPARE(composer->Recipients(), QStringLiteral("+41791234567"));
+        QCOMPARE(composer->Message(), QStringLiteral("On my way"));
+        const QStringList time = arrived.split(u' ');
+        QVERIFY(!device_->WaitFor(QStringLiteral("sms-ack %1 %2 1").arg(time[1], time[2])).isEmpty());
+
+        SendAndWatch(composer);
+        QVERIFY(!device_->WaitFor(SendSmsLine(0, "+41791234567", "On my way")).isEmpty());
+        QVERIFY(boxes.Requests().empty());
+    }
+
+    void popupsStackWaitAndCloseQuietly()
+    {
+        QVERIFY(Connect());
+        // A modal window is open: the messages wait for it to go.
+        QDialog modal(frame_.get());
+        modal.setModal(true);
+        modal.show();
+        device_->Control(QStringLiteral("sms-arrive 111 first"));
+        device_->Control(QStringLiteral("sms-arrive 222 second"));
+        QVERIFY(!device_->WaitFor(QStringLiteral("sms-arrived")).isEmpty());
+        QVERIFY(!device_->WaitFor(QStringLiteral("sms-arrived")).isEmpty());
+        QTRY_COMPARE(frame_->SmsPopups().Waiting(), std::size_t{2});
+        QTest::qWait(700);
+        QVERIFY(frame_->SmsPopups().Open().isEmpty());
+        modal.hide();
+        QTRY_COMPARE(frame_->SmsPopups().Open().size(), 2);
+        const QList<CPopDlgSms*> open = frame_->SmsPopups().Open();
+        QCOMPARE(open[0]->SenderText(), QStringLiteral("111"));
+        QCOMPARE(open[1]->SenderText(), QStringLiteral("222"));
+        QVERIFY(open[0]->Sms().receiveTime[0] != 0 || open[0]->Sms().receiveTime[1] != 0);
+        QTRY_VERIFY(open[1]->y() + open[1]->height() <= open[0]->y());
+        QCOMPARE(open[0]->MenuButton()->menu()->actions().size(), 2);
+
+        // Minimised, the next one waits too.
+        frame_->showMinimized();
+        device_->Control(QStringLiteral("sms-arrive 333 third"));
+        QVERIFY(!device_->WaitFor(QStringLiteral("sms-arrived")).isEmpty());
+        QTRY_COMPARE(frame_->SmsPopups().Waiting(), std::size_t{1});
+        frame_->showNormal();
+        QTRY_COMPARE(frame_->SmsPopups().Open().size(), 3);
+
+        // Closing tells the device nothing, and the others move down into the gap.
+        const int bottom = open[0]->geometry().bottom();
+        open[0]->CloseButton()->click();
+        QTRY_COMPARE(frame_->SmsPopups().Open().size(), 2);
+        QTRY_COMPARE(frame_->SmsPopups().Open().front()->geometry().bottom(), bottom);
+        QCOMPARE(frame_->SmsPopups().Open().front()->SenderText(), QStringLiteral("222"));
+        QTest::qWait(300);
+        QVERIFY(!device_->Saw(QStringLiteral("sms-ack")));
+    }
+
+    void strangersTextIsShownAsPlainText()
+    {
+        QVERIFY(Connect());
+        const uint32_t time[2] = {7, 9};
+        const QString text = QStringLiteral("line 1\r\nline 2\x1b[2J<img src=x>\x07") + QString(2000, u'z');
+        const QByteArray message =
+            agent::SmsArrivedMessage(0, time, QStringLiteral("<a href=x>bank</a>\x01"), text);
+        device_->Control(QStringLiteral("raw ") + QString::fromLatin1(message.toHex()));
+        QTRY_COMPARE(frame_->SmsPopups().Open().size(), 1);
+        CPopDlgSms* popup = frame_->SmsPopups().Open().front();
+        QCOMPARE(popup->SenderText(), QStringLiteral("<a href=x>bank</a> "));
+        QVERIFY(popup->MessageText().startsWith(QStringLiteral("line 1\nline 2 [2J<img src=x> zzz")));
+        QVERIFY(popup->MessageText().size() < 600);
+        QVERIFY(popup->height() < 600);
+        // The reply quotes all of it.
+        QTest::mouseClick(popup->MessageLabel(), Qt::LeftButton);
+        QTRY_VERIFY(frame_->SmsComposer() && frame_->SmsComposer()->isVisible());
+        QCOMPARE(frame_->SmsComposer()->Quoted(),
+                 QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        QVERIFY(!device_->WaitFor(QStringLiteral("sms-ack 7 9 1")).isEmpty());
+    }
+
+    void tenThousandContacts()
+    {
+        QVERIFY(Connect());
+        device_->Control(QStringLiteral("contacts 10000"));
+        QVERIFY(!device_->WaitFor(QStringLiteral("ok contacts")).isEmpty());
+        CDlgSendSMS* composer = OpenComposer();
+        QVERIFY(composer);
+        int rows = 0;
+        QString longName;
+        QString picked;
+        WhileRunning([&] {
+            auto* picker = qobject_cast<CDlgContacts*>(QApplication::activeModalWidget());
+            if (!picker || picker->Waiting())
+                return false;
+            rows = picker->RowCount();
+            longName = picker->List()->model()->index(10, 1).data().toString();
+            picker->TypeAhead()->setText(QString::fromUtf16(u"Σοφία Μαρίνου 9"));
+            const QModelIndexList selected = picker->List()->selectionModel()->selectedRows();
+            if (selected.size() == 1) {
+                picker->AddButton()->click();
+                // A contact without a number says so on a double click, and To-> passes it over.
+                const QModelIndex noNumber = picker->List()->model()->index(7, 1);
+                picker->List()->selectionModel()->select(
+                    noNumber, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                picker->AddButton()->click();
+                emit picker->List()->doubleClicked(noNumber);
+            }
+            picked = picker->Recipients();
+            picker->accept();
+            return true;
+        });
+        MessageRecorder boxes;
+        composer->ToButton()->click();
+        QCOMPARE(rows, 10000);
+        QCOMPARE(longName, QStringLiteral("Maximiliane Wilhelmine von Hohenberg"));
+        QCOMPARE(picked, QString::fromUtf16(u"\"Σοφία Μαρίνου 9\"<+41795550092>"));
+        QCOMPARE(boxes.Texts(), QStringList{T("IDS_CONTACT_NONENUMBER")});
+    }
+
+    void deviceWithoutSms()
+    {
+        QVERIFY(Connect({QStringLiteral("--no-sms")}));
+        MessageRecorder boxes;
+        frame_->Commands().Execute(cmd::kSms);
+        QCOMPARE(boxes.Texts(), QStringList{T("IDS_SENDSMS_NOSUPPORT")});
+        QVERIFY(!frame_->SmsComposer());
+    }
+};
+
+QTEST_MAIN(SmsGuiTest)
+#include "sms_test.moc"

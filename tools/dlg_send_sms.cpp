@@ -1,0 +1,286 @@
+#include "tools/dlg_send_sms.h"
+
+#include "app/language.h"
+#include "app/profile.h"
+#include "app/settings.h"
+#include "platform/message_box.h"
+#include "platform/ui_queue.h"
+#include "tools/dlg_contacts.h"
+#include "tools/progress_thread_dlg.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <mutex>
+
+namespace {
+
+// Command ids of the history menu: the clear item, then one per entry.
+constexpr int kClearHistoryId = 59400;
+constexpr int kFirstHistoryId = 59401;
+
+QString Text(const char* key)
+{
+    return theLanguage.GetString(QString::fromLatin1(key));
+}
+
+std::mutex paceLock;
+SmsJobPace pace;
+
+SmsJobPace Pace()
+{
+    std::lock_guard lock(paceLock);
+    return pace;
+}
+
+// The progress window's picture, with white as the transparent colour; null when the file is
+// missing.
+QImage SendingPicture()
+{
+    QImage picture(AppFolder() + QStringLiteral("Config/sendmsg.bmp"));
+    if (picture.isNull())
+        return {};
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if ((line[x] & 0xFFFFFF) == 0xFFFFFF)
+                line[x] = 0;
+        }
+    }
+    return picture;
+}
+
+}  // namespace
+
+void CDlgSendSMS::SetPace(const SmsJobPace& value)
+{
+    std::lock_guard lock(paceLock);
+    pace = value;
+}
+
+CDlgSendSMS::CDlgSendSMS(QWidget* parent)
+    : QDialog(parent, Qt::Tool),
+      to_(new QPushButton(Text("IDS_SENDSMS_BTN_RECEIVER"), this)),
+      recipients_(new QLineEdit(this)),
+      historyButton_(new QPushButton(Text("IDS_SENDSMS_BTN_HISTORY"), this)),
+      historyMenu_(new QMenu(this)),
+      send_(new QPushButton(Text("IDS_SENDSMS_BTN_SEND"), this)),
+      message_(new QPlainTextEdit(this)),
+      quoted_(new QPlainTextEdit(this)),
+      counter_(new QLabel(this))
+{
+    setWindowTitle(Text("IDS_SENDSMS_TITLE"));
+    setModal(false);
+    historyButton_->setMenu(historyMenu_);
+    auto* clearRecipients = new QPushButton(Text("IDS_SENDSMS_BTN_CLEARRECIPIENTS"), this);
+    auto* clearMessage = new QPushButton(Text("IDS_SENDSMS_BTN_CLEARMSG"), this);
+    auto* cancel = new QPushButton(Text("IDS_SENDSMS_BTN_CANCEL"), this);
+    auto* info = new QLabel(Text("IDS_SENDSMS_INFO"), this);
+    info->setWordWrap(true);
+    quoted_->setReadOnly(true);
+    quoted_->setEnabled(false);
+    quoted_->hide();
+    message_->setMinimumSize(320, 160);
+    send_->setDefault(false);
+    send_->setAutoDefault(false);
+
+    // The message area: the message alone, or the message over the quoted text (six to four).
+    auto* area = new QFrame(this);
+    area->setFrameShape(QFrame::StyledPanel);
+    auto* texts = new QVBoxLayout(area);
+    texts->setContentsMargins(1, 1, 1, 1);
+    texts->setSpacing(1);
+    texts->addWidget(message_, 6);
+    texts->addWidget(quoted_, 4);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(to_, 0, 0);
+    grid->addWidget(recipients_, 0, 1);
+    grid->addWidget(historyButton_, 0, 2);
+    grid->addWidget(area, 1, 0, 1, 3);
+    grid->addWidget(counter_, 2, 0, 1, 3);
+    grid->addWidget(info, 3, 0, 1, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(clearRecipients);
+    buttons->addWidget(clearMessage);
+    buttons->addStretch(1);
+    buttons->addWidget(send_);
+    buttons->addWidget(cancel);
+    grid->addLayout(buttons, 4, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(1, 1);
+
+    connect(to_, &QPushButton::clicked, this, &CDlgSendSMS::PickContacts);
+    connect(clearRecipients, &QPushButton::clicked, recipients_, &QLineEdit::clear);
+    connect(clearMessage, &QPushButton::clicked, message_, &QPlainTextEdit::clear);
+    connect(send_, &QPushButton::clicked, this, &CDlgSendSMS::Send);
+    connect(cancel, &QPushButton::clicked, this, &CDlgSendSMS::reject);
+    connect(message_, &QPlainTextEdit::textChanged, this, &CDlgSendSMS::UpdateCounter);
+    connect(historyMenu_, &QMenu::triggered, this, [this](QAction* action) {
+        if (action->data().toInt() == kClearHistoryId) {
+            history_ = {};
+            RebuildHistoryMenu();
+        } else {
+            recipients_->setText(AppendRecipient(recipients_->text(), action->text()));
+        }
+    });
+
+    history_ = ParseRecipients(AppSettings.RecipientsHistory).list;
+    while (history_.size() > kHistorySize) {
+        history_.numbers.removeLast();
+        history_.names.removeLast();
+    }
+    RebuildHistoryMenu();
+    UpdateCounter();
+}
+
+CDlgSendSMS::~CDlgSendSMS() = default;
+
+void CDlgSendSMS::ShowNew()
+{
+    quoted_->clear();
+    recipients_->clear();
+    Present(false);
+}
+
+void CDlgSendSMS::ShowReply(const QString& quoted, const QString& sender)
+{
+    quoted_->setPlainText(quoted);
+    recipients_->setText(sender);
+    Present(true);
+}
+
+void CDlgSendSMS::Present(bool reply)
+{
+    reply_ = reply;
+    quoted_->setVisible(reply);
+    show();
+    raise();
+    activateWindow();
+    message_->setFocus();
+}
+
+QString CDlgSendSMS::Recipients() const
+{
+    return recipients_->text();
+}
+
+QString CDlgSendSMS::Message() const
+{
+    return message_->toPlainText();
+}
+
+QString CDlgSendSMS::Quoted() const
+{
+    return quoted_->toPlainText();
+}
+
+QString CDlgSendSMS::CounterText() const
+{
+    return counter_->text();
+}
+
+void CDlgSendSMS::UpdateCounter()
+{
+    counter_->setText(SmsCountLabel(CountSms(message_->toPlainText())));
+}
+
+void CDlgSendSMS::RebuildHistoryMenu()
+{
+    historyMenu_->clear();
+    for (qsizetype i = 0; i < std::min<qsizetype>(history_.size(), kHistorySize); ++i) {
+        QAction* item = historyMenu_->addAction(RecipientEntry(history_.names[i], history_.numbers[i]));
+        item->setData(kFirstHistoryId + static_cast<int>(i));
+    }
+    historyMenu_->addSeparator();
+    historyMenu_->addAction(Text("IDS_SENDSMS_CLEAR_HISTORY"))->setData(kClearHistoryId);
+}
+
+void CDlgSendSMS::PickContacts()
+{
+    setEnabled(false);
+    QString recipients = recipients_->text();
+    if (CDlgContacts::Pick(recipients, nullptr))
+        recipients_->setText(recipients);
+    setEnabled(true);
+    raise();
+    activateWindow();
+}
+
+void CDlgSendSMS::Send()
+{
+    const QString recipientsText = recipients_->text();
+    const QString messageText = message_->toPlainText();
+    if (recipientsText.isEmpty()) {
+        ShowInfo(this, Text("IDS_SENDSMS_ERROR_NORECEIVER"));
+        return;
+    }
+    if (messageText.isEmpty()) {
+        ShowInfo(this, Text("IDS_SENDSMS_ERROR_NOMSG"));
+        return;
+    }
+    const RecipientParse parse = ParseRecipients(recipientsText);
+    if (parse.stopped) {
+        // Nothing goes out while any entry is wrong, and both texts stay for the correction.
+        ShowError(this, theLanguage.GetStringFormat(QStringLiteral("IDS_SENDSMS_ERROR_BADRECEIVER"),
+                                                    parse.stoppedAt));
+        return;
+    }
+    if (parse.list.empty()) {
+        ShowInfo(this, Text("IDS_SENDSMS_ERROR_NORECEIVER"));
+        return;
+    }
+
+    RecipientList job = parse.list;
+    job.message = messageText;
+    SmsJobHooks hooks;
+    hooks.picture = SendingPicture();
+    hooks.pace = Pace();
+    // The job's boxes are shown by this thread, from its queue, after the worker's report has
+    // been handed over; the worker goes on meanwhile.
+    hooks.message = [](const QString& text) {
+        QMetaObject::invokeMethod(
+            qApp, [text] { QueueToUi(qApp, [text] { ShowInfo(nullptr, text); }); }, Qt::QueuedConnection);
+    };
+    SmsJobResult result;
+    const bool completed = RunProgressThread(
+        [&job, &hooks, &result](const QStringList&, ProgressReporter& progress) {
+            result = RunSmsJob(job, progress, hooks);
+        },
+        Text("IDS_SENDSMS_PROGRESS_TITLE"), {}, kProgressCancellable | kProgressAskBeforeCancel,
+        Text("IDS_SENDSMS_WHETHERCANCEL"), this);
+    if (!completed)
+        ShowInfo(this, Text("IDS_SENDSMS_CANCEL"));
+
+    recipients_->clear();
+    // A message that reached nobody stays for another try.
+    if (result.sent > 0)
+        message_->clear();
+    UpdateCounter();
+    MergeIntoHistory(history_, parse.list);
+    RebuildHistoryMenu();
+    reject();
+}
+
+void CDlgSendSMS::reject()
+{
+    AppSettings.RecipientsHistory = JoinHistory(history_);
+    SaveSettings();
+    hide();
+}
+
+void CDlgSendSMS::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    reject();
+}

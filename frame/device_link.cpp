@@ -28,7 +28,6 @@ int g_silenceInterval = 30000;
 constexpr int kRearmInterval = 3000;
 constexpr int kStatusLeft = 10;
 constexpr int kProgressMaxWidth = 200;
-constexpr int kProgressHeight = 22;
 
 QString Text(const char* key)
 {
@@ -200,7 +199,7 @@ void CDeviceLink::ShowProgress(int percent)
         progress_->setRange(0, 100);
         progress_->setTextVisible(false);
         QStatusBar* bar = frame_.statusBar();
-        progress_->setFixedSize(std::min(bar->width() / 2, kProgressMaxWidth), kProgressHeight);
+        progress_->setFixedSize(std::min(bar->width() / 2, kProgressMaxWidth), CMainFrame::kStatusElementHeight);
         bar->addWidget(progress_);
     }
     progress_->setValue(percent);

@@ -8,6 +8,7 @@
 #include "frame/command_ids.h"
 #include "frame/command_table.h"
 #include "frame/device_link.h"
+#include "frame/print_preview.h"
 #include "frame/ribbon.h"
 #include "frame/ribbon_icons.h"
 #include "frame/visual_style.h"
@@ -34,6 +35,10 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -95,6 +100,8 @@ CMainFrame::CMainFrame(QWidget* parent)
     view_->SetConnectHandler([this] { commands_->Execute(cmd::kConnect); });
     view_->SetDropHandler([this](const QStringList& files) { TransferDroppedFiles(this, files); });
     connect(view_, &COrvantaView::SkinLoaded, this, &CMainFrame::ApplyFramelessShape);
+    // A new skin, turn or look can make the zoom too large for the screen.
+    connect(view_, &COrvantaView::SkinLoaded, this, &CMainFrame::StepDownToFit, Qt::QueuedConnection);
     if (AppSettings.AlwaysOnTop) {
         setWindowFlag(Qt::WindowStaysOnTopHint);
     }
@@ -161,10 +168,7 @@ void CMainFrame::DefineCommands()
     // Dialogs, printing, the backdrop, drawing, snapshots, the camera and the device tools arrive
     // with their own windows; until then their commands stay disabled rather than doing nothing.
     for (int id :
-         {cmd::kPrint, cmd::kQuickPrint, cmd::kPrintSetup, cmd::kPrintPreview, cmd::kTips,
-          cmd::kAbout, cmd::kBackdrop,
-          cmd::kCaptureClipboard,
-          cmd::kCaptureFile, cmd::kCapturePrint}) {
+         {cmd::kTips, cmd::kAbout, cmd::kBackdrop}) {
         t.Define(id, {}, never);
     }
     t.Define(
@@ -246,6 +250,19 @@ void CMainFrame::DefineCommands()
              isSet(AppSettings.CheckDrawobject));
     t.Define(cmd::kCaptureSound, toggle(AppSettings.CheckSound), {}, isSet(AppSettings.CheckSound));
     t.Define(
+        cmd::kCaptureClipboard, [this] { view_->SnapshotToClipboard(); }, connected);
+    t.Define(
+        cmd::kCaptureFile, [this] { view_->SnapshotToFile(); }, connected);
+    t.Define(
+        cmd::kCapturePrint, [this] { Print(); }, connected);
+    t.Define(cmd::kPrint, [this] { Print(); });
+    t.Define(cmd::kQuickPrint, [this] { QuickPrint(); });
+    t.Define(cmd::kPrintSetup, [this] {
+        QPageSetupDialog dialog(Printer(), this);
+        dialog.exec();
+    });
+    t.Define(cmd::kPrintPreview, [this] { PrintPreview(); });
+    t.Define(
         cmd::kDraw, [this] { view_->SetDrawMode(!view_->Drawing().Mode()); }, {},
         [this] { return view_->Drawing().Mode(); });
     t.Define(cmd::kDrawTool, [this] {
@@ -267,13 +284,15 @@ void CMainFrame::DefineCommands()
 
     for (int i = 0; i < 8; ++i) {
         t.Define(
-            cmd::kZoomStep[i], [this, i] { SetZoomIndex(i); }, {}, [this, i] { return zoomIndex_ == i; });
+            cmd::kZoomStep[i], [this, i] { SetZoomIndex(i); }, [this, i] { return ZoomFits(i); },
+            [this, i] { return zoomIndex_ == i; });
     }
     t.Define(
         cmd::kZoomOut, [this] { SetZoomIndex(zoomIndex_ - 1); }, [this] { return zoomIndex_ > 0; });
     t.Define(
-        cmd::kZoomIn, [this] { SetZoomIndex(zoomIndex_ + 1); }, [this] { return zoomIndex_ < 7; });
-    t.Define(cmd::kZoomNext, [this] { SetZoomIndex((zoomIndex_ + 1) % 8); });
+        cmd::kZoomIn, [this] { SetZoomIndex(zoomIndex_ + 1); },
+        [this] { return zoomIndex_ < 7 && ZoomFits(zoomIndex_ + 1); });
+    t.Define(cmd::kZoomNext, [this] { SetZoomIndex(ZoomFits((zoomIndex_ + 1) % 8) ? (zoomIndex_ + 1) % 8 : 0); });
     t.Define(cmd::kZoom100, [this] { SetZoomIndex(kDefaultZoomIndex); });
 
     const int rotations[] = {cmd::kPortrait, cmd::kLandscapeCw, cmd::kLandscapeCcw};
@@ -291,12 +310,51 @@ void CMainFrame::DefineCommands()
         {}, [] { return !AppSettings.HideSkin; });
     t.Define(cmd::kFrameless, [this] { ToggleFrameless(); });
     t.Define(kSkinManagerCommand, [] {
-        QDesktopServices::openUrl(SkinManagerUrl(QString(), AppSettings.Vendor, SystemLocaleId()));
+        QDesktopServices::openUrl(
+            SkinManagerUrl(wire::ReadText(DeviceState.device.oem), AppSettings.Vendor, SystemLocaleId()));
     });
     for (int look = kFirstLook; look <= kLastLook; ++look) {
         t.Define(
             look, [this, look] { ApplyLook(look); }, {}, [this, look] { return look_ == look; });
     }
+}
+
+QPrinter* CMainFrame::Printer()
+{
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    }
+    return printer_.get();
+}
+
+void CMainFrame::Print()
+{
+    QPrintDialog dialog(Printer(), this);
+    if (dialog.exec() == QDialog::Accepted) {
+        view_->PrintSnapshot(Printer());
+    }
+}
+
+void CMainFrame::QuickPrint()
+{
+    // Without a printer to go to (none installed, or only a PDF file not yet named) the print
+    // dialog asks where the page should go.
+    QPrinter* printer = Printer();
+    const bool toFile = printer->outputFormat() == QPrinter::PdfFormat;
+    if (toFile ? printer->outputFileName().isEmpty() : QPrinterInfo::defaultPrinter().isNull()) {
+        Print();
+        return;
+    }
+    view_->PrintSnapshot(printer);
+}
+
+void CMainFrame::PrintPreview()
+{
+    CPrintPreviewDialog dialog(
+        Printer(), [this](QPrinter* printer) { view_->PrintSnapshot(printer); },
+        // Printing starts once the preview has closed.
+        [this] { QTimer::singleShot(0, this, [this] { commands_->Execute(cmd::kPrint); }); }, this);
+    dialog.exec();
 }
 
 void CMainFrame::StartDeviceCamera()
@@ -444,8 +502,10 @@ void CMainFrame::BuildRibbon()
               act(cmd::kCameraStartDevice, "IDS_RIBBON_PANEL_APP_CAMERA_PPCSTART", Glyph::Skin), nullptr,
               act(cmd::kCameraSettings, "IDS_RIBBON_PANEL_APP_CAMERA_SET", Glyph::Settings),
               act(cmd::kCameraHelp, "IDS_RIBBON_PANEL_APP_CAMERA_HELP", Glyph::Help)});
-    apps->AddMenuButton(act(cmd::kCameraSettings, "IDS_RIBBON_PANEL_APP_CAMERA", Glyph::Camera),
-                        GlyphIcon(Glyph::Camera), camera, true, RibbonSize::Large);
+    // The button only opens its menu, whose camera options work with or without a device; the
+    // settings command inside keeps its own rule.
+    apps->AddMenuButton(new QAction(Text("IDS_RIBBON_PANEL_APP_CAMERA"), this), GlyphIcon(Glyph::Camera), camera,
+                        true, RibbonSize::Large);
     RibbonPanel* system = home->AddPanel(Text("IDS_RIBBON_PANEL_SYSTEM"));
     system->AddButton(act(cmd::kTaskList, "IDS_RIBBON_PANEL_SYSTEM_TASK", Glyph::Tasks),
                       GlyphIcon(Glyph::Tasks), RibbonSize::Large);
@@ -568,6 +628,8 @@ void CMainFrame::BuildStatusBar()
     link_->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(kMakerWebSite, QUrl(kMakerWebSite).host()));
     link_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     connect(link_, &QLabel::linkActivated, this, [this] { commands_->Execute(cmd::kWebLink); });
+    // As tall as the progress element of a connection attempt, so the bar keeps its height with it.
+    link_->setMinimumHeight(kStatusElementHeight);
     statusBar()->addPermanentWidget(link_);
     statusBar()->setSizeGripEnabled(false);
 }
@@ -622,7 +684,12 @@ void CMainFrame::BuildAccelerators()
         {Qt::CTRL | Qt::Key_C, cmd::kCaptureClipboard},
         {Qt::CTRL | Qt::Key_D, cmd::kCaptureFile},
         {Qt::CTRL | Qt::Key_Minus, cmd::kZoomOut},
+        {Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Minus, cmd::kZoomOut},
+        // Plus is Shift+= on many layouts, so the unshifted key zooms in too.
         {Qt::CTRL | Qt::Key_Equal, cmd::kZoomIn},
+        {Qt::CTRL | Qt::Key_Plus, cmd::kZoomIn},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_Plus, cmd::kZoomIn},
+        {Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Plus, cmd::kZoomIn},
         {Qt::CTRL | Qt::SHIFT | Qt::Key_3, cmd::kZoomStep[0]},
         {Qt::CTRL | Qt::SHIFT | Qt::Key_2, cmd::kZoomStep[1]},
         {Qt::CTRL | Qt::Key_1, cmd::kZoomStep[2]},
@@ -700,7 +767,7 @@ void CMainFrame::ApplyLook(int look)
     QApplication::restoreOverrideCursor();
 }
 
-void CMainFrame::FitToSkin()
+QSize CMainFrame::NonClientSize() const
 {
     // The frame is larger than its view by the ribbon and the status bar while they show.
     int extraHeight = 0;
@@ -708,9 +775,50 @@ void CMainFrame::FitToSkin()
         extraHeight = ribbon_ ? ribbon_->sizeHint().height() : 0;
         extraHeight += statusBar()->sizeHint().height();
     }
-    setFixedSize(FrameSizeForSkin(QSize(0, extraHeight)));
+    return {0, extraHeight};
+}
+
+bool CMainFrame::ZoomFits(int index) const
+{
+    // The smallest step is always there; the others only while the window fits the screen it is on.
+    const QScreen* display = screen();
+    if (index == 0 || display == nullptr) {
+        return true;
+    }
+    const QSize decoration = frameGeometry().size() - geometry().size();
+    const QSize frame =
+        FrameSizeAtZoom(NonClientSize(), kZoomSteps[static_cast<size_t>(index)]) + decoration;
+    const QSize room = display->availableGeometry().size();
+    return frame.width() <= room.width() && frame.height() <= room.height();
+}
+
+void CMainFrame::StepDownToFit()
+{
+    int index = zoomIndex_;
+    while (index > 0 && !ZoomFits(index)) {
+        --index;
+    }
+    if (index != zoomIndex_) {
+        SetZoomIndex(index);
+    }
+}
+
+void CMainFrame::FitToSkin()
+{
+    setFixedSize(FrameSizeForSkin(NonClientSize()));
     if (QLayout* l = layout()) {
         l->activate();
+    }
+    // A larger window stays on the screen it is on.
+    const QScreen* display = screen();
+    if (isVisible() && display != nullptr) {
+        const QRect room = display->availableGeometry();
+        const QRect outer = frameGeometry();
+        const QPoint at(std::clamp(outer.left(), room.left(), std::max(room.left(), room.right() - outer.width() + 1)),
+                        std::clamp(outer.top(), room.top(), std::max(room.top(), room.bottom() - outer.height() + 1)));
+        if (at != outer.topLeft()) {
+            move(at);
+        }
     }
 }
 

@@ -2,10 +2,12 @@
 // The main window: the ribbon, the view sized around the zoomed skin, the status bar with the web
 // link, the accelerators and the view's context menu. Every command goes through one table.
 
+#include "link/receiver.h"
+
 #include <QColor>
 #include <QMainWindow>
 
-#include "link/receiver.h"
+#include <memory>
 
 #include <memory>
 
@@ -19,6 +21,7 @@ class CommandTable;
 class CRibbonListButton;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QShortcut;
 class RibbonBar;
 class RibbonColorButton;
@@ -26,6 +29,9 @@ class RibbonColorButton;
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
+    // The height of elements in the status bar (the link, a progress bar).
+    static constexpr int kStatusElementHeight = 22;
+
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
 
@@ -73,6 +79,11 @@ private:
     void DefineCommands();
     // 58206: asks the agent to start the device's camera program and turns the feed on.
     void StartDeviceCamera();
+    // The printer that print, quick print, set-up and preview share, made on first use.
+    QPrinter* Printer();
+    void Print();
+    void QuickPrint();
+    void PrintPreview();
     // 58103: the task window, made on first use.
     void ShowTaskList();
     // 58102: the system information window, made on first use.
@@ -82,6 +93,10 @@ private:
     void BuildAccelerators();
     void BuildStatusBar();
     void SetZoomIndex(int index);
+    QSize NonClientSize() const;
+    // Whether the window would fit the available area of its screen at zoom step `index`.
+    bool ZoomFits(int index) const;
+    void StepDownToFit();
     void SetRotation(int rotation);
     void ChooseSkin(int id);
     void ApplyLook(int look);
@@ -108,5 +123,6 @@ private:
     int zoomIndex_;
     int look_;
     QColor backdropColour_ = QColor(255, 0, 0);
+    std::unique_ptr<QPrinter> printer_;
     QString builtLanguage_;  // the language file the texts were taken from
 };

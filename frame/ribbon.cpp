@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QColorDialog>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -25,6 +26,19 @@ constexpr int kCaptionHeight = 17;
 constexpr int kPanelHeight = kContentHeight + 6 + kCaptionHeight;
 constexpr int kPanelSpacing = 3;
 constexpr int kPanelPadding = 3;
+
+// The open menu holds the pointer, so its button never hears that the pointer left it: once the
+// menu closes, the button looks where the pointer really is.
+void AttachMenu(QToolButton* button, QMenu* menu)
+{
+    button->setMenu(menu);
+    QObject::connect(menu, &QMenu::aboutToHide, button, [button] {
+        if (!button->rect().contains(button->mapFromGlobal(QCursor::pos()))) {
+            button->setAttribute(Qt::WA_UnderMouse, false);
+            button->update();
+        }
+    });
+}
 
 QString Css(const QColor& c)
 {
@@ -329,10 +343,12 @@ protected:
         QFont bold = font();
         bold.setBold(true);
         p.setFont(bold);
-        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        const QColor title = isEnabled() ? palette().color(QPalette::Active, QPalette::WindowText)
+                                         : palette().color(QPalette::Disabled, QPalette::WindowText);
+        p.setPen(title);
         p.drawText(QRect(46, 5, width() - 50, 18), Qt::AlignLeft | Qt::AlignVCenter, text());
         p.setFont(font());
-        p.setPen(palette().color(QPalette::WindowText).lighter(170));
+        p.setPen(isEnabled() ? Blend(title, palette().color(QPalette::Window), 0.3) : title);
         p.drawText(QRect(46, 23, width() - 50, height() - 25),
                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, description_);
     }
@@ -420,7 +436,7 @@ RibbonColorButton::RibbonColorButton(QAction* action, const QIcon& icon, RibbonS
             ChooseColour(chosen);
         }
     });
-    setMenu(menu);
+    AttachMenu(this, menu);
     setPopupMode(QToolButton::MenuButtonPopup);
     ShowColour();
 }
@@ -452,7 +468,7 @@ void RibbonColorButton::ShowColour()
 CRibbonListButton::CRibbonListButton(QAction* action, const QIcon& icon, bool textMode, QWidget* parent)
     : RibbonButton(action, icon, RibbonSize::Large, parent), textMode_(textMode)
 {
-    setMenu(new QMenu(this));
+    AttachMenu(this, new QMenu(this));
     setPopupMode(QToolButton::InstantPopup);
     // The button itself only opens the palette; a choice in it runs the command.
     disconnect(this, &QToolButton::clicked, nullptr, nullptr);
@@ -522,7 +538,7 @@ RibbonButton* RibbonPanel::AddMenuButton(QAction* action, const QIcon& icon, QMe
                                          RibbonSize size)
 {
     auto* button = new RibbonButton(action, icon, size, this);
-    button->setMenu(menu);
+    AttachMenu(button, menu);
     button->setPopupMode(popup ? QToolButton::InstantPopup : QToolButton::MenuButtonPopup);
     if (popup) {
         disconnect(button, &QToolButton::clicked, nullptr, nullptr);
@@ -881,7 +897,7 @@ QToolButton* RibbonBar::AddTabRowMenu(const QString& label, const QString& tip, 
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setMenu(menu);
+    AttachMenu(button, menu);
     button->setPopupMode(QToolButton::InstantPopup);
     right_->addWidget(button);
     return button;
@@ -904,8 +920,7 @@ void RibbonBar::SetColours(const RibbonColours& c)
 {
     theColours = c;
     applicationButton_->setIcon(OrbIcon(c.appButton, 22));
-    const QString disabled =
-        Css(c.buttonText.lightness() > 128 ? c.buttonText.darker(160) : QColor(150, 150, 150));
+    const QString disabled = Css(c.disabledText);
     setStyleSheet(
         QStringLiteral(
             "QToolButton { color: %1; border: 1px solid transparent; border-radius: 3px; padding: 1px 2px; "
@@ -938,12 +953,13 @@ void RibbonBar::SetColours(const RibbonColours& c)
                                              "QToolButton { border: 1px solid transparent; border-radius: "
                                              "3px; padding: 2px 6px; text-align: left; }"
                                              "QToolButton:hover { border-color: %7; background: %8; }"
-                                             "QToolButton:disabled { color: gray; }"
+                                             "QToolButton:disabled { color: %10; }"
                                              "#MainPanelBottom { color: %9; }")
                                   .arg(Gradient(c.tabRowTop, c.tabRowBottom), Css(c.border), Css(c.panelTop),
                                        Css(c.bodyTop.lighter(104)), Gradient(c.captionTop, c.captionBottom),
                                        Css(c.captionText), Css(c.hoverBorder),
-                                       Gradient(c.hoverTop, c.hoverBottom), Css(c.tabText)));
+                                       Gradient(c.hoverTop, c.hoverBottom), Css(c.tabText))
+                                  .arg(Css(c.disabledText)));
     for (QWidget* child : findChildren<QWidget*>()) {
         child->update();
     }

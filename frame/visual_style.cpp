@@ -24,9 +24,11 @@ QPalette PaletteFrom(const QColor& window, const QColor& base, const QColor& tex
     p.setColor(QPalette::ToolTipBase, QColor(255, 255, 236));
     p.setColor(QPalette::ToolTipText, QColor(30, 30, 30));
     p.setColor(QPalette::Link, highlight.darker(140));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, text.lighter(300));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, text.lighter(300));
-    p.setColor(QPalette::Disabled, QPalette::Text, text.lighter(300));
+    // Half way to the background: lighter() leaves black text black.
+    const QColor disabled = Blend(text, window, 0.55);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, disabled);
+    p.setColor(QPalette::Disabled, QPalette::Text, disabled);
     return p;
 }
 
@@ -55,6 +57,7 @@ RibbonColours Ribbon(QColor tabTop, QColor tabBottom, QColor tabText, QColor bod
     c.pressedTop = QColor(252, 196, 120);
     c.pressedBottom = QColor(248, 160, 70);
     c.buttonText = QColor(30, 30, 30);
+    c.disabledText = Blend(c.buttonText, Blend(bodyTop, bodyBottom, 0.5), 0.55);
     c.statusTop = status.lighter(110);
     c.statusBottom = status;
     c.statusText = status.lightness() < 110 ? QColor(235, 235, 235) : QColor(30, 30, 30);
@@ -64,6 +67,12 @@ RibbonColours Ribbon(QColor tabTop, QColor tabBottom, QColor tabText, QColor bod
 }
 
 }  // namespace
+
+QColor Blend(const QColor& from, const QColor& to, double amount)
+{
+    const auto mix = [amount](int a, int b) { return static_cast<int>(a + (b - a) * amount + 0.5); };
+    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()));
+}
 
 VisualStyle VisualStyleOf(int look)
 {

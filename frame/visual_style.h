@@ -14,6 +14,7 @@ struct RibbonColours {
     QColor panelTop, panelBottom, panelBorder, captionTop, captionBottom, captionText;
     QColor hoverTop, hoverBottom, hoverBorder, pressedTop, pressedBottom;
     QColor buttonText;
+    QColor disabledText;  // clearly apart from both buttonText and the body
     QColor statusTop, statusBottom, statusText, link;
     QColor appButton;
 };
@@ -23,6 +24,9 @@ struct VisualStyle {
     QPalette palette;
     RibbonColours ribbon;
 };
+
+// The colour `amount` (0 to 1) of the way from `from` to `to`.
+QColor Blend(const QColor& from, const QColor& to, double amount);
 
 VisualStyle VisualStyleOf(int look);
 // Makes Fusion the style once and applies the look's palette to the whole application.

@@ -127,11 +127,13 @@ CDlgSendSMS::CDlgSendSMS(QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &CDlgSendSMS::reject);
     connect(message_, &QPlainTextEdit::textChanged, this, &CDlgSendSMS::UpdateCounter);
     connect(historyMenu_, &QMenu::triggered, this, [this](QAction* action) {
-        if (action->data().toInt() == kClearHistoryId) {
+        const int id = action->data().toInt();
+        if (id == kClearHistoryId) {
             history_ = {};
             RebuildHistoryMenu();
-        } else {
-            recipients_->setText(AppendRecipient(recipients_->text(), action->text()));
+        } else if (const qsizetype i = id - kFirstHistoryId; i >= 0 && i < history_.size()) {
+            recipients_->setText(
+                AppendRecipient(recipients_->text(), RecipientEntry(history_.names[i], history_.numbers[i])));
         }
     });
 
@@ -199,7 +201,9 @@ void CDlgSendSMS::RebuildHistoryMenu()
 {
     historyMenu_->clear();
     for (qsizetype i = 0; i < std::min<qsizetype>(history_.size(), kHistorySize); ++i) {
-        QAction* item = historyMenu_->addAction(RecipientEntry(history_.names[i], history_.numbers[i]));
+        // "&" in a name is a character here, not a shortcut mark.
+        QString label = RecipientEntry(history_.names[i], history_.numbers[i]);
+        QAction* item = historyMenu_->addAction(label.replace(QLatin1Char('&'), QStringLiteral("&&")));
         item->setData(kFirstHistoryId + static_cast<int>(i));
     }
     historyMenu_->addSeparator();

@@ -131,8 +131,9 @@ bool CPopDlgSms::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::MouseButtonRelease &&
                    static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
                    text_->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-            // After the click has been delivered: the window goes away in Reply().
-            QMetaObject::invokeMethod(this, &CPopDlgSms::Reply, Qt::QueuedConnection);
+            // After the click has been delivered: the window goes away in Reply(), which may also
+            // show a box.
+            QueueToUi(this, [this] { Reply(); });
             return true;
         }
     }

@@ -14,6 +14,7 @@
 #include "view/view_background.h"
 #include "view/view_geometry.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDropEvent>
@@ -81,6 +82,7 @@ COrvantaView::COrvantaView(QWidget* parent)
 {
     SkinMarginX = kStandardMarginX;
     SkinMarginY = kStandardMarginY;
+    skinDescription_ = {AppSettings.DeviceWidth, AppSettings.DeviceHeight, AppSettings.Screen};
     zoom_ = AppSettings.Zoom;
     // The back buffer covers every pixel, so nothing is erased before a paint and nothing flickers.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -167,7 +169,11 @@ void COrvantaView::LoadSkinPicture()
         skinPicture_.fill(Qt::white);
         return;
     }
+    AppSettings.DeviceWidth = skinDescription_.width;
+    AppSettings.DeviceHeight = skinDescription_.height;
+    AppSettings.Screen = skinDescription_.screen;
     LoadSkinInfo(AppSettings.Device);
+    skinDescription_ = {AppSettings.DeviceWidth, AppSettings.DeviceHeight, AppSettings.Screen};
     skinPicture_ = LoadPicture(AppFolder() + QStringLiteral("DevSkin/") + AppSettings.Device +
                                QStringLiteral("/Skin.png"));
 }
@@ -417,6 +423,16 @@ void COrvantaView::resizeEvent(QResizeEvent* event)
 
 void COrvantaView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (dragArmed_) {
+        if (!dragStarted_ &&
+            (event->position().toPoint() - dragStart_).manhattanLength() >= QApplication::startDragDistance()) {
+            dragStarted_ = true;
+            StartSnapshotDrag();
+            // Where the drop took the release, the press is over.
+            dragArmed_ = (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
+        }
+        return;
+    }
     if (connected_ && drawing_.Mode()) {
         const QPoint at = event->position().toPoint();
         DrawStep([&] { return drawing_.Move(at, skinRegion_, overlay_); });
@@ -456,6 +472,11 @@ void COrvantaView::mousePressEvent(QMouseEvent* event)
             if (connected_) {
                 DrawStep([&] { return drawing_.Press(at, skinRegion_); });
             }
+        } else if (connected_ && (event->modifiers() & Qt::ControlModifier) && InScreenRect(at)) {
+            // Ctrl+drag takes a snapshot out of the window instead of pressing on the device.
+            dragArmed_ = true;
+            dragStarted_ = false;
+            dragStart_ = at;
         } else if (InScreenRect(at)) {
             if (connected_) {
                 const QPoint device = DevicePoint(at);
@@ -472,6 +493,10 @@ void COrvantaView::mousePressEvent(QMouseEvent* event)
 
 void COrvantaView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (dragArmed_ && event->button() == Qt::LeftButton) {
+        dragArmed_ = false;
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         const QPoint at = event->position().toPoint();
         if (!connected_) {

@@ -3,19 +3,23 @@
 // in a back buffer that is rebuilt only when the geometry changes, with the drawing overlay on top.
 // While no device is connected the screen area shows the start screen.
 
+#include "app/settings.h"
 #include "link/screen_surface.h"
 #include "view/camera_feed.h"
 #include "view/draw_objects.h"
 
 #include <QImage>
 #include <QRegion>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 
 class QKeyEvent;
 class QMenu;
+class QPrinter;
 
 class COrvantaView : public QWidget {
     Q_OBJECT
@@ -64,6 +68,14 @@ public:
     // A copy of the drawing overlay (transparent where nothing is drawn).
     QImage Overlay();
 
+    // Snapshots of what the view shows, on the snapshot background white (view_snapshots.cpp).
+    // ComposeSnapshot is false only without an image.
+    bool ComposeSnapshot(Image24* image, QColor background);
+    void SnapshotToClipboard();
+    void SnapshotToFile();
+    // Draws the snapshot on the printer's page, centred, at 96 snapshot pixels per inch.
+    void PrintSnapshot(QPrinter* printer);
+
     void SetApplicationLook(int look) { look_ = look; }
     QRegion SkinRegion() const { return skinRegion_; }
     QImage BackBuffer() const { return backBuffer_; }
@@ -99,11 +111,20 @@ private:
     QPoint DevicePoint(QPoint view) const;
     // Sends a key event to the device as KeyDown or KeyUp while connected.
     void ForwardKey(const QKeyEvent& event, bool down);
+    // Ctrl+drag on the device screen: the snapshot leaves the window as a PNG file.
+    void StartSnapshotDrag();
     // One step of a stroke under the render lock, repainting what it changed.
     template <typename Step>
     void DrawStep(Step step);
 
     QImage skinPicture_;
+    // The skin folder's description as read, never turned: a folder without config.ini keeps it,
+    // and every rebuild turns a fresh copy of it.
+    struct SkinDescription {
+        int32_t width;
+        int32_t height;
+        ScreenArea screen;
+    } skinDescription_;
     float zoom_ = 1.0f;
     ScreenSurface surface_;
     QImage backBuffer_;
@@ -112,6 +133,10 @@ private:
     QRect screenRect_;  // the device screen in the view, for the camera thread (render lock)
     QRegion skinRegion_;
     DrawingState drawing_;
+    QPoint dragStart_;
+    bool dragArmed_ = false;  // from a Ctrl+press on the screen to its release
+    bool dragStarted_ = false;
+    std::unique_ptr<QTemporaryDir> dragFolder_;  // holds the file of the last snapshot dragged out
     bool connected_ = false;
     int deviceWidth_ = 0;
     int deviceHeight_ = 0;

@@ -79,18 +79,22 @@ QPoint ViewToDevicePoint(QPoint view, QSize device, const SettingsRecord& s)
     return {Truncated((fx - l) / sx), Truncated((fy - t) / sy)};
 }
 
+QSize FrameSizeAtZoom(QSize nonClient, float zoom, const SettingsRecord& s)
+{
+    const int width = Zoomed(s.DeviceWidth, zoom) + 2 * kStandardMarginX + nonClient.width();
+    return {std::max(width, kMinimumFrameWidth),
+            Zoomed(s.DeviceHeight, zoom) + 2 * kStandardMarginY + nonClient.height()};
+}
+
 QSize FrameSizeForSkin(QSize nonClient, const SettingsRecord& s)
 {
-    const QSize skin = ZoomedSkinSize(s);
+    const QSize frame = FrameSizeAtZoom(nonClient, s.Zoom, s);
     SkinMarginY = kStandardMarginY;
-    int width = skin.width() + 2 * kStandardMarginX + nonClient.width();
-    if (width <= kMinimumFrameWidth) {
-        width = kMinimumFrameWidth;
-        SkinMarginX = (kMinimumFrameWidth - skin.width() - nonClient.width()) / 2;
-    } else {
-        SkinMarginX = kStandardMarginX;
-    }
-    return {width, skin.height() + 2 * SkinMarginY + nonClient.height()};
+    const int width = ZoomedSkinSize(s).width() + 2 * kStandardMarginX + nonClient.width();
+    SkinMarginX = width <= kMinimumFrameWidth
+                      ? (kMinimumFrameWidth - ZoomedSkinSize(s).width() - nonClient.width()) / 2
+                      : kStandardMarginX;
+    return frame;
 }
 
 int RotationAngle(int32_t rotation)

@@ -40,6 +40,8 @@ bool InScreenRect(QPoint view, const SettingsRecord& s = AppSettings);
 // A view point in device pixels, for the device screen size the agent last reported (unturned).
 QPoint ViewToDevicePoint(QPoint view, QSize device, const SettingsRecord& s = AppSettings);
 
+// The frame size the sizing rule gives at `zoom`, without settling the margins.
+QSize FrameSizeAtZoom(QSize nonClient, float zoom, const SettingsRecord& s = AppSettings);
 // The fixed frame size for the zoomed skin, given how much larger the frame is than its view.
 // Narrow skins get the minimum width with the skin centred (SkinMarginX changes); others get the
 // standard margins. Both margins are settled before the size is computed, so one call suffices.

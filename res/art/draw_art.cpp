@@ -13,9 +13,12 @@
 #include <QRadialGradient>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -631,7 +634,101 @@ QImage DrawCabPackage()
     return image;
 }
 
+// The SMS progress picture: a letter leaving a handset, with white as the transparent colour.
+QImage DrawSendMessage()
+{
+    QImage image(96, 96, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The handset.
+    p.setPen(QPen(QColor(40, 44, 52), 1.5));
+    p.setBrush(QColor(70, 76, 88));
+    p.drawRoundedRect(QRectF(8, 30, 34, 58), 6, 6);
+    p.setBrush(QColor(150, 196, 236));
+    p.drawRect(QRectF(13, 38, 24, 30));
+    p.setBrush(QColor(200, 204, 212));
+    p.drawEllipse(QRectF(21, 73, 8, 8));
+    // The trail from the screen to the letter.
+    p.setPen(QPen(QColor(60, 140, 220), 2, Qt::DashLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath trail;
+    trail.moveTo(32, 44);
+    trail.cubicTo(40, 24, 52, 26, 56, 30);
+    p.drawPath(trail);
+    // The letter, tilted on its way.
+    p.save();
+    p.translate(72, 26);
+    p.rotate(-14);
+    const QRectF letter(-20, -13, 40, 26);
+    p.setPen(QPen(QColor(150, 110, 40), 1.5));
+    p.setBrush(QColor(252, 232, 170));
+    p.drawRect(letter);
+    p.drawPolyline(QPolygonF({letter.topLeft(), QPointF(0, 3), letter.topRight()}));
+    p.restore();
+    p.end();
+    return image;
+}
+
 }  // namespace
+
+// ---- Sounds ---------------------------------------------------------------------------------
+
+// The shutter of a snapshot: two short clicks of a mechanical shutter, the first sharp, the
+// second duller, as 16-bit mono PCM at 22 050 Hz.
+bool WriteShutterSound(const QString& path)
+{
+    constexpr int kRate = 22050;
+    constexpr int kLength = kRate * 22 / 100;
+    std::vector<int16_t> samples(kLength);
+    uint32_t noise = 0x2468ACE1u;
+    double low = 0;
+    for (int i = 0; i < kLength; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        noise = noise * 1664525u + 1013904223u;
+        const double white = static_cast<double>(noise >> 8) / 8388608.0 - 1.0;
+        low += 0.35 * (white - low);  // a little darker than white noise
+        double v = 0;
+        if (t < 0.03) {
+            v += 0.8 * white * std::exp(-t / 0.006);
+        }
+        const double second = t - 0.085;
+        if (second >= 0) {
+            v += 0.7 * low * std::exp(-second / 0.018);
+            v += 0.35 * std::sin(2 * std::numbers::pi * 140 * second) * std::exp(-second / 0.03);
+        }
+        samples[static_cast<size_t>(i)] = static_cast<int16_t>(std::clamp(v, -1.0, 1.0) * 30000);
+    }
+    QByteArray wav;
+    const auto word = [&wav](uint32_t value, int bytes) {
+        for (int b = 0; b < bytes; ++b) {
+            wav.append(static_cast<char>((value >> (8 * b)) & 0xFF));
+        }
+    };
+    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    wav.append("RIFF");
+    word(36 + dataBytes, 4);
+    wav.append("WAVEfmt ");
+    word(16, 4);
+    word(1, 2);  // PCM
+    word(1, 2);  // mono
+    word(kRate, 4);
+    word(kRate * 2, 4);
+    word(2, 2);
+    word(16, 2);
+    wav.append("data");
+    word(dataBytes, 4);
+    for (int16_t s : samples) {
+        word(static_cast<uint16_t>(s), 2);
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
 
 int main(int argc, char* argv[])
 {
@@ -703,11 +800,17 @@ int main(int argc, char* argv[])
     ok = Save(DrawCameraSwitch(false), pictures + "375.png") && ok;
     ok = Save(DrawCameraSample(false), pictures + "378.png") && ok;
     ok = Save(DrawCameraSample(true), pictures + "379.png") && ok;
+    ok = WriteShutterSound(data + QStringLiteral("/sound/snapkaca.wav")) && ok;
     // The program folder's own copy, which the CAB transfer shows while it works.
     const QString cab = data + QStringLiteral("/Config/cab.bmp");
     QDir().mkpath(data + QStringLiteral("/Config"));
     if (!DrawCabPackage().save(cab, "BMP")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(cab));
+        ok = false;
+    }
+    const QString sms = data + QStringLiteral("/Config/sendmsg.bmp");
+    if (!DrawSendMessage().save(sms, "BMP")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(sms));
         ok = false;
     }
     return ok ? 0 : 1;

@@ -20,6 +20,7 @@
 #include "view/view_geometry.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QProgressBar>
 #include <QTest>
 
@@ -130,8 +131,14 @@ private slots:
     void addressWithoutListenerGivesTheRefusedText()
     {
         MessageRecorder boxes;
+        const QSize frameSize = frame_->size();
+        const QSize viewSize = frame_->View()->size();
         QVERIFY(frame_->TcpConnect(TestLoopbackAddress(3).toString(), kPassword));
         QVERIFY(frame_->findChild<QProgressBar*>(QStringLiteral("progress101")));
+        // The progress element fits the status bar: nothing grows or shrinks while it shows.
+        frame_->layout()->activate();
+        QCOMPARE(frame_->size(), frameSize);
+        QCOMPARE(frame_->View()->size(), viewSize);
         QVERIFY(QTest::qWaitFor([&boxes] { return !boxes.Requests().empty(); }, 5000));
         QCOMPARE(boxes.Texts(), QStringList{SocketConnectErrorText(10061)});
         QVERIFY(!frame_->DeviceLink().AttemptPending());

@@ -56,7 +56,8 @@ class DrawingTest : public QObject {
             QStringList{QStringLiteral("--listen"), device_.toString() + QStringLiteral(":1604")}, kPassword);
         return !sim_->WaitFor(QStringLiteral("listening")).isEmpty() &&
                frame_->TcpConnect(device_.toString(), kPassword) &&
-               QTest::qWaitFor([this] { return DeviceState.connected.load() && View()->Connected(); }, 5000) &&
+               QTest::qWaitFor([this] { return DeviceState.connected.load() && View()->Connected(); },
+                               5000) &&
                !sim_->WaitFor(QStringLiteral("request %1").arg(wire::request::TransSetting)).isEmpty();
     }
 
@@ -141,14 +142,26 @@ private slots:
         const QImage shown = Shown();
         for (const Case& c : cases) {
             for (QPoint p : c.drawn) {
-                QVERIFY2(QColor(shown.pixel(p)) == kGreen, qPrintable(QStringLiteral("item %1 at %2,%3")
-                                                                         .arg(c.item)
-                                                                         .arg(p.x())
-                                                                         .arg(p.y())));
+                QVERIFY2(QColor(shown.pixel(p)) == kGreen,
+                         qPrintable(QStringLiteral("item %1 at %2,%3").arg(c.item).arg(p.x()).arg(p.y())));
             }
             for (QPoint p : c.clear) {
                 QVERIFY2(qAlpha(overlay.pixel(p)) == 0,
                          qPrintable(QStringLiteral("item %1 at %2,%3").arg(c.item).arg(p.x()).arg(p.y())));
+            }
+        }
+
+        // The snapshot with drawings carries them where the screen shows them.
+        AppSettings.CheckDrawobject = true;
+        Image24 snapshot;
+        QVERIFY(View()->ComposeSnapshot(&snapshot, Qt::white));
+        QCOMPARE(snapshot.Size(), QSize(240, 320));
+        for (const Case& c : cases) {
+            for (QPoint p : c.drawn) {
+                QCOMPARE(snapshot.Pixel(p.x() - 60, p.y() - 90), (Rgb{0, 255, 0}));
+            }
+            for (QPoint p : c.clear) {
+                QVERIFY(!(snapshot.Pixel(p.x() - 60, p.y() - 90) == Rgb{0, 255, 0}));
             }
         }
 

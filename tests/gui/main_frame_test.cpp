@@ -8,6 +8,8 @@
 #include "frame/command_table.h"
 #include "frame/main_frame.h"
 #include "frame/ribbon.h"
+#include "frame/visual_style.h"
+#include "link/device_state.h"
 #include "support/temp_app_folder.h"
 #include "view/orvanta_view.h"
 #include "view/pictures.h"
@@ -15,9 +17,16 @@
 #include "view/view_geometry.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QHash>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrlQuery>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -26,6 +35,17 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(ScreenArea)
+
+namespace {
+// Stands in for the web browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QUrl url;
+public slots:
+    void Open(const QUrl& address) { url = address; }
+};
+}  // namespace
 
 class MainFrameTest : public QObject {
     Q_OBJECT
@@ -103,6 +123,16 @@ private slots:
         QTest::keyClick(frame_.get(), Qt::Key_Equal, Qt::ControlModifier);
         QCOMPARE(frame_->ZoomIndex(), 1);
         QCOMPARE(AppSettings.Zoom, 0.75f);
+        // Ctrl+plus as typed on the main keyboard (with or without the Shift it needs) and on the keypad.
+        const Qt::KeyboardModifiers plusModifiers[] = {Qt::ControlModifier, Qt::ControlModifier | Qt::ShiftModifier,
+                                                       Qt::ControlModifier | Qt::KeypadModifier};
+        for (const Qt::KeyboardModifiers modifiers : plusModifiers) {
+            const int before = frame_->ZoomIndex();
+            QTest::keyClick(frame_.get(), Qt::Key_Plus, modifiers);
+            QCOMPARE(frame_->ZoomIndex(), before + 1);
+        }
+        QTest::keyClick(frame_.get(), Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(frame_->ZoomIndex(), 3);
 
         QTest::keyClick(frame_.get(), Qt::Key_6, Qt::ControlModifier);
         QCOMPARE(frame_->ZoomIndex(), 7);
@@ -310,6 +340,138 @@ private slots:
         QVERIFY(Commands().IsChecked(217));
         QVERIFY(!Commands().IsChecked(216));
         QVERIFY(Grab().pixel(2, View()->height() - 2) != before);
+    }
+
+    void disabledCommandsLookGreyedInEveryLook()
+    {
+        Open(true);
+        const auto luma = [](const QColor& c) { return 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue(); };
+        for (int look = kFirstLook; look <= kLastLook; ++look) {
+            Commands().Execute(look);
+            const QPalette palette = QApplication::palette();
+            const double window = luma(palette.color(QPalette::Window));
+            for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+                const double on = luma(palette.color(QPalette::Active, role));
+                const double off = luma(palette.color(QPalette::Disabled, role));
+                QVERIFY2(std::abs(on - off) >= 60 && std::abs(off - window) >= 40, qPrintable(QString::number(look)));
+            }
+            const RibbonColours& ribbon = RibbonBar::Colours();
+            const double body = luma(Blend(ribbon.bodyTop, ribbon.bodyBottom, 0.5));
+            QVERIFY(std::abs(luma(ribbon.buttonText) - luma(ribbon.disabledText)) >= 60);
+            QVERIFY(std::abs(luma(ribbon.disabledText) - body) >= 40);
+
+            // As drawn: the darkest pixel of a disabled menu item is far lighter than an enabled one's.
+            QMenu menu;
+            QAction* on = menu.addAction(QStringLiteral("Connect"));
+            QAction* off = menu.addAction(QStringLiteral("Connect"));
+            off->setEnabled(false);
+            menu.adjustSize();
+            const QImage image = menu.grab().toImage();
+            const auto darkest = [&](QAction* action) {
+                double least = 255;
+                const QRect r = menu.actionGeometry(action) & image.rect();
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        least = std::min(least, luma(image.pixelColor(x, y)));
+                return least;
+            };
+            QVERIFY2(darkest(off) - darkest(on) >= 50, qPrintable(QString::number(look)));
+        }
+    }
+
+    void menuButtonLosesItsHoverWhenItsMenuCloses()
+    {
+        Open(true);
+        QToolButton* skin = nullptr;
+        for (QToolButton* button : frame_->Ribbon()->findChildren<QToolButton*>()) {
+            if (button->menu() == frame_->SkinMenu())
+                skin = button;
+        }
+        QVERIFY(skin);
+        QCursor::setPos(frame_->frameGeometry().bottomRight() + QPoint(40, 40));
+        // The pointer was on the button when it opened the menu, and is elsewhere when it closes.
+        skin->setAttribute(Qt::WA_UnderMouse, true);
+        QTimer::singleShot(100, frame_->SkinMenu(), &QMenu::close);
+        skin->showMenu();
+        QVERIFY(!skin->underMouse());
+    }
+
+    void skinFolderWithoutDescriptionKeepsItsSizeWhenTurned()
+    {
+        Open(false);
+        const QByteArray picture = folder_->Read(QStringLiteral("DevSkin/HTC Touch/Skin.png"));
+        QVERIFY(!picture.isEmpty());
+        folder_->Write(QStringLiteral("DevSkin/Bare/Skin.png"), picture);
+        QTest::keyClick(frame_.get(), Qt::Key_F4);
+        QCOMPARE(AppSettings.Rotation, 1);
+        const QSize turned = frame_->size();
+        const int width = AppSettings.DeviceWidth;
+        AppSettings.Device = QStringLiteral("Bare");
+        for (int rebuild = 0; rebuild < 3; ++rebuild) {
+            View()->LoadSkin();
+            QCOMPARE(AppSettings.DeviceWidth, width);
+            QCOMPARE(frame_->size(), turned);
+        }
+    }
+
+    void skinManagerAddressCarriesTheDevicesOemName()
+    {
+        Open(true);
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "Open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "Open");
+        wire::WriteText(DeviceState.device.oem, QStringLiteral("Tamro Handheld T2"));
+        Commands().Execute(kSkinManagerCommand);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        DeviceState.device = {};
+        QCOMPARE(QUrlQuery(catcher.url).queryItemValue(QStringLiteral("M"), QUrl::FullyDecoded),
+                 QStringLiteral("Tamro Handheld T2"));
+    }
+
+    void cameraMenuOpensWithoutADevice()
+    {
+        Open(true);
+        QToolButton* camera = nullptr;
+        for (QToolButton* button : frame_->Ribbon()->findChildren<QToolButton*>()) {
+            if (button->menu() && !button->menu()->actions().isEmpty() &&
+                button->menu()->actions().front()->data().toInt() == cmd::kCameraEnable)
+                camera = button;
+        }
+        QVERIFY(camera);
+        QVERIFY(camera->isEnabled());
+        QHash<int, bool> enabled;
+        for (QAction* action : camera->menu()->actions())
+            enabled[action->data().toInt()] = action->isEnabled();
+        for (int id : {cmd::kCameraEnable, cmd::kCameraStretch, cmd::kCameraWithDraw, cmd::kCameraHelp})
+            QVERIFY2(enabled.value(id), qPrintable(QString::number(id)));
+        QVERIFY(!enabled.value(cmd::kCameraSettings));
+        QVERIFY(!enabled.value(cmd::kCameraStartDevice));
+    }
+
+    // The test screen is 3840 x 2160: the VGA skin (560 x 860) fits up to 200 %.
+    void zoomStaysWithinTheScreen()
+    {
+        Open(false);
+        QCOMPARE(AppSettings.Device, QStringLiteral("HTC Touch"));
+        QTest::keyClick(frame_.get(), Qt::Key_6, Qt::ControlModifier);
+        QCOMPARE(frame_->ZoomIndex(), 7);
+        const QRect room = frame_->screen()->availableGeometry();
+        frame_->move(room.bottomRight() - QPoint(frame_->frameGeometry().width(), frame_->frameGeometry().height()));
+        // A larger skin steps the zoom down to the largest step that fits, and the window stays on the screen.
+        AppSettings.Device = QStringLiteral("Pocket PC VGA");
+        View()->LoadSkin();
+        QTRY_COMPARE(frame_->ZoomIndex(), 5);
+        QVERIFY(room.contains(frame_->frameGeometry()));
+        QVERIFY(!Commands().IsEnabled(cmd::kZoomIn));
+        QVERIFY(!Commands().IsEnabled(cmd::kZoomStep[6]));
+        QVERIFY(!Commands().IsEnabled(cmd::kZoomStep[7]));
+        QVERIFY(Commands().IsEnabled(cmd::kZoomStep[5]));
+        QTest::keyClick(frame_.get(), Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(frame_->ZoomIndex(), 5);
+        Commands().Execute(cmd::kZoomNext);  // wraps instead of growing off the screen
+        QCOMPARE(frame_->ZoomIndex(), 0);
+        CheckFit();
     }
 
     void everyLabelComesFromTheLanguageFile()

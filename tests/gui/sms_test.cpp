@@ -87,6 +87,7 @@ class SmsGuiTest : public QObject {
     QHostAddress deviceAddress_ = TestLoopbackAddress(2);
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<DevSimProcess> device_;
+    bool previewShown_ = false;
 
     bool Connect(const QStringList& options = {})
     {
@@ -117,10 +118,11 @@ class SmsGuiTest : public QObject {
     {
         auto lines = std::make_shared<QStringList>();
         auto done = std::make_shared<bool>(false);
-        WhileRunning([lines, done] {
+        WhileRunning([this, lines, done] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 if (auto* progress = qobject_cast<CProgressThreadDlg*>(w);
                     progress && progress->isVisible()) {
+                    previewShown_ = previewShown_ || !progress->Preview().isNull();
                     const QString status = progress->StatusText();
                     if (!status.isEmpty() && (lines->isEmpty() || lines->back() != status))
                         lines->append(status);
@@ -217,6 +219,7 @@ private slots:
                                      T("IDS_SENDSMS_SENDING", QString::fromUtf16(u"陈美")),
                                      T("IDS_SENDSMS_SENDING_FINISH", QString::fromUtf16(u"陈美"))}));
         QVERIFY(boxes.Requests().empty());
+        QVERIFY(previewShown_);
         QVERIFY(!composer->isVisible());
         QVERIFY(composer->Recipients().isEmpty());
         QVERIFY(composer->Message().isEmpty());
@@ -346,7 +349,7 @@ private slots:
     {
         QVERIFY(Connect());
         const uint32_t time[2] = {7, 9};
-        const QString text = QStringLiteral("line 1\r\nline 2\x1b[2J<img src=x>\x07") + QString(2000, u'z');
+        const QString text = QStringLiteral("line 1\r\nline 2\x1b[2J<img src=x>\x07") + QString(32000, u'z');
         const QByteArray message =
             agent::SmsArrivedMessage(0, time, QStringLiteral("<a href=x>bank</a>\x01"), text);
         device_->Control(QStringLiteral("raw ") + QString::fromLatin1(message.toHex()));
@@ -401,6 +404,30 @@ private slots:
         QCOMPARE(longName, QStringLiteral("Maximiliane Wilhelmine von Hohenberg"));
         QCOMPARE(picked, QString::fromUtf16(u"\"Σοφία Μαρίνου 9\"<+41795550092>"));
         QCOMPARE(boxes.Texts(), QStringList{T("IDS_CONTACT_NONENUMBER")});
+    }
+
+    void historyMenu()
+    {
+        AppSettings.RecipientsHistory = QStringLiteral("\"Tom & Jerry\"<111>;222");
+        CDlgSendSMS composer;
+        QMenu* menu = composer.HistoryMenu();
+        QCOMPARE(menu->actions().size(), 4);
+        QCOMPARE(menu->actions()[0]->text(), QStringLiteral("\"Tom && Jerry\"<111>"));
+        composer.RecipientsEdit()->setText(QStringLiteral("333"));
+        menu->actions()[0]->trigger();
+        menu->actions()[1]->trigger();
+        QCOMPARE(composer.Recipients(), QStringLiteral("333;\"Tom & Jerry\"<111>;222"));
+
+        // Clearing empties the menu down to the separator and its own item; the setting changes
+        // only when the window closes.
+        menu->actions().back()->trigger();
+        QCOMPARE(menu->actions().size(), 2);
+        QVERIFY(menu->actions()[0]->isSeparator());
+        QCOMPARE(AppSettings.RecipientsHistory, QStringLiteral("\"Tom & Jerry\"<111>;222"));
+        composer.show();
+        composer.close();
+        QVERIFY(!composer.isVisible());
+        QCOMPARE(AppSettings.RecipientsHistory, QStringLiteral("none"));
     }
 
     void deviceWithoutSms()

@@ -1,0 +1,137 @@
+#include "view/snapshot.h"
+
+#include "view/view_geometry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+
+SnapshotSources SnapshotGeometry(const SettingsRecord& s, QPoint margins)
+{
+    SnapshotSources sources;
+    sources.zoom = s.Zoom;
+    sources.skinSize = {s.DeviceWidth, s.DeviceHeight};
+    sources.screenArea = {s.Screen.left, s.Screen.top, s.Screen.right - s.Screen.left,
+                          s.Screen.bottom - s.Screen.top};
+    sources.margins = margins;
+    sources.withSkin = s.CheckSkin;
+    sources.withDrawings = s.CheckDrawobject;
+    return sources;
+}
+
+namespace {
+
+// The screen area in snapshot pixels when the skin is included.
+QRect ZoomedScreen(const SnapshotSources& s)
+{
+    return {Zoomed(s.screenArea.left(), s.zoom), Zoomed(s.screenArea.top(), s.zoom),
+            Zoomed(s.screenArea.width(), s.zoom), Zoomed(s.screenArea.height(), s.zoom)};
+}
+
+}  // namespace
+
+QSize SnapshotSize(const SnapshotSources& s)
+{
+    if (s.withSkin) {
+        return {Zoomed(s.skinSize.width(), s.zoom), Zoomed(s.skinSize.height(), s.zoom)};
+    }
+    return ZoomedScreen(s).size();
+}
+
+bool ComposeSnapshot(Image24* image, QColor background, const SnapshotSources& s)
+{
+    if (image == nullptr) {
+        return false;
+    }
+    const QSize size = SnapshotSize(s);
+    if (!image->Create(std::max(size.width(), 1), std::max(size.height(), 1))) {
+        return true;
+    }
+    image->Fill({static_cast<uint8_t>(background.red()), static_cast<uint8_t>(background.green()),
+                 static_cast<uint8_t>(background.blue())});
+    QImage canvas = image->View();
+    QPainter painter(&canvas);
+    const bool haveScreen = s.screen != nullptr && !s.screen->IsNull();
+    const QRect screen = ZoomedScreen(s);
+    if (s.withSkin) {
+        if (s.skin != nullptr && !s.skin->isNull()) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRect(QPoint(0, 0), size), *s.skin);
+        }
+        if (haveScreen) {
+            s.screen->DrawScaled(painter, screen, Smoothing::Smooth);
+        }
+    } else if (haveScreen) {
+        s.screen->DrawScaled(painter, QRect(QPoint(0, 0), size), Smoothing::Smooth);
+    }
+    if (s.withDrawings && s.overlay != nullptr && !s.overlay->isNull()) {
+        // The layer is transparent where nothing is drawn, so only the drawings land.
+        const QPoint origin = s.withSkin ? s.margins : s.margins + screen.topLeft();
+        painter.drawImage(QPoint(0, 0), *s.overlay, QRect(origin, size));
+    }
+    return true;
+}
+
+ImageType SnapshotImageType(int code)
+{
+    switch (code) {
+    case 1:
+        return ImageType::Bmp;
+    case 4:
+        return ImageType::Png;
+    case 7:
+        return ImageType::Pcx;
+    default:
+        return ImageType::Jpeg;
+    }
+}
+
+QString SnapshotExtension(int code)
+{
+    switch (SnapshotImageType(code)) {
+    case ImageType::Bmp:
+        return QStringLiteral(".bmp");
+    case ImageType::Png:
+        return QStringLiteral(".png");
+    case ImageType::Pcx:
+        return QStringLiteral(".pcx");
+    default:
+        return QStringLiteral(".jpg");
+    }
+}
+
+QString SnapshotFolder(const QString& snapDir, const QString& appFolder)
+{
+    QString folder = snapDir;
+    if (folder.isEmpty() || !QFileInfo::exists(folder)) {
+        folder = appFolder + QStringLiteral("SnapFiles");
+        if (!QFileInfo::exists(folder) && !QDir().mkpath(folder)) {
+            return {};
+        }
+    }
+    if (!folder.endsWith(u'/') && !folder.endsWith(u'\\')) {
+        folder += u'/';
+    }
+    return folder;
+}
+
+QString NextSnapshotPath(const QString& folder, const QString& prefix, int typeCode,
+                         const std::function<bool(const QString&)>& exists)
+{
+    const QString extension = SnapshotExtension(typeCode);
+    for (int n = 1; n <= 999; ++n) {
+        const QString path =
+            folder + prefix + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')) + extension;
+        if (!exists(path)) {
+            return path;
+        }
+    }
+    return {};
+}
+
+QRect PrintPlacement(QSize image, int dpi, QSize page)
+{
+    const int width = static_cast<int>(static_cast<int64_t>(image.width()) * dpi / 96);
+    const int height = static_cast<int>(static_cast<int64_t>(image.height()) * dpi / 96);
+    return {(page.width() - width) / 2, (page.height() - height) / 2, width, height};
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Snapshots: a picture of what the view shows — the device screen alone or the whole skin with the
+// screen in it, with or without the drawings, at the current zoom and rotation — and the rules for
+// their numbered files and their place on a printed page. No widgets here.
+
+#include "app/settings.h"
+#include "platform/image.h"
+#include "platform/image_codecs.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+// What a snapshot is made of; the view fills it under its render lock.
+struct SnapshotSources {
+    const QImage* skin = nullptr;     // the turned skin picture (with alpha), or null
+    const Image24* screen = nullptr;  // ScreenImage, or null / a null image
+    const QImage* overlay = nullptr;  // the view-sized drawing layer, or null
+    float zoom = 1.0f;
+    QSize skinSize;    // DeviceWidth × DeviceHeight
+    QRect screenArea;  // the Screen area L, T, R − L, B − T in skin pixels
+    QPoint margins;    // SkinMarginX, SkinMarginY
+    bool withSkin = false;
+    bool withDrawings = false;
+};
+
+// The sources' geometry and options from the settings record (pictures left null).
+SnapshotSources SnapshotGeometry(const SettingsRecord& s, QPoint margins);
+// With the skin the zoomed skin, without it the zoomed screen area.
+QSize SnapshotSize(const SnapshotSources& sources);
+// Fills `image` with the snapshot on `background`; false only when no image is given.
+bool ComposeSnapshot(Image24* image, QColor background, const SnapshotSources& sources);
+
+// The file format of a SnapImageType code: 1 BMP, 4 PNG, 7 PCX, anything else JPEG.
+ImageType SnapshotImageType(int code);
+QString SnapshotExtension(int code);
+// The folder for file snapshots with a trailing separator: SnapDir when it exists, else the
+// program's "SnapFiles" folder, created when missing. Empty when that cannot be created.
+QString SnapshotFolder(const QString& snapDir, const QString& appFolder);
+// The first of folder + prefix + "001" … "999" + extension that `exists` does not report; empty
+// when all are taken.
+QString NextSnapshotPath(const QString& folder, const QString& prefix, int typeCode,
+                         const std::function<bool(const QString&)>& exists);
+
+// Where a picture of `image` size lands on a page `page` pixels large at `dpi`: printed at 96
+// image pixels per inch, centred.
+QRect PrintPlacement(QSize image, int dpi, QSize page);

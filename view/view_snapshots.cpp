@@ -1,0 +1,180 @@
+// The view's snapshots: to the clipboard, to numbered files, to the printer, and dragged out of the
+// window.
+
+#include "app/language.h"
+#include "app/profile.h"
+#include "app/settings.h"
+#include "platform/image_codecs.h"
+#include "platform/message_box.h"
+#include "platform/sound.h"
+#include "view/orvanta_view.h"
+#include "view/snapshot.h"
+#include "view/view_geometry.h"
+
+#include <QClipboard>
+#include <QDrag>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace {
+
+const QString kPngMime = QStringLiteral("image/png");
+const QString kBmpMime = QStringLiteral("image/bmp");
+
+// The snapshot offered as PNG (image programs), as a BMP file (office programs and programs that
+// want a device-independent bitmap) and as a Qt image.
+QMimeData* SnapshotMime(const Image24& image)
+{
+    QByteArray png;
+    QByteArray bmp;
+    if (!EncodeImage(image, ImageType::Png, png) || !EncodeImage(image, ImageType::Bmp, bmp)) {
+        return nullptr;
+    }
+    auto* mime = new QMimeData;
+    mime->setImageData(image.View().copy());
+    mime->setData(kPngMime, png);
+    mime->setData(kBmpMime, bmp);
+    return mime;
+}
+
+void ShowSnapshotFailure(QWidget* owner, const char* key, const QString& where, const QString& reason)
+{
+    MessageRequest request;
+    request.owner = owner;
+    request.caption = theLanguage.GetString(QStringLiteral("IDS_MSG_CAPTION_SNAP"));
+    request.icon = QMessageBox::Warning;
+    request.text = theLanguage.GetStringFormat(QString::fromLatin1(key), where);
+    if (!reason.isEmpty()) {
+        request.text += u'\n' + reason;
+    }
+    ShowMessage(request);
+}
+
+}  // namespace
+
+bool COrvantaView::ComposeSnapshot(Image24* image, QColor background)
+{
+    std::lock_guard lock(surface_.RenderLock());
+    SnapshotSources sources = SnapshotGeometry(AppSettings, {SkinMarginX, SkinMarginY});
+    sources.skin = &skinPicture_;
+    sources.screen = connected_ ? &surface_.Image() : nullptr;
+    sources.overlay = &overlay_;
+    return ::ComposeSnapshot(image, background, sources);
+}
+
+void COrvantaView::SnapshotToClipboard()
+{
+    if (AppSettings.CheckSound) {
+        PlaySoundAsync(AppFolder() + QStringLiteral("sound/snapkaca.wav"));
+    }
+    Image24 image;
+    ComposeSnapshot(&image, Qt::white);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QMimeData* mime = SnapshotMime(image);
+    if (mime != nullptr) {
+        clipboard->setMimeData(mime);
+    }
+    const QMimeData* placed = clipboard->mimeData();
+    if (mime == nullptr || placed == nullptr || !placed->hasFormat(kPngMime)) {
+        MessageRequest request;
+        request.owner = this;
+        request.text = QStringLiteral("Unable to set Clipboard data");
+        ShowMessage(request);
+    }
+}
+
+void COrvantaView::SnapshotToFile()
+{
+    const QString folder = SnapshotFolder(AppSettings.SnapDir, AppFolder());
+    if (folder.isEmpty()) {
+        ShowSnapshotFailure(this, "IDS_MSG_SNAP_TODISK_FAIL", AppFolder() + QStringLiteral("SnapFiles"),
+                            QString());
+        return;
+    }
+    Image24 image;
+    ComposeSnapshot(&image, Qt::white);
+    const int type = AppSettings.SnapImageType;
+    QByteArray bytes;
+    if (!EncodeImage(image, SnapshotImageType(type), bytes, AppSettings.SnapJpqQuality & 0xFF)) {
+        ShowSnapshotFailure(this, "IDS_MSG_SNAP_TODISK_FAIL", folder, QString());
+        return;
+    }
+    const auto exists = [](const QString& path) { return QFileInfo::exists(path); };
+    for (;;) {
+        const QString path = NextSnapshotPath(folder, AppSettings.SnapPrefixWithSkin, type, exists);
+        if (path.isEmpty()) {
+            ShowSnapshotFailure(this, "IDS_MSG_SNAP_TODISK_FULL", folder, QString());
+            return;
+        }
+        // A file that appeared since the search is never overwritten: the next number is taken.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(path)) {
+                continue;
+            }
+            ShowSnapshotFailure(this, "IDS_MSG_SNAP_TODISK_FAIL", folder, file.errorString());
+            return;
+        }
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            const QString reason = file.errorString();
+            file.remove();
+            ShowSnapshotFailure(this, "IDS_MSG_SNAP_TODISK_FAIL", folder, reason);
+            return;
+        }
+        file.close();
+        if (!AppSettings.SnapIgnoreMsg) {
+            MessageRequest request;
+            request.owner = this;
+            request.caption = theLanguage.GetString(QStringLiteral("IDS_MSG_CAPTION_SNAP"));
+            request.text = theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_SNAP_TODISK_PRE"), path);
+            ShowMessage(request);
+        }
+        return;
+    }
+}
+
+void COrvantaView::PrintSnapshot(QPrinter* printer)
+{
+    if (printer == nullptr) {
+        return;
+    }
+    Image24 image;
+    ComposeSnapshot(&image, Qt::white);
+    QPainter painter;
+    if (!painter.begin(printer)) {
+        return;
+    }
+    // The painter's origin is the corner of the printable area; the picture is centred in it.
+    const int dpi = printer->resolution();
+    const QSize page = printer->pageLayout().paintRectPixels(dpi).size();
+    image.DrawScaled(painter, PrintPlacement(image.Size(), dpi, page), Smoothing::Smooth);
+}
+
+void COrvantaView::StartSnapshotDrag()
+{
+    Image24 image;
+    ComposeSnapshot(&image, Qt::white);
+    QMimeData* mime = SnapshotMime(image);
+    if (mime == nullptr) {
+        return;
+    }
+    // Programs that take dropped files get a PNG file; it lives until the next drag or the view's end.
+    dragFolder_ = std::make_unique<QTemporaryDir>();
+    const QString path = dragFolder_->filePath(QStringLiteral("Orvanta snapshot.png"));
+    QFile file(path);
+    if (dragFolder_->isValid() && file.open(QIODevice::WriteOnly) && file.write(mime->data(kPngMime)) > 0) {
+        file.close();
+        mime->setUrls({QUrl::fromLocalFile(path)});
+    }
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    const QImage preview = image.View().scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    drag->setPixmap(QPixmap::fromImage(preview));
+    drag->exec(Qt::CopyAction);
+}

@@ -3,7 +3,10 @@
 #include "app/help.h"
 #include "app/language.h"
 #include "app/settings.h"
+#include "dialogs/about_dlg.h"
+#include "dialogs/blank_dlg.h"
 #include "dialogs/cfg_property_sheet.h"
+#include "dialogs/dlg_tips.h"
 #include "frame/clipboard_sync.h"
 #include "frame/command_ids.h"
 #include "frame/command_table.h"
@@ -51,6 +54,7 @@ namespace {
 constexpr int kMainHelpContext = 1001;
 constexpr int kUiUpdateMs = 250;
 constexpr int kAutoConnectDelayMs = 30;
+constexpr int kShowTipDelayMs = 23;
 // The virtual-key codes of the handset's buttons, in command order from 58901: soft keys 1 and 2,
 // talk, end, home, back, action, record, flip, power, volume down, volume up.
 constexpr uint32_t kDeviceKeyCodes[] = {0x70, 0x71, 0x72, 0x73, 0x5B, 0x1B,
@@ -82,6 +86,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     setCentralWidget(view_);
     view_->setFocus();
     device_ = new CDeviceLink(*this, *view_);
+    backdrop_ = new CBlankDlg(this);
     SmsPopupHooks popupHooks;
     popupHooks.reply = [this](const QString& quoted, const QString& sender) {
         return ShowSmsComposer(quoted, sender, true);
@@ -117,6 +122,10 @@ CMainFrame::CMainFrame(QWidget* parent)
     connect(uiTimer, &QTimer::timeout, commands_, &CommandTable::Update);
     uiTimer->start(kUiUpdateMs);
     commands_->Update();
+    if (AppSettings.ShowTip) {
+        // Timer 2: the tips once the window is up, shown from the UI queue, not inside the timer.
+        QTimer::singleShot(kShowTipDelayMs, this, [this] { QueueToUi(this, [this] { commands_->Execute(cmd::kTips); }); });
+    }
     if (AppSettings.AutoConnectOnStart) {
         // Once the window is up, as if the user had given the connect command; its dialog runs from
         // the UI queue, not inside the timer.
@@ -125,7 +134,11 @@ CMainFrame::CMainFrame(QWidget* parent)
     }
 }
 
-CMainFrame::~CMainFrame() = default;
+// The backdrop is a window of its own, not a child; it goes with the frame.
+CMainFrame::~CMainFrame()
+{
+    delete backdrop_;
+}
 
 bool CMainFrame::ShowSmsComposer(const QString& quoted, const QString& recipients, bool reply)
 {
@@ -158,19 +171,12 @@ void CMainFrame::DefineCommands()
 {
     CommandTable& t = *commands_;
     const auto connected = [this] { return IsConnected(); };
-    const auto never = [] { return false; };
 
     t.Define(
         cmd::kConnect, [this] { device_->ConnectCommand(); },
         [this] { return !IsConnected() && !device_->AttemptPending(); });
     t.Define(
         cmd::kDisconnect, [this] { device_->DisconnectCommand(); }, connected);
-    // Dialogs, printing, the backdrop, drawing, snapshots, the camera and the device tools arrive
-    // with their own windows; until then their commands stay disabled rather than doing nothing.
-    for (int id :
-         {cmd::kTips, cmd::kAbout, cmd::kBackdrop}) {
-        t.Define(id, {}, never);
-    }
     t.Define(
         cmd::kSystemInfo, [this] { ShowSystemInfo(); }, connected);
     t.Define(
@@ -280,6 +286,28 @@ void CMainFrame::DefineCommands()
         if (backdropColourButton_) {
             backdropColour_ = backdropColourButton_->Colour();
         }
+        if (backdrop_->isVisible()) {
+            backdrop_->SetColour(backdropColour_);
+        }
+    });
+    t.Define(
+        cmd::kBackdrop,
+        [this] {
+            if (backdrop_->isVisible()) {
+                backdrop_->hide();
+            } else {
+                backdrop_->SetColour(backdropColour_);
+                backdrop_->ShowBehind();
+            }
+        },
+        {}, [this] { return backdrop_->isVisible(); });
+    t.Define(cmd::kTips, [this] {
+        CDlgTips tips(this);
+        tips.Run();
+    });
+    t.Define(cmd::kAbout, [this] {
+        CQelAboutDlg about(this);
+        about.exec();
     });
 
     for (int i = 0; i < 8; ++i) {

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class CBlankDlg;
 class CDeviceLink;
 class CDlgSendSMS;
 class CDlgSystemInfo;
@@ -41,6 +42,8 @@ public:
     bool TcpConnect(const QString& address, const QString& password);
     CommandTable& Commands() const { return *commands_; }
     RibbonBar* Ribbon() const { return ribbon_; }
+    CBlankDlg* Backdrop() const { return backdrop_; }
+    RibbonColorButton* BackdropColourButton() const { return backdropColourButton_; }
     RibbonColorButton* PenColourButton() const { return penColourButton_; }
     CRibbonListButton* DrawTools() const { return drawTools_; }
     QMenu* SkinMenu() const { return skinMenu_; }
@@ -123,6 +126,7 @@ private:
     int zoomIndex_;
     int look_;
     QColor backdropColour_ = QColor(255, 0, 0);
+    CBlankDlg* backdrop_ = nullptr;
     std::unique_ptr<QPrinter> printer_;
     QString builtLanguage_;  // the language file the texts were taken from
 };

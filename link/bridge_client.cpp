@@ -82,7 +82,6 @@ bool BridgeClient::Open(int waitMs)
             return false;
         }
     }
-    open_ = true;
     return true;
 }
 
@@ -196,6 +195,7 @@ bool BridgeClient::Init(int waitMs)
     if (!Open(waitMs)) {
         return Fail(device_error::kNotConnected);
     }
+    open_ = true;
     const int left = std::max<int>(1, waitMs - int(clock.elapsed()));
     QByteArray storage;
     if (!Send(bridge::Request(Op::Hello).Frame(), left) || !Receive(storage, bridge::kMaxFrame, left)) {

@@ -44,6 +44,7 @@ public:
 
 protected:
     // The transport: open within waitMs, send a whole frame, receive one whole frame's payload.
+    // Close() (also when overridden) must end with BridgeClient::Close().
     virtual bool Open(int waitMs);
     virtual void Close();
     virtual bool Send(const QByteArray& frame, int timeoutMs);

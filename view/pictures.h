@@ -21,6 +21,7 @@ enum class Picture {
     CameraOff = 375,
     CameraSample = 378,       // a 240 x 320 device screen
     CameraSampleDrawn = 379,  // the same with drawings on it
+    AboutBanner = 1028,       // 550 x 100
 };
 
 // A PNG file with its alpha channel; a null image when the file is missing or unreadable.

@@ -252,6 +252,12 @@ private slots:
         QCOMPARE(lines.back(), T("IDS_SENDSMS_SENDING_FAIL", "+4477"));
         QVERIFY(composer->Recipients().isEmpty());
         QCOMPARE(composer->Message(), QStringLiteral("hi"));
+
+        // One window for the run: the message survives closing and opening again.
+        QVERIFY(!composer->isVisible());
+        QCOMPARE(OpenComposer(), composer);
+        QCOMPARE(composer->Message(), QStringLiteral("hi"));
+        QVERIFY(!composer->ReplyLayout());
     }
 
     void silentDeviceGivesTheTimeOutBox()
@@ -436,6 +442,23 @@ private slots:
         MessageRecorder boxes;
         frame_->Commands().Execute(cmd::kSms);
         QCOMPARE(boxes.Texts(), QStringList{T("IDS_SENDSMS_NOSUPPORT")});
+        QVERIFY(!frame_->SmsComposer());
+    }
+
+    void replyOnADeviceWithoutSmsSaysSo()
+    {
+        // The real box, shown from the UI queue after the click has been delivered; the message
+        // still counts as taken up.
+        QVERIFY(Connect({QStringLiteral("--no-sms")}));
+        device_->Control(QStringLiteral("sms-arrive 123 hello"));
+        const QStringList time = device_->WaitFor(QStringLiteral("sms-arrived")).split(u' ');
+        QCOMPARE(time.size(), 3);
+        QTRY_COMPARE(frame_->SmsPopups().Open().size(), 1);
+        BoxAnswerer boxes;
+        QTest::mouseClick(frame_->SmsPopups().Open().front()->MessageLabel(), Qt::LeftButton);
+        QTRY_COMPARE(boxes.texts, QStringList{T("IDS_SENDSMS_NOSUPPORT")});
+        QVERIFY(!device_->WaitFor(QStringLiteral("sms-ack %1 %2 1").arg(time[1], time[2])).isEmpty());
+        QTRY_VERIFY(frame_->SmsPopups().Open().isEmpty());
         QVERIFY(!frame_->SmsComposer());
     }
 };

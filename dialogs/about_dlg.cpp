@@ -1,0 +1,106 @@
+#include "dialogs/about_dlg.h"
+
+#include "app/help.h"
+#include "app/language.h"
+#include "platform/library_info.h"
+#include "view/pictures.h"
+
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Text(const char* key)
+{
+    return theLanguage.GetString(QLatin1String(key));
+}
+
+// The banner strip at the top, its picture scaled smoothly into the strip; empty without it.
+class AboutBanner : public QWidget {
+public:
+    explicit AboutBanner(QWidget* parent) : QWidget(parent), banner_(ResourcePicture(Picture::AboutBanner))
+    {
+        setFixedSize(550, 100);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (banner_.isNull()) {
+            return;
+        }
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(rect(), banner_);
+    }
+
+private:
+    QImage banner_;
+};
+
+}  // namespace
+
+CQelAboutDlg::CQelAboutDlg(QWidget* parent)
+    : QDialog(parent), link_(new QLabel(this)), libraries_(new QLabel(this))
+{
+    setWindowTitle(Text("IDS_ABOUTDLG_TITLE"));
+    auto* title = new QLabel(Text("IDS_ABOUTDLG_STATIC_TITLE"), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    title->setFont(bold);
+    auto* rights = new QLabel(Text("IDS_ABOUTDLG_STATIC_COPYRIGHT"), this);
+    auto* author = new QLabel(Text("IDS_ABOUTDLG_STATIC_AUTHOR"), this);
+    author->setWordWrap(true);
+
+    QString rows;
+    for (const LibraryInfo& library : UsedLibraries()) {
+        rows += QStringLiteral("<tr><td><a href=\"%1\">%2</a>&nbsp;&nbsp;</td><td>%3&nbsp;&nbsp;</td><td>%4</td></tr>")
+                    .arg(library.url.toHtmlEscaped(), library.name.toHtmlEscaped(), library.version.toHtmlEscaped(),
+                         library.licence.toHtmlEscaped());
+    }
+    libraries_->setText(QStringLiteral("%1<table>%2</table>")
+                            .arg(Text("IDS_ABOUTDLG_STATIC_LIBRARIES").toHtmlEscaped(), rows));
+    libraries_->setTextFormat(Qt::RichText);
+    libraries_->setOpenExternalLinks(true);
+
+    link_->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(kMakerWebSite));
+    link_->setTextFormat(Qt::RichText);
+    link_->setCursor(Qt::PointingHandCursor);
+    link_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(link_, &QLabel::linkActivated, this, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(Text("IDS_ABOUTDLG_BTN_OK"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    auto* text = new QVBoxLayout;
+    text->setContentsMargins(16, 8, 16, 0);
+    text->addWidget(title);
+    text->addWidget(rights);
+    text->addSpacing(6);
+    text->addWidget(author);
+    text->addWidget(libraries_);
+    text->addSpacing(6);
+    text->addWidget(link_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 10);
+    layout->addWidget(new AboutBanner(this));
+    layout->addLayout(text);
+    layout->addWidget(line);
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(16, 0, 16, 0);
+    bottom->addWidget(buttons);
+    layout->addLayout(bottom);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The about box: banner, title and version, rights notice, the acknowledgements of the libraries
+// the program is built on with their licences, and the link to the maker's web site.
+
+#include <QDialog>
+
+class QLabel;
+
+class CQelAboutDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CQelAboutDlg(QWidget* parent = nullptr);
+
+    QLabel* Link() const { return link_; }
+    QLabel* Libraries() const { return libraries_; }
+
+private:
+    QLabel* link_;
+    QLabel* libraries_;
+};

@@ -16,8 +16,11 @@ configure_file(${PROJECT_SOURCE_DIR}/res/desktop/${ORVANTA_APP_ID}.metainfo.xml
                ${CMAKE_BINARY_DIR}/desktop/${ORVANTA_APP_ID}.metainfo.xml @ONLY)
 
 install(TARGETS orvanta orvanta-vcam orvanta-devsim RUNTIME DESTINATION ${ORVANTA_PROGRAM_DIR})
+# The data as built, without what running the program from the build folder left there (its
+# settings, the language choice, the error log).
 foreach(dir Config Language DevSkin Tips Help sound DevFile)
-  install(DIRECTORY ${ORVANTA_BIN_DIR}/${dir} DESTINATION ${ORVANTA_PROGRAM_DIR})
+  install(DIRECTORY ${ORVANTA_BIN_DIR}/${dir} DESTINATION ${ORVANTA_PROGRAM_DIR}
+          PATTERN Setting.dat EXCLUDE PATTERN setting.dat EXCLUDE PATTERN mobiledevice.lnk EXCLUDE)
 endforeach()
 
 # bin/orvanta and bin/orvanta-vcam are links into the program folder, which the program finds

@@ -271,15 +271,27 @@ private slots:
         QByteArray png;
         QVERIFY(EncodeImage(Image24(40, 40, {1, 2, 3}), ImageType::Png, png));
         std::atomic<bool> cancelled{false};
+        std::atomic<bool> stop{false};
+        // Waits for the worker to open the pipe and for the cancel, then delivers the picture. A
+        // failing check ends the test early: the guard below then lets the writer go.
         std::thread writer([&] {
-            const int fd = ::open(QFile::encodeName(second).constData(), O_WRONLY);
-            while (!cancelled) {
+            int fd = -1;
+            while (fd < 0 && !stop) {
+                fd = ::open(QFile::encodeName(second).constData(), O_WRONLY | O_NONBLOCK);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            while (!cancelled && !stop) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             if (fd >= 0) {
+                ::fcntl(fd, F_SETFL, 0);
                 [[maybe_unused]] const ssize_t n = ::write(fd, png.constData(), size_t(png.size()));
                 ::close(fd);
             }
+        });
+        const std::unique_ptr<void, std::function<void(void*)>> release(&writer, [&](void*) {
+            stop = true;
+            writer.join();
         });
 
         MessageRecorder boxes;
@@ -296,7 +308,6 @@ private slots:
         // A drop adds each file at the front: the order of work is c1, b2, a3.
         Drop({third, second, first});
         QVERIFY(QTest::qWaitFor([&boxes] { return boxes.Requests().size() >= 2; }, 10000));
-        writer.join();
         QCOMPARE(boxes.Texts(), QStringList({Text("IDS_MSGBOX_WHETHERCANCEL"), Text("IDS_TRNASPIC_CANCEL")}));
         QVERIFY(OnDeviceExists(kPictureFolder + "c1.jpg"));
         QVERIFY(OnDeviceExists(kPictureFolder + "b2.jpg"));

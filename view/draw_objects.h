@@ -43,10 +43,6 @@ public:
     // The area that Draw() touches, pen included.
     virtual QRect Bounds() const { return {}; }
 
-    QColor Colour() const { return colour_; }
-    int Width() const { return width_; }
-    bool Fill() const { return fill_; }
-
 protected:
     // The pen and brush of a finished shape.
     void Prepare(QPainter& painter, bool useFill) const;
@@ -104,7 +100,6 @@ public:
     using CDrawObject::CDrawObject;
     QRect Track(QPoint to, QImage& layer, const QRegion& clip) override;
     void SetStartPoint(QPoint at) override { last_ = at; }
-    QPoint Last() const { return last_; }
 
 private:
     QPoint last_;

@@ -135,6 +135,11 @@ void DeviceBridge::SetProgram(const QString& devicePath, DeviceProgram program)
     programs_.insert(devicePath.toLower(), std::move(program));
 }
 
+void DeviceBridge::SetProgramImage(const QByteArray& signature, DeviceProgram program)
+{
+    images_.emplace_back(signature, std::move(program));
+}
+
 bool DeviceBridge::Listen(const QHostAddress& address, quint16 port)
 {
     server_ = new QTcpServer(this);
@@ -192,6 +197,15 @@ uint32_t DeviceBridge::StartProgram(const ProcessStart& start)
             error = (*handler)(start);
         } else if (!QFileInfo(host).isFile()) {
             error = device_error::kFileNotFound;
+        } else {
+            QFile file(host);
+            const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(64) : QByteArray();
+            for (const auto& [signature, program] : images_) {
+                if (head.startsWith(signature)) {
+                    error = program(start);
+                    break;
+                }
+            }
         }
     }
     emit report(error == 0 ? QStringLiteral("process-start %1 %2").arg(start.program, start.argument)

@@ -14,6 +14,7 @@
 #include "platform/socket_errors.h"
 #include "platform/ui_queue.h"
 #include "tools/pop_dlg_sms.h"
+#include "tools/transfer_commands.h"
 #include "view/orvanta_view.h"
 #include "view/view_geometry.h"
 
@@ -90,7 +91,7 @@ void CDeviceLink::ConnectCommand()
     if (attempting_) {
         return;
     }
-    if (AppSettings.DefaultConn == 1) {
+    if (AppSettings.DefaultConn == 1 && !activeSyncFailed_) {
         ActiveSyncConnect();
         AppSettings.LastConn = 1;
         return;
@@ -116,8 +117,58 @@ void CDeviceLink::ConnectCommand()
 
 void CDeviceLink::ActiveSyncConnect()
 {
-    // The USB path needs the device bridge, which this build does not talk to yet.
-    ShowInfo(&frame_, Text("IDS_CONNECTMSG_ACTIVESYNC_FAIL"));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    attempting_ = true;
+    // The agent's address on the device link is not known beforehand.
+    listen_->ExpectDataConnection(QHostAddress());
+    agentInstalled_ = false;
+    const bool started = ::ActiveSyncConnect(CurrentActiveSyncSetup(), *this);
+    if (!started) {
+        listen_->CloseAllSockets();
+    }
+    // A fresh agent is started by the next attempt, straight away.
+    activeSyncFailed_ = !started && !agentInstalled_;
+    RemoveProgress();
+    RestoreCursor();
+}
+
+void CDeviceLink::Progress(int percent)
+{
+    ShowProgress(percent);
+}
+
+void CDeviceLink::Message(const QString& text, bool frameOwned)
+{
+    MessageRequest request;
+    request.owner = frameOwned ? &frame_ : nullptr;
+    request.text = text;
+    ShowMessage(request);
+}
+
+bool CDeviceLink::Ask(const QString& text)
+{
+    return AskYesNo(&frame_, text);
+}
+
+void CDeviceLink::Disconnect()
+{
+    DisconnectCommand();
+}
+
+void CDeviceLink::DrawStartScreen()
+{
+    view_.DrawDisconnectedScreen();
+}
+
+CabRun CDeviceLink::RunCabTransfer(const QString& cabinet, const QString& title, const QString& question)
+{
+    TransferOutcome outcome;
+    if (!::RunCabTransfer(&frame_, {cabinet}, title, question, outcome)) {
+        return CabRun::Cancelled;
+    }
+    ShowTransferFailures(&frame_, outcome);
+    agentInstalled_ = outcome.reached && outcome.failures.isEmpty();
+    return agentInstalled_ ? CabRun::Installed : CabRun::Failed;
 }
 
 bool CDeviceLink::TcpConnect(const QString& address, const QString& password)

@@ -3,6 +3,7 @@
 // the meet socket of the TCP/IP path, the connect and disconnect commands with their progress in
 // the start screen, the receiver's reports, and the supervision timers (re-arm, silence check).
 
+#include "link/active_sync.h"
 #include "link/receiver.h"
 #include "platform/message_box.h"
 
@@ -17,7 +18,7 @@ class CMeetSocket;
 class COrvantaView;
 class QProgressBar;
 
-class CDeviceLink : public QObject, public ReceiverClient {
+class CDeviceLink : public QObject, public ReceiverClient, private ActiveSyncUi {
     Q_OBJECT
 public:
     // The local address to listen on and to meet the device from; null (the default): every
@@ -29,7 +30,9 @@ public:
     CDeviceLink(CMainFrame& frame, COrvantaView& view);
     ~CDeviceLink() override;
 
-    // 58001: by DefaultConn, straight to the USB link, the TCP/IP dialog or the choice dialog.
+    // 58001: by DefaultConn, straight to the USB link, the TCP/IP dialog or the choice dialog. After
+    // a failed USB attempt the choice dialog comes instead of the USB link, so that a default of
+    // USB never keeps the user from the TCP/IP connection.
     void ConnectCommand();
     // 58002: ends the connection the way it was made.
     void DisconnectCommand();
@@ -56,7 +59,15 @@ public:
 
 private:
     void ActiveSyncConnect();
-    void StatusLine(int line, const QString& text);
+    // ActiveSyncUi
+    void StatusLine(int line, const QString& text) override;
+    void Progress(int percent) override;
+    void Message(const QString& text, bool frameOwned) override;
+    bool Ask(const QString& text) override;
+    void Disconnect() override;
+    void DrawStartScreen() override;
+    CabRun RunCabTransfer(const QString& cabinet, const QString& title, const QString& question) override;
+
     void ShowProgress(int percent);
     void RemoveProgress();
     // Back to the start screen with nothing left open of a failed or refused attempt.
@@ -74,6 +85,8 @@ private:
     CMeetSocket* meet_;
     QProgressBar* progress_ = nullptr;
     bool attempting_ = false;
+    bool activeSyncFailed_ = false;
+    bool agentInstalled_ = false;  // by the attempt under way
     int generation_ = 0;  // counts set-up connections
     QTimer rearm_;
     QTimer silence_;

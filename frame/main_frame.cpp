@@ -22,6 +22,7 @@
 #include "platform/ui_queue.h"
 #include "tools/dlg_device_files.h"
 #include "tools/dlg_send_sms.h"
+#include "tools/dlg_system_info.h"
 #include "tools/dlg_task.h"
 #include "tools/pop_dlg_sms.h"
 #include "tools/transfer_commands.h"
@@ -170,19 +171,14 @@ void CMainFrame::DefineCommands()
 {
     CommandTable& t = *commands_;
     const auto connected = [this] { return IsConnected(); };
-    const auto never = [] { return false; };
 
     t.Define(
         cmd::kConnect, [this] { device_->ConnectCommand(); },
         [this] { return !IsConnected() && !device_->AttemptPending(); });
     t.Define(
         cmd::kDisconnect, [this] { device_->DisconnectCommand(); }, connected);
-    // Dialogs, printing, the backdrop, drawing, snapshots, the camera and the device tools arrive
-    // with their own windows; until then their commands stay disabled rather than doing nothing.
-    for (int id :
-         {cmd::kSystemInfo}) {
-        t.Define(id, {}, never);
-    }
+    t.Define(
+        cmd::kSystemInfo, [this] { ShowSystemInfo(); }, connected);
     t.Define(
         cmd::kTaskList, [this] { ShowTaskList(); }, connected);
     t.Define(cmd::kResetMenu, {}, connected);
@@ -410,9 +406,20 @@ void CMainFrame::ShowTaskList()
     task_->ShowAndRequest();
 }
 
+void CMainFrame::ShowSystemInfo()
+{
+    if (!systemInfo_) {
+        systemInfo_ = new CDlgSystemInfo(this);
+    }
+    systemInfo_->ShowAndRequest();
+}
+
 void CMainFrame::DeviceReply(LinkReply reply, uint32_t detail)
 {
     if (reply == LinkReply::SystemInfo) {
+        if (systemInfo_) {
+            systemInfo_->Update(DeviceState.systemInfo.body);
+        }
         return;
     }
     CDlgTask::HandleReply(task_, this, reply, detail);
@@ -422,6 +429,9 @@ void CMainFrame::ConnectionEnded()
 {
     if (task_) {
         task_->hide();
+    }
+    if (systemInfo_) {
+        systemInfo_->hide();
     }
 }
 

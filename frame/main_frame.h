@@ -14,6 +14,7 @@
 class CBlankDlg;
 class CDeviceLink;
 class CDlgSendSMS;
+class CDlgSystemInfo;
 class CDlgTask;
 class CSmsPopups;
 class COrvantaView;
@@ -66,6 +67,7 @@ public:
     void ConnectionEnded();
     // The tool windows, null until first used.
     CDlgTask* TaskWindow() const { return task_; }
+    CDlgSystemInfo* SystemInfoWindow() const { return systemInfo_; }
 
     // Makes the window top-most or not, keeping its place.
     void SetAlwaysOnTop(bool onTop);
@@ -87,6 +89,8 @@ private:
     void PrintPreview();
     // 58103: the task window, made on first use.
     void ShowTaskList();
+    // 58102: the system information window, made on first use.
+    void ShowSystemInfo();
     void BuildRibbon();
     void BuildContextMenu();
     void BuildAccelerators();
@@ -118,6 +122,7 @@ private:
     RibbonColorButton* penColourButton_ = nullptr;
     CRibbonListButton* drawTools_ = nullptr;
     CDlgTask* task_ = nullptr;
+    CDlgSystemInfo* systemInfo_ = nullptr;
     int zoomIndex_;
     int look_;
     QColor backdropColour_ = QColor(255, 0, 0);

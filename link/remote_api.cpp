@@ -15,7 +15,8 @@ bool RemoteApi::WriteBlocks(uint32_t handle, const std::vector<QByteArray>& bloc
     return true;
 }
 
-bool CopyFileToDevice(RemoteApi& api, const QString& source, const QString& target, uint32_t* error)
+bool CopyFileToDevice(RemoteApi& api, const QString& source, const QString& target, uint32_t* error,
+                      const CopyProgress& copied)
 {
     const auto fail = [error](uint32_t code) {
         if (error != nullptr) {
@@ -45,6 +46,7 @@ bool CopyFileToDevice(RemoteApi& api, const QString& source, const QString& targ
     std::vector<QByteArray> batch;
     batch.reserve(kBatch);
     uint32_t failure = 0;
+    qint64 sent = 0;
     for (bool end = false; failure == 0 && !end;) {
         batch.clear();
         while (batch.size() < kBatch) {
@@ -61,8 +63,15 @@ bool CopyFileToDevice(RemoteApi& api, const QString& source, const QString& targ
             block.truncate(n);
             batch.push_back(std::move(block));
         }
-        if (failure == 0 && !batch.empty() && !api.WriteBlocks(handle, batch)) {
-            failure = deviceError();
+        if (failure == 0 && !batch.empty()) {
+            if (!api.WriteBlocks(handle, batch)) {
+                failure = deviceError();
+            } else if (copied) {
+                for (const QByteArray& block : batch) {
+                    sent += block.size();
+                }
+                copied(sent);
+            }
         }
     }
     if (!api.CloseHandle(handle) && failure == 0) {
@@ -76,7 +85,7 @@ bool CopyFileToDevice(RemoteApi& api, const QString& source, const QString& targ
     return true;
 }
 
-bool CopyFileFromDevice(RemoteApi& api, const QString& source, const QString& target)
+bool CopyFileFromDevice(RemoteApi& api, const QString& source, const QString& target, const CopyProgress& copied)
 {
     const uint32_t handle = api.OpenFileForRead(source);
     if (handle == kInvalidDeviceHandle) {
@@ -92,6 +101,8 @@ bool CopyFileFromDevice(RemoteApi& api, const QString& source, const QString& ta
             break;
         } else if (file.write(block) != block.size()) {
             ok = false;
+        } else if (copied) {
+            copied(file.pos());
         }
     }
     api.CloseHandle(handle);

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -161,9 +162,13 @@ private:
 // False when the source is missing or unreadable, the target is an existing folder or cannot be
 // created, or a read or write fails; a partly written target is removed. `error`, when given,
 // receives the reason as a Win32 error code (the device's own, or one for the PC side).
-bool CopyFileToDevice(RemoteApi& api, const QString& source, const QString& target, uint32_t* error = nullptr);
+// `copied`, when given, hears the bytes copied so far every few blocks.
+using CopyProgress = std::function<void(qint64 copied)>;
+bool CopyFileToDevice(RemoteApi& api, const QString& source, const QString& target, uint32_t* error = nullptr,
+                      const CopyProgress& copied = {});
 // Copies a device file to the PC; false (and no PC file left behind) on any failure.
-bool CopyFileFromDevice(RemoteApi& api, const QString& source, const QString& target);
+bool CopyFileFromDevice(RemoteApi& api, const QString& source, const QString& target,
+                        const CopyProgress& copied = {});
 // False for an empty path or when the start fails.
 bool StartDeviceProgram(RemoteApi& api, const QString& path, const QString& argument);
 

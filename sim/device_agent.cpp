@@ -110,6 +110,12 @@ bool DeviceAgent::Start()
     return true;
 }
 
+void DeviceAgent::ConnectTo(const QHostAddress& pc)
+{
+    emit report(QStringLiteral("agent started %1").arg(pc.toString()));
+    ConnectData(pc);
+}
+
 void DeviceAgent::OnMeetConnection()
 {
     while (QTcpSocket* meet = meetServer_->nextPendingConnection()) {

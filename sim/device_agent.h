@@ -48,6 +48,9 @@ public:
     ~DeviceAgent() override;
 
     bool Start();
+    // The agent program was started on the device with this PC's address: it connects to the
+    // PC's port 1603 from the device's address.
+    void ConnectTo(const QHostAddress& pc);
     // One control line; see the header comment and HelpText().
     void Control(const QString& line);
     static QString HelpText();

@@ -1,6 +1,7 @@
 #include "sim/device_bridge.h"
 
 #include "link/remote_api.h"
+#include "sim/cab_install.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -111,7 +112,7 @@ DeviceBridge::DeviceBridge(const QString& hostRoot, const QString& pictureFolder
     : QObject(parent), files_(hostRoot), identity_(identity)
 {
     files_.Prepare(pictureFolder);
-    // The installer takes "/delete 1 \"<cabinet>\"" and accepts a cabinet that is there.
+    // The installer takes "/delete 1 \"<cabinet>\"", installs the cabinet and deletes it.
     SetProgram(kDeviceInstaller, [this](const ProcessStart& start) -> uint32_t {
         const qsizetype open = start.argument.indexOf(u'"');
         const qsizetype close = start.argument.lastIndexOf(u'"');
@@ -124,7 +125,14 @@ DeviceBridge::DeviceBridge(const QString& hostRoot, const QString& pictureFolder
         if (error != 0) {
             return error;
         }
-        return QFileInfo(host).isFile() ? 0 : device_error::kFileNotFound;
+        if (!QFileInfo(host).isFile()) {
+            return device_error::kFileNotFound;
+        }
+        // The installer has started; what it makes of the cabinet is its own affair, as on the device.
+        QString problem;
+        emit report(InstallCabinet(*this, cabinet, problem) ? QStringLiteral("cab-installed %1").arg(cabinet)
+                                                           : QStringLiteral("cab-refused %1: %2").arg(cabinet, problem));
+        return 0;
     });
 }
 
@@ -133,6 +141,11 @@ DeviceBridge::~DeviceBridge() = default;
 void DeviceBridge::SetProgram(const QString& devicePath, DeviceProgram program)
 {
     programs_.insert(devicePath.toLower(), std::move(program));
+}
+
+void DeviceBridge::SetProgramImage(const QByteArray& signature, DeviceProgram program)
+{
+    images_.emplace_back(signature, std::move(program));
 }
 
 bool DeviceBridge::Listen(const QHostAddress& address, quint16 port)
@@ -192,6 +205,15 @@ uint32_t DeviceBridge::StartProgram(const ProcessStart& start)
             error = (*handler)(start);
         } else if (!QFileInfo(host).isFile()) {
             error = device_error::kFileNotFound;
+        } else {
+            QFile file(host);
+            const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(64) : QByteArray();
+            for (const auto& [signature, program] : images_) {
+                if (head.startsWith(signature)) {
+                    error = program(start);
+                    break;
+                }
+            }
         }
     }
     emit report(error == 0 ? QStringLiteral("process-start %1 %2").arg(start.program, start.argument)

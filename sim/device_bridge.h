@@ -3,8 +3,10 @@
 // from a device file system (sim/device_files.h), a registry store and a table of device programs.
 //
 // Device programs: CreateProcess looks the program's device path up in the program table. A
-// program with a handler runs the handler (which says whether the start worked); any other
-// program starts when its file exists in the device. Every start is reported as a line
+// program with a handler runs the handler (which says whether the start worked); so does a program
+// file whose contents begin with the signature of a program image that has a handler (the way the
+// simulated device runs the agent wherever it was installed); any other program starts when its
+// file exists in the device. Every start is reported as a line
 // "process-start <program> <argument>". The installer \Windows\wceload.exe has a handler that
 // accepts the cabinet named in its argument; installing the cabinet is the handler's to do.
 
@@ -21,6 +23,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 class QFile;
 class QTcpServer;
@@ -76,6 +80,8 @@ public:
     const BridgeIdentity& Identity() const { return identity_; }
     // Installs a handler for the program at the device path (replacing any earlier one).
     void SetProgram(const QString& devicePath, DeviceProgram program);
+    // Installs a handler for program files that begin with `signature`.
+    void SetProgramImage(const QByteArray& signature, DeviceProgram program);
 
     // Listens on a loopback address; false (reported) when the port cannot be had.
     bool Listen(const QHostAddress& address, quint16 port);
@@ -94,6 +100,7 @@ private:
     DeviceRegistry registry_;
     BridgeIdentity identity_;
     QHash<QString, DeviceProgram> programs_;  // by lower-case device path
+    std::vector<std::pair<QByteArray, DeviceProgram>> images_;
     QTcpServer* server_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 // listener with password check, data connection back to the PC, live screen, answers to every
 // query. Control lines on standard input script it; what happens is reported on standard output.
 
+#include "sim/agent_install.h"
 #include "sim/device_agent.h"
 #include "sim/device_bridge.h"
 
@@ -89,8 +90,13 @@ int main(int argc, char* argv[])
     const QCommandLineOption processor(QStringLiteral("processor"),
                                        QStringLiteral("Processor architecture code (5 ARM, 0 x86)."),
                                        QStringLiteral("CODE"), QStringLiteral("5"));
+    const QCommandLineOption agentState(
+        QStringLiteral("agent"),
+        QStringLiteral("The Orvanta agent on the device at start: installed (version 1.70), none, old (1.69) or "
+                       "broken (installed, but it does not start)."),
+        QStringLiteral("STATE"), QStringLiteral("installed"));
     parser.addOptions({listen, connectTo, width, height, orientation, os, platform, oem, deviceName, pictures,
-                       noSms, keepAlive, taskChurn, bridgeAt, noBridge, deviceRoot, processor});
+                       noSms, keepAlive, taskChurn, bridgeAt, noBridge, deviceRoot, processor, agentState});
     parser.process(app);
 
     AgentOptions options;
@@ -145,6 +151,9 @@ int main(int argc, char* argv[])
             return Fail(QStringLiteral("no temporary folder for the device's files"));
         rootFolder = temporaryRoot.path();
     }
+    AgentState agentAtStart = AgentState::Installed;
+    if (!ParseAgentState(parser.value(agentState), agentAtStart))
+        return Fail(QStringLiteral("bad --agent value: %1").arg(parser.value(agentState)));
     BridgeIdentity identity;
     identity.platform = parser.value(platform);
     identity.osMajor = uint32_t(info.osMajor);
@@ -180,8 +189,9 @@ int main(int argc, char* argv[])
     DeviceBridge bridge(rootFolder, parser.value(pictures), identity);
     QObject::connect(&bridge, &DeviceBridge::report, &Print);
     if (!parser.isSet(noBridge)) {
-        if (!bridge.Valid())
+        if (!bridge.Valid() || !PreinstallAgent(bridge, agentAtStart))
             return Fail(QStringLiteral("cannot use the device folder %1").arg(rootFolder));
+        RunAgentImage(bridge, agent);
         if (!bridge.Listen(bridgeAddress, bridgePort))
             return 1;
     }

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMaxNamePart = 255;
@@ -28,7 +30,8 @@ public:
 
     bool Stopped() { return progress_.IsCancelled(); }
 
-    void FromDevice(const QString& path, const QString& pcFolder, int low, int high)
+    // size: the file's size when the caller knows it from a listing, else -1.
+    void FromDevice(const QString& path, const QString& pcFolder, int low, int high, qint64 size = -1)
     {
         if (Stopped()) {
             return;
@@ -52,11 +55,12 @@ public:
             } else {
                 const int count = int(entries.size());
                 for (int i = 0; i < count; ++i) {
-                    FromDevice(JoinDevicePath(path, entries[size_t(i)].name), pcPath, Share(low, high, i, count),
-                               Share(low, high, i + 1, count));
+                    const DeviceFileEntry& entry = entries[size_t(i)];
+                    FromDevice(JoinDevicePath(path, entry.name), pcPath, Share(low, high, i, count),
+                               Share(low, high, i + 1, count), qint64(entry.size));
                 }
             }
-        } else if (!CopyFileFromDevice(api_, path, pcPath)) {
+        } else if (!CopyFileFromDevice(api_, path, pcPath, Creep(low, high, size >= 0 ? size : SizeOnDevice(path)))) {
             Fail(path, WithCode(setup_.texts.readFailed, ErrorOf(api_, device_error::kReadFault)));
         }
         progress_.SetProgress(high);
@@ -89,7 +93,7 @@ public:
             }
         } else {
             uint32_t error = 0;
-            if (!CopyFileToDevice(api_, pcPath, target, &error)) {
+            if (!CopyFileToDevice(api_, pcPath, target, &error, Creep(low, high, info.size()))) {
                 Fail(pcPath, WithCode(setup_.texts.copyFailed, error));
             }
         }
@@ -129,6 +133,33 @@ public:
 
 private:
     static int Share(int low, int high, int i, int count) { return low + (high - low) * i / count; }
+
+    // Moves the bar through [low, high) as the bytes of one file of `total` bytes go.
+    CopyProgress Creep(int low, int high, qint64 total)
+    {
+        if (total <= 0 || high - low < 2) {
+            return {};
+        }
+        return [this, low, high, total](qint64 copied) {
+            progress_.SetProgress(low + int((high - low) * std::min(copied, total) / total));
+        };
+    }
+
+    // A file's size from its folder's listing; 0 when it cannot be had.
+    qint64 SizeOnDevice(const QString& path)
+    {
+        std::vector<DeviceFileEntry> entries;
+        if (!api_.ListFolder(ParentDevicePath(path), entries)) {
+            return 0;
+        }
+        const QString name = DeviceBaseName(path);
+        for (const DeviceFileEntry& entry : entries) {
+            if (entry.name.compare(name, Qt::CaseInsensitive) == 0) {
+                return qint64(entry.size);
+            }
+        }
+        return 0;
+    }
     void Fail(const QString& item, const QString& reason) { outcome_.failures << item + QStringLiteral(": ") + reason; }
 
     RemoteApi& api_;

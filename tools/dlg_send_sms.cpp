@@ -15,12 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <mutex>
 
 namespace {
 
@@ -33,12 +30,10 @@ QString Text(const char* key)
     return theLanguage.GetString(QString::fromLatin1(key));
 }
 
-std::mutex paceLock;
-SmsJobPace pace;
-
-SmsJobPace Pace()
+// Read and written on the user-interface thread only.
+SmsJobPace& Pace()
 {
-    std::lock_guard lock(paceLock);
+    static SmsJobPace pace;
     return pace;
 }
 
@@ -64,8 +59,7 @@ QImage SendingPicture()
 
 void CDlgSendSMS::SetPace(const SmsJobPace& value)
 {
-    std::lock_guard lock(paceLock);
-    pace = value;
+    Pace() = value;
 }
 
 CDlgSendSMS::CDlgSendSMS(QWidget* parent)

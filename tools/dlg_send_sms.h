@@ -35,7 +35,6 @@ public:
     QString Quoted() const;
     bool ReplyLayout() const { return reply_; }
     QString CounterText() const;
-    const RecipientList& History() const { return history_; }
     QMenu* HistoryMenu() const { return historyMenu_; }
     QLineEdit* RecipientsEdit() const { return recipients_; }
     QPlainTextEdit* MessageEdit() const { return message_; }

@@ -15,17 +15,21 @@
 #include "support/box_answerer.h"
 #include "support/devsim_process.h"
 #include "support/temp_app_folder.h"
+#include "tools/dlg_system_info.h"
 #include "tools/dlg_task.h"
 #include "tools/task_list_model.h"
 #include "view/orvanta_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -45,9 +49,6 @@ QString TaskRequest(uint32_t type, const wire::TaskRecord& task)
         .arg(type)
         .arg(QString::fromLatin1((wire::ToBytes(task.agentRef) + wire::ToBytes(task.processId)).toHex()));
 }
-
-// Answers real message boxes from inside their own event loops: each box that opens is recorded
-// and answered with the next scripted button.
 
 }  // namespace
 
@@ -275,6 +276,87 @@ private slots:
         QVERIFY(!Commands().IsEnabled(cmd::kTaskList));
     }
 
+    void systemInformationShowsTheDevicesValues()
+    {
+        auto device = Connect();
+        QVERIFY(device);
+        Commands().Execute(cmd::kSystemInfo);
+        CDlgSystemInfo* window = frame_->SystemInfoWindow();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("System Information"));
+        QCOMPARE(device->WaitFor(QStringLiteral("request ")).trimmed(),
+                 QStringLiteral("request %1 0").arg(wire::request::GetSystemInfo));
+        QVERIFY(QTest::qWaitFor([window] { return window->Value(sysinfo::kWidth) == u"240 pixels"; }, 5000));
+        const std::pair<int, QString> expected[] = {
+            {sysinfo::kOem, QStringLiteral("Tamro Handheld T2")},
+            {sysinfo::kDeviceName, QStringLiteral("OrvantaSim")},
+            {sysinfo::kPlatform, QStringLiteral("PocketPC")},
+            {sysinfo::kOs, QStringLiteral("Window CE 5.2,Build 15341")},
+            {sysinfo::kCpu, QStringLiteral("1 X StrongArm")},
+            {sysinfo::kHeight, QStringLiteral("320 pixels")},
+            {sysinfo::kColours, QStringLiteral("65536 ")},
+            {sysinfo::kPhysical + 3, QStringLiteral("128.000 MB")},
+            {sysinfo::kStorage + 2, QStringLiteral("41.000 MB")},
+            {sysinfo::kPageSize, QStringLiteral("4096 bytes")},
+            {sysinfo::kAddressMax, QStringLiteral("0x7fffffff")},
+            {sysinfo::kMainBattery, QString::number(DeviceState.systemInfo.body.mainBattery)},
+            {sysinfo::kBackupBattery, QStringLiteral("Unknown")},
+        };
+        for (const auto& [slot, text] : expected)
+            QCOMPARE(window->Value(slot), text);
+        QVERIFY(window->Value(sysinfo::kPhysical).endsWith(u'%'));
+
+        // The operating-system row is selected and described.
+        QTreeWidget* grid = window->Grid();
+        QCOMPARE(grid->currentItem()->text(0), theLanguage.GetString(QStringLiteral("IDS_SYSTEMINFO_LST_OS")));
+        QCOMPARE(window->Description(), theLanguage.GetString(QStringLiteral("IDS_SYSTEMINFO_LST_OS_DES")));
+        window->findChild<QToolButton*>(QStringLiteral("collapse1006"))->click();
+        QVERIFY(!grid->topLevelItem(0)->isExpanded());
+        window->findChild<QToolButton*>(QStringLiteral("expand1005"))->click();
+        QVERIFY(grid->topLevelItem(2)->child(0)->isExpanded());
+
+        // A row, or everything, as text.
+        window->CopyRow();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Operating System: Window CE 5.2,Build 15341\n"));
+        window->CopyAll();
+        const QString all = QApplication::clipboard()->text();
+        QVERIFY(all.startsWith(QStringLiteral("General\n  Manufacturer: Tamro Handheld T2\n")));
+        QVERIFY(all.contains(QStringLiteral("Memory\n  Physical Memory\n    In Use (%)")));
+        QVERIFY(all.contains(QStringLiteral("\n    Total: 128.000 MB\n")));
+        QVERIFY(all.endsWith(QStringLiteral("  Backup Battery (%): Unknown\n")));
+
+        // Refresh asks again; every reply is written anew.
+        window->Grid()->topLevelItem(1)->child(0)->setText(1, QString());
+        // (The copies went to the device's clipboard meanwhile.)
+        window->findChild<QToolButton*>(QStringLiteral("refresh1007"))->click();
+        QVERIFY(!device->WaitFor(QStringLiteral("request %1 0").arg(wire::request::GetSystemInfo)).isEmpty());
+        QVERIFY(QTest::qWaitFor([window] { return window->Value(sysinfo::kWidth) == u"240 pixels"; }, 5000));
+    }
+
+    // The windows live for the run: a language chosen meanwhile reaches their texts and units.
+    void windowsTakeANewLanguage()
+    {
+        auto device = Connect();
+        QVERIFY(device);
+        CDlgTask* tasks = OpenTaskList(*device);
+        QVERIFY(tasks);
+        Commands().Execute(cmd::kSystemInfo);
+        CDlgSystemInfo* info = frame_->SystemInfoWindow();
+        QVERIFY(QTest::qWaitFor([info] { return info->Value(sysinfo::kWidth) == u"240 pixels"; }, 5000));
+
+        QVERIFY(theLanguage.SetLanguage(QStringLiteral("Deutsch")));
+        QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+        const bool changed = QTest::qWaitFor([info] { return info->Value(sysinfo::kWidth) == u"240 Pixel"; }, 5000);
+        const QString killText = tasks->KillButton()->text();
+        const QString widthName = info->Grid()->topLevelItem(1)->child(0)->text(0);
+        const QString title = info->windowTitle();
+        QVERIFY(theLanguage.SetLanguage(QStringLiteral("English")));
+        QVERIFY(changed);
+        QCOMPARE(killText, QStringLiteral("Prozess beenden"));
+        QCOMPARE(widthName, QStringLiteral("Breite"));
+        QCOMPARE(title, QStringLiteral("Systeminformationen"));
+    }
+
     void windowGoesWithTheConnectionAndKeepsItsPlace()
     {
         auto device = Connect();
@@ -284,8 +366,11 @@ private slots:
         window->setGeometry(QRect(QPoint(130, 90), QSize(500, 360)));
         const QRect placed = window->geometry();
         QTRY_VERIFY(window->isVisible());
+        Commands().Execute(cmd::kSystemInfo);
+        QVERIFY(frame_->SystemInfoWindow()->isVisible());
         Commands().Execute(cmd::kDisconnect);
         QVERIFY(!window->isVisible());
+        QVERIFY(!frame_->SystemInfoWindow()->isVisible());
         device.reset();
 
         device = Connect();

@@ -203,6 +203,33 @@ private slots:
         QVERIFY(QColor(Shown().pixel(150, 280)) != kGreen);
     }
 
+    void drawingsGoWithEveryRebuildOfTheView()
+    {
+        // Zoom, rotation and the skin switch rebuild the layers; the drawings go with them, and
+        // drawing mode stays on for the next stroke.
+        QVERIFY(Connect());
+        Commands().Execute(cmd::kDraw);
+        frame_->DrawTools()->ChooseItem(3);
+        const auto drawn = [this] {
+            const QImage overlay = View()->Overlay();
+            for (int y = 0; y < overlay.height(); y += 4) {
+                for (int x = 0; x < overlay.width(); x += 4) {
+                    if (qAlpha(overlay.pixel(x, y)) != 0) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        for (int command : {cmd::kZoomStep[4], cmd::kLandscapeCw, cmd::kShowSkin}) {
+            Drag({100, 150}, {160, 200});
+            QVERIFY(drawn());
+            Commands().Execute(command);
+            QVERIFY2(!drawn(), qPrintable(QString::number(command)));
+            QVERIFY(Commands().IsChecked(cmd::kDraw));
+        }
+    }
+
     void cameraPictureCarriesTheDrawings()
     {
         QVERIFY(Connect());

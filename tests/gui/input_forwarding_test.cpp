@@ -4,11 +4,13 @@
 
 #include "app/language.h"
 #include "app/settings.h"
+#include "dialogs/connect_dlg.h"
 #include "frame/command_ids.h"
 #include "frame/command_table.h"
 #include "frame/device_link.h"
 #include "frame/main_frame.h"
 #include "link/device_state.h"
+#include "link/remote_api.h"
 #include "link/wire.h"
 #include "platform/message_box.h"
 #include "support/devsim_process.h"
@@ -21,6 +23,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -241,8 +244,19 @@ private slots:
 
     void connectButtonConnectsWhileDisconnected()
     {
-        // The USB path answers at once with its message, so each connect attempt shows one box.
+        // No device on the USB link: the first attempt fails at once with its message; after it the
+        // connect command offers the choice of connection instead, which is closed here.
         AppSettings.DefaultConn = 1;
+        qputenv(kBridgeVariable, (device_.toString() + QStringLiteral(":1605")).toUtf8());
+        int choices = 0;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&choices] {
+            if (auto* dialog = qobject_cast<CConnectDlg*>(QApplication::activeModalWidget())) {
+                ++choices;
+                dialog->reject();
+            }
+        });
+        poll.start(10);
         MessageRecorder boxes;
         // The screen rectangle starts at (60, 90); the button covers its first 72 x 72 pixels.
         for (QPoint miss : {QPoint(59, 100), QPoint(100, 89), QPoint(132, 100), QPoint(100, 162)}) {
@@ -252,7 +266,8 @@ private slots:
         for (QPoint hit : {QPoint(60, 90), QPoint(131, 161)}) {
             Click(hit);
         }
-        QCOMPARE(boxes.Texts(), QStringList(2, BoxText("IDS_CONNECTMSG_ACTIVESYNC_FAIL")));
+        QCOMPARE(boxes.Texts(), QStringList{BoxText("IDS_CONNECTMSG_ACTIVESYNC_FAIL")});
+        QCOMPARE(choices, 1);
     }
 };
 

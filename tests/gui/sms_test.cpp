@@ -260,6 +260,39 @@ private slots:
         QVERIFY(!composer->ReplyLayout());
     }
 
+    void cancelDuringTheFirstOfThree()
+    {
+        QVERIFY(Connect());
+        device_->Control(QStringLiteral("sms-result 1 800"));
+        QVERIFY(!device_->WaitFor(QStringLiteral("ok sms-result")).isEmpty());
+        MessageRecorder boxes;
+        boxes.Script(QMessageBox::Yes);
+        CDlgSendSMS* composer = OpenComposer();
+        QVERIFY(composer);
+        composer->RecipientsEdit()->setText(QStringLiteral("1;2;3"));
+        composer->MessageEdit()->setPlainText(QStringLiteral("stop me"));
+        // Cancel at the last step before the first request leaves (20 + 2 × 19 / 3): the request
+        // still goes out, the answer comes while the job waits for its result.
+        WhileRunning([] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<CProgressThreadDlg*>(w);
+                if (progress && progress->isVisible() && progress->Position() >= 32) {
+                    progress->CancelButton()->click();
+                    return true;
+                }
+            }
+            return false;
+        });
+        QTest::mouseClick(composer->SendButton(), Qt::LeftButton);
+        QVERIFY(!device_->WaitFor(QStringLiteral("sms 0 1 stop me")).isEmpty());
+        QCOMPARE(boxes.Texts(), QStringList({T("IDS_SENDSMS_WHETHERCANCEL"), T("IDS_SENDSMS_CANCEL")}));
+        QTest::qWait(1000);
+        QVERIFY(!device_->Saw(QStringLiteral("sms 1")));
+        QVERIFY(!device_->Saw(QStringLiteral("sms 2")));
+        // The one that went out was sent: the message has reached somebody.
+        QVERIFY(composer->Message().isEmpty());
+    }
+
     void silentDeviceGivesTheTimeOutBox()
     {
         // The real box, shown after the worker's report was handed to this thread.

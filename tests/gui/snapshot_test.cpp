@@ -27,7 +27,9 @@
 #include <QDrag>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
@@ -309,6 +311,34 @@ private slots:
         });
         Commands().Execute(cmd::kPrintPreview);
         QVERIFY(seen);
+    }
+
+    void quickPrintWithoutPrinterAsksWhere()
+    {
+        // No printer is installed here: quick print and the capture's print both open the print
+        // dialog, whose file output gives a PDF.
+        QVERIFY(Connect());
+        QTemporaryDir dir;
+        for (int command : {cmd::kQuickPrint, cmd::kCapturePrint}) {
+            const QString pdf = dir.filePath(QStringLiteral("%1.pdf").arg(command));
+            bool shown = false;
+            QTimer::singleShot(200, this, [&] {
+                auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+                if (!dialog) {
+                    return;
+                }
+                shown = true;
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) {
+                    name->setText(pdf);
+                }
+                dialog->accept();
+            });
+            Commands().Execute(command);
+            QVERIFY(shown);
+            QFile file(pdf);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(pdf));
+            QVERIFY(file.read(5) == "%PDF-");
+        }
     }
 
     void ctrlDragTakesThePictureOut()

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -311,4 +312,50 @@ TEST(DeviceBrowserRules, PathsAndNamesThatMayCrossToThePc)
                                QString(256, u'n')}) {
         EXPECT_FALSE(IsPlainDeviceName(bad)) << bad.toStdString();
     }
+}
+
+// Copies both ways with the browser's workers: a large file moves the bar block by block, a
+// folder arrives with all it holds, and the copy back matches.
+TEST_F(TransferWorkerTest, BrowserCopiesMoveTheBarAsTheBytesGo)
+{
+    QByteArray big(3 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i) {
+        big[i] = char(i * 31 / 7);
+    }
+    ASSERT_TRUE(QDir().mkpath(Pc("album/inner")));
+    QFile file(Pc("album/inner/big.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(big);
+    file.close();
+
+    BrowserSetup browser;
+    browser.remoteApi = setup_.remoteApi;
+    browser.target = "\\Temp";
+    browser.texts.copying = "copy %1";
+    const auto run = [&](auto worker, const QStringList& items, ScriptedReporter& reporter) {
+        TransferOutcome outcome;
+        std::atomic<bool> done{false};
+        std::thread thread([&] {
+            worker(items, reporter, browser, outcome);
+            done = true;
+        });
+        while (!done) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        thread.join();
+        return outcome;
+    };
+
+    ScriptedReporter up;
+    EXPECT_TRUE(run(CopyToDeviceWorker, {Pc("album")}, up).failures.isEmpty());
+    EXPECT_EQ(FileBytes(OnDevice("Temp/album/inner/big.bin")), big);
+    EXPECT_GT(std::set<int>(up.positions.begin(), up.positions.end()).size(), 5u);
+    EXPECT_EQ(up.positions.back(), 100);
+
+    ScriptedReporter down;
+    browser.target = Pc("back");
+    ASSERT_TRUE(QDir().mkpath(browser.target));
+    EXPECT_TRUE(run(CopyFromDeviceWorker, {"\\Temp\\album\\inner\\big.bin"}, down).failures.isEmpty());
+    EXPECT_EQ(FileBytes(Pc("back/big.bin")), big);
+    EXPECT_GT(std::set<int>(down.positions.begin(), down.positions.end()).size(), 5u);
 }

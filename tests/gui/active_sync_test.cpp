@@ -1,0 +1,226 @@
+// The USB (ActiveSync) connection from the main window against the simulated device: the agent
+// found, started with the PC's address and the live screen shown; the agent installed or updated
+// from the program's packages; the failures with their texts; and after a failed USB attempt the
+// way back to the TCP/IP connection.
+
+#include "app/language.h"
+#include "app/settings.h"
+#include "dialogs/connect_dlg.h"
+#include "frame/command_ids.h"
+#include "frame/command_table.h"
+#include "frame/device_link.h"
+#include "frame/main_frame.h"
+#include "link/device_state.h"
+#include "link/sockets.h"
+#include "link/remote_api.h"
+#include "link/wire.h"
+#include "platform/message_box.h"
+#include "support/devsim_process.h"
+#include "support/temp_app_folder.h"
+#include "tools/progress_thread_dlg.h"
+#include "view/orvanta_view.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+QString Text(const char* key)
+{
+    QString text = theLanguage.GetString(QString::fromLatin1(key));
+    text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    return text;
+}
+
+// The titles of the progress windows shown while it lives (they may close within milliseconds).
+class ProgressWindowWatch : public QObject {
+public:
+    ProgressWindowWatch() { qApp->installEventFilter(this); }
+    ~ProgressWindowWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* window = qobject_cast<CProgressThreadDlg*>(object)) {
+                titles << window->windowTitle();
+            }
+        }
+        return false;
+    }
+    QStringList titles;
+};
+
+}  // namespace
+
+class ActiveSyncTest : public QObject {
+    Q_OBJECT
+
+    TempAppFolder folder_{true};
+    QHostAddress device_ = TestLoopbackAddress(2);
+    std::unique_ptr<QTemporaryDir> deviceRoot_;
+    std::unique_ptr<CMainFrame> frame_;
+
+    // The device with its bridge; `agent` is the --agent state.
+    std::unique_ptr<DevSimProcess> StartDevice(const QString& agent, const QStringList& options = {})
+    {
+        deviceRoot_ = std::make_unique<QTemporaryDir>();
+        auto device = std::make_unique<DevSimProcess>(
+            QStringList{QStringLiteral("--listen"), device_.toString() + QStringLiteral(":1604"),
+                        QStringLiteral("--bridge"), qEnvironmentVariable(kBridgeVariable),
+                        QStringLiteral("--device-root"), deviceRoot_->path(), QStringLiteral("--agent"), agent} +
+                options,
+            QStringLiteral("unused"));
+        return device->WaitFor(QStringLiteral("bridge-listening")).isEmpty() ? nullptr : std::move(device);
+    }
+
+    void Connect() { frame_->Commands().Execute(cmd::kConnect); }
+
+private slots:
+    void initTestCase()
+    {
+        theLanguage.LoadLanguages();
+        // The frame listens on every address, as for a device on USB: the agent is given the
+        // PC's address on the device link, which the test cannot choose.
+        qputenv(kBridgeVariable, (device_.toString() + QStringLiteral(":1605")).toUtf8());
+    }
+
+    void init()
+    {
+        ResetSettings();
+        AppSettings.DefaultConn = 1;
+        DeviceState.connected = false;
+        frame_ = std::make_unique<CMainFrame>();
+        frame_->show();
+    }
+
+    void cleanup()
+    {
+        frame_.reset();
+        DeviceState.connected = false;
+    }
+
+    void agentStartsAndTheScreenAppears()
+    {
+        auto device = StartDevice(QStringLiteral("installed"));
+        QVERIFY(device);
+        MessageRecorder boxes;
+        Connect();
+        QVERIFY(boxes.Texts().isEmpty());
+        QCOMPARE(AppSettings.LastConn, 1);
+        // The agent is started with the PC's address on the device link (the loopback interface,
+        // where the simulated device's bridge is).
+        QVERIFY(!device->WaitFor(QStringLiteral("agent started 127.")).isEmpty());
+        QVERIFY(!device->WaitFor(QStringLiteral("process-start \\Program Files\\Orvanta\\OvEntry.exe 127.")).isEmpty());
+        QVERIFY(QTest::qWaitFor([] { return DeviceState.connected.load(); }, 5000));
+        COrvantaView* view = frame_->View();
+        QVERIFY(QTest::qWaitFor([view] { return !view->ScreenImage().isNull(); }, 5000));
+        QCOMPARE(view->ScreenImage().size(), QSize(240, 320));
+        QTRY_VERIFY(!frame_->findChild<QProgressBar*>(QStringLiteral("progress101")));
+
+        // With DefaultDisConn 2 the agent is told to exit as the USB connection ends.
+        AppSettings.DefaultDisConn = 2;
+        frame_->Commands().Execute(cmd::kDisconnect);
+        QVERIFY(!DeviceState.connected);
+        QVERIFY(!device->WaitFor(QStringLiteral("request %1 0").arg(wire::request::DisconnectAndExit)).isEmpty());
+    }
+
+    // The first USB connect to a device without the agent, or with one too old, installs the
+    // package for the device through the real progress window; the next connect starts it.
+    void installsTheAgentThenConnects_data()
+    {
+        QTest::addColumn<QString>("agent");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("no agent") << "none" << Text("IDS_INSTALLAGENT_MSG_RUNAGENT_FAIL");
+        QTest::newRow("old agent") << "old" << Text("IDS_INSTALLAGENT_MSG_RUNAGENT_UPDATE");
+    }
+
+    void installsTheAgentThenConnects()
+    {
+        QFETCH(QString, agent);
+        QFETCH(QString, question);
+        auto device = StartDevice(agent);
+        QVERIFY(device);
+        ProgressWindowWatch progress;
+        {
+            MessageRecorder boxes;
+            boxes.Script(QMessageBox::Yes);
+            Connect();
+            QCOMPARE(boxes.Texts(), QStringList({question, Text("IDS_INSTALLAGENT_MSG_SUCCESS")}));
+        }
+        QCOMPARE(progress.titles, QStringList{Text("IDS_TRANSCAB_PROGRESS_TITLE")});
+        QVERIFY(!device->WaitFor(QStringLiteral("cab-installed \\OV_WM5_PPC.ARM.CAB")).isEmpty());
+        QVERIFY(!QFile::exists(deviceRoot_->path() + QStringLiteral("/OV_WM5_PPC.ARM.CAB")));
+        QVERIFY(!DeviceState.connected);
+
+        MessageRecorder boxes;
+        Connect();
+        QVERIFY(boxes.Texts().isEmpty());
+        QVERIFY(QTest::qWaitFor([] { return DeviceState.connected.load(); }, 5000));
+        COrvantaView* view = frame_->View();
+        QVERIFY(QTest::qWaitFor([view] { return !view->ScreenImage().isNull(); }, 5000));
+    }
+
+    void failuresShowTheirTexts_data()
+    {
+        QTest::addColumn<QString>("agent");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("agent does not start")
+            << "broken" << QStringList() << "Run Agent in device fail:\\Program Files\\Orvanta\\OvEntry.exe";
+        QTest::newRow("no device") << "installed" << QStringList{QStringLiteral("--no-bridge")}
+                                   << Text("IDS_CONNECTMSG_ACTIVESYNC_FAIL");
+    }
+
+    void failuresShowTheirTexts()
+    {
+        QFETCH(QString, agent);
+        QFETCH(QStringList, options);
+        QFETCH(QString, text);
+        auto device = StartDevice(agent, options);
+        if (!options.contains(QStringLiteral("--no-bridge"))) {
+            QVERIFY(device);
+        }
+        MessageRecorder boxes;
+        Connect();
+        QCOMPARE(boxes.Texts(), QStringList{text});
+        QCOMPARE(boxes.Requests().front().owner, frame_.get());
+        QTRY_VERIFY(!frame_->findChild<QProgressBar*>(QStringLiteral("progress101")));
+        QVERIFY(!frame_->DeviceLink().ListenSocket().ExpectsDataConnection());
+        QTest::qWait(300);
+        QVERIFY(!DeviceState.connected);
+    }
+
+    // ActiveSync as the default must not lock the user out of the connection dialog: after a
+    // failed attempt the choice dialog comes, with the TCP/IP connection in it.
+    void failedUsbAttemptLeadsToTheChoiceDialog()
+    {
+        auto device = StartDevice(QStringLiteral("broken"));
+        QVERIFY(device);
+        {
+            MessageRecorder boxes;
+            Connect();
+            QCOMPARE(boxes.Texts().size(), 1);
+        }
+        bool dialogShown = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&dialogShown] {
+            if (auto* dialog = qobject_cast<CConnectDlg*>(QApplication::activeModalWidget())) {
+                dialogShown = true;
+                dialog->reject();
+            }
+        });
+        poll.start(10);
+        MessageRecorder boxes;
+        Connect();
+        QVERIFY(dialogShown);
+        QVERIFY(boxes.Texts().isEmpty());
+    }
+};
+
+QTEST_MAIN(ActiveSyncTest)
+#include "active_sync_test.moc"

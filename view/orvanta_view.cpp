@@ -28,6 +28,8 @@
 #include <QTransform>
 #include <QWindow>
 
+#include <cmath>
+
 namespace {
 
 QImage Turned(const QImage& image, int angle)
@@ -261,23 +263,53 @@ void COrvantaView::PaintStaleScreen()
 
 void COrvantaView::PaintScreenPart(QPainter& buffer, const Image24& image, const QRect& area, const QRect& screen)
 {
-    if (area == QRect(QPoint(0, 0), image.Size())) {
-        image.DrawScaled(buffer, screen, Smoothing::Smooth);
+    // Qt scales 32-bit pixels several times faster than 24-bit ones, so the part is converted a
+    // band of rows at a time into a small scratch picture and scaled from there; there is never a
+    // converted copy of the whole screen image. Each band carries the rows around it that the filter
+    // reads, is mapped exactly as the whole image would be, and is clipped to the view rows it owns.
+    constexpr int kBandRows = 32;
+    constexpr int kNeighbours = 2;
+    const QRect whole(QPoint(0, 0), image.Size());
+    const QRect source = area == whole ? whole : ImageAreaToDraw(area, image.Size(), screen);
+    const QRect reach = area == whole ? screen : ViewAreaOfImage(area, image.Size(), screen);
+    if (source.isEmpty() || reach.isEmpty()) {
         return;
     }
-    // The changed part with the neighbours the filter reads, mapped exactly as the whole image
-    // would be, and clipped to the view pixels that the change reaches.
-    buffer.save();
-    const QRect source = ImageAreaToDraw(area, image.Size(), screen);
+    if (scratch_.width() < source.width()) {
+        scratch_ = QImage(image.Width(), kBandRows + 2 * kNeighbours, QImage::Format_RGB32);
+        if (scratch_.isNull()) {
+            return;
+        }
+    }
     const double sx = static_cast<double>(screen.width()) / image.Width();
     const double sy = static_cast<double>(screen.height()) / image.Height();
-    const QRectF target(screen.left() + source.left() * sx, screen.top() + source.top() * sy,
-                        source.width() * sx, source.height() * sy);
-    const QImage part(image.Row(source.top()) + static_cast<std::ptrdiff_t>(source.left()) * 3, source.width(),
-                      source.height(), image.Stride(), QImage::Format_RGB888);
-    buffer.setClipRect(ViewAreaOfImage(area, image.Size(), screen));
+    const auto viewRow = [&](int imageRow) { return screen.top() + static_cast<int>(std::floor(imageRow * sy)); };
+    buffer.save();
     buffer.setRenderHint(QPainter::SmoothPixmapTransform);
-    buffer.drawImage(target, part);
+    for (int top = source.top(); top <= source.bottom(); top += kBandRows) {
+        const int bottom = std::min(top + kBandRows, source.bottom() + 1);
+        const int viewTop = top == source.top() ? reach.top() : std::max(reach.top(), viewRow(top));
+        const int viewBottom =
+            bottom > source.bottom() ? reach.bottom() + 1 : std::min(reach.bottom() + 1, viewRow(bottom));
+        if (viewTop >= viewBottom) {
+            continue;
+        }
+        const int first = std::max(top - kNeighbours, source.top());
+        const int last = std::min(bottom + kNeighbours, source.bottom() + 1);
+        for (int y = first; y < last; ++y) {
+            const uint8_t* from = image.Row(y) + static_cast<std::ptrdiff_t>(source.left()) * 3;
+            auto* to = reinterpret_cast<QRgb*>(scratch_.scanLine(y - first));
+            for (int x = 0; x < source.width(); ++x, from += 3) {
+                to[x] = qRgb(from[0], from[1], from[2]);
+            }
+        }
+        const QImage band(scratch_.constBits(), source.width(), last - first, scratch_.bytesPerLine(),
+                          QImage::Format_RGB32);
+        buffer.setClipRect(QRect(reach.left(), viewTop, reach.width(), viewBottom - viewTop));
+        buffer.drawImage(QRectF(screen.left() + source.left() * sx, screen.top() + first * sy, source.width() * sx,
+                                (last - first) * sy),
+                         band);
+    }
     buffer.restore();
 }
 

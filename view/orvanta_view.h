@@ -142,6 +142,7 @@ private:
     bool wholeScreenStale_ = true;
     QRegion staleScreen_;
     QRect overlayUsed_;  // where the overlay may hold drawings; elsewhere it is transparent
+    QImage scratch_;     // a band of ScreenImage rows in 32-bit pixels, for scaling
     QRegion skinRegion_;
     DrawingState drawing_;
     QPoint dragStart_;

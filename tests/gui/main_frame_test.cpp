@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPainter>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -267,6 +268,13 @@ private slots:
                 QVERIFY2(differs(partial, before, ViewAreaOfImage(elsewhere, imageSize, screen)) == 0, qPrintable(at));
                 QVERIFY2(differs(partial, whole, ViewAreaOfImage(elsewhere, imageSize, screen)) > 50, qPrintable(at));
                 QVERIFY2(differs(before, whole, reach) > 50, qPrintable(at));
+                // The whole paint, in bands, is the image scaled in one piece.
+                QImage reference = whole.copy();
+                QPainter painter(&reference);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.drawImage(screen, View()->ScreenImage());
+                painter.end();
+                QVERIFY2(differs(whole, reference, screen) <= 2, qPrintable(at));
             }
         }
     }

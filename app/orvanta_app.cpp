@@ -4,6 +4,7 @@
 #include "app/language.h"
 #include "app/profile.h"
 #include "app/settings.h"
+#include "app/user_folder.h"
 #include "frame/main_frame.h"
 #include "platform/locale_id.h"
 #include "platform/single_instance.h"
@@ -29,6 +30,7 @@ bool COrvantaApp::InitInstance()
 
     QCoreApplication::setOrganizationName(QStringLiteral("Tamro"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvanta"));
+    UseUserFolderWhenInstalled();
 
     if (!HasSetDefaultLanguage()) {
         CDlgLanguageSelect dialog(SystemLocaleId());

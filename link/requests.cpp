@@ -98,9 +98,11 @@ bool SendRequest(const QByteArray& message)
 {
     if (message.size() < static_cast<qsizetype>(sizeof(wire::RequestHeader)))
         return false;
+    // Nothing can leave while the link is down; saying so spares a sender the wait for a reply
+    // that cannot come.
     CListenSocket* listen = requestTarget.load();
-    if (listen == nullptr)
-        return true;
+    if (listen == nullptr || !DeviceState.connected)
+        return false;
     if (QThread::currentThread() != listen->thread()) {
         // The sockets belong to the UI thread; the send and its log entry happen there, in the
         // order the sends were asked for.
@@ -110,7 +112,7 @@ bool SendRequest(const QByteArray& message)
     }
     CPpcSocket* socket = listen->FirstSocket();
     if (!DeviceState.connected || socket == nullptr)
-        return true;
+        return false;
     const auto header = wire::FromBytes<wire::RequestHeader>(message.constData());
     std::lock_guard lock(theTamroLog.Mutex());
     socket->Write(message);

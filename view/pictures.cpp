@@ -27,3 +27,13 @@ QImage ResourcePicture(Picture picture)
     InitPictureResources();
     return LoadPicture(QStringLiteral(":/pictures/%1.png").arg(static_cast<int>(picture)));
 }
+
+QIcon ApplicationIcon()
+{
+    InitPictureResources();
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/pictures/appicon/%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}

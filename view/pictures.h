@@ -2,6 +2,7 @@
 // Loading of the pictures the view draws, kept in one place: skin pictures from the skin folders
 // and the program's own pictures from its resources.
 
+#include <QIcon>
 #include <QImage>
 #include <QString>
 
@@ -27,3 +28,6 @@ enum class Picture {
 // A PNG file with its alpha channel; a null image when the file is missing or unreadable.
 QImage LoadPicture(const QString& path);
 QImage ResourcePicture(Picture picture);
+
+// The program's icon in every size it is drawn in.
+QIcon ApplicationIcon();

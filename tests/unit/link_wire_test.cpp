@@ -44,6 +44,9 @@ TEST(RequestBytes, SmsNumbersOutsideTheRuleSendNothing)
         EXPECT_FALSE(BuildSendSms(number, QStringLiteral("x"), 0)) << number.toStdString();
     EXPECT_TRUE(BuildSendSms(QString(30, u'9'), QString(), 3));
     EXPECT_FALSE(SendSms(QStringLiteral("12 34"), QStringLiteral("x"), 0));
+    // A sound message while the link is down is refused, never reported as sent.
+    DeviceState.connected = false;
+    EXPECT_FALSE(SendSms(QStringLiteral("+4477"), QStringLiteral("x"), 0));
 }
 
 TEST(WireText, PasswordOfElevenCharactersEndsWithItsTerminator)

@@ -1,0 +1,46 @@
+# Installs the build into a temporary prefix and checks the parts a desktop user relies on.
+# Arguments: BUILD_DIR, APP_ID, PROGRAM_DIR.
+set(prefix ${BUILD_DIR}/install-check)
+file(REMOVE_RECURSE ${prefix})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+                RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+
+set(expected
+  bin/orvanta
+  bin/orvanta-vcam
+  ${PROGRAM_DIR}/orvanta
+  ${PROGRAM_DIR}/orvanta-vcam
+  ${PROGRAM_DIR}/orvanta-devsim
+  ${PROGRAM_DIR}/Language/English.ini
+  ${PROGRAM_DIR}/Tips/English/TipSet.dat
+  ${PROGRAM_DIR}/Tips/English/1.jpg
+  ${PROGRAM_DIR}/Help/index.html
+  ${PROGRAM_DIR}/DevSkin/HTC\ Touch/Skin.png
+  share/applications/${APP_ID}.desktop
+  share/metainfo/${APP_ID}.metainfo.xml)
+foreach(size 16 22 24 32 48 64 128 256 512)
+  list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
+endforeach()
+foreach(path IN LISTS expected)
+  if(NOT EXISTS "${prefix}/${path}")
+    message(FATAL_ERROR "missing after installation: ${path}")
+  endif()
+endforeach()
+if(NOT IS_DIRECTORY ${prefix}/${PROGRAM_DIR}/Config)
+  message(FATAL_ERROR "missing after installation: ${PROGRAM_DIR}/Config")
+endif()
+
+# The command in bin is a link that leads to the program folder's executable.
+file(REAL_PATH ${prefix}/bin/orvanta command)
+file(REAL_PATH ${prefix}/${PROGRAM_DIR}/orvanta program)
+if(NOT command STREQUAL program)
+  message(FATAL_ERROR "bin/orvanta leads to ${command}, not ${program}")
+endif()
+file(STRINGS ${prefix}/share/applications/${APP_ID}.desktop exec REGEX "^Exec=")
+if(NOT exec MATCHES "/bin/orvanta$")
+  message(FATAL_ERROR "the desktop entry starts ${exec}")
+endif()
+file(REMOVE_RECURSE ${prefix})

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
@@ -77,7 +79,6 @@ constexpr int kKeyRole = Qt::UserRole;
 CDlgSystemInfo::CDlgSystemInfo(QWidget* owner) : CToolWindow(kHelpContext, owner)
 {
     setObjectName(QStringLiteral("systemInfoWindow"));
-    setWindowTitle(Text("IDS_SYSTEMINFO_DLG_TITLE"));
 
     const auto imageButton = [this](Picture picture, const QString& tip, const char* name) {
         auto* b = new QToolButton(this);
@@ -108,7 +109,7 @@ CDlgSystemInfo::CDlgSystemInfo(QWidget* owner) : CToolWindow(kHelpContext, owner
     grid_->setColumnWidth(0, 200);
 
     // The grid's rows, in the layout's order; a row's parent is the last row one level up.
-    const QString loading = Text("IDS_SYSTEMINFO_LST_LOADING");
+    loading_ = Text("IDS_SYSTEMINFO_LST_LOADING");
     std::vector<QTreeWidgetItem*> parents;
     QFont groupFont = grid_->font();
     groupFont.setBold(true);
@@ -116,7 +117,6 @@ CDlgSystemInfo::CDlgSystemInfo(QWidget* owner) : CToolWindow(kHelpContext, owner
         const QString key = QLatin1String(row.key);
         parents.resize(static_cast<std::size_t>(row.depth));
         auto* item = parents.empty() ? new QTreeWidgetItem(grid_) : new QTreeWidgetItem(parents.back());
-        item->setText(0, Text(key));
         item->setData(0, kKeyRole, key);
         if (row.slot == sysinfo::kGroup) {
             item->setFont(0, groupFont);
@@ -124,7 +124,7 @@ CDlgSystemInfo::CDlgSystemInfo(QWidget* owner) : CToolWindow(kHelpContext, owner
             item->setBackground(0, palette().color(QPalette::AlternateBase));
             parents.push_back(item);
         } else {
-            item->setText(1, loading);
+            item->setText(1, loading_);
             items_[static_cast<std::size_t>(row.slot)] = item;
         }
     }
@@ -145,20 +145,20 @@ CDlgSystemInfo::CDlgSystemInfo(QWidget* owner) : CToolWindow(kHelpContext, owner
     descriptionLayout->addWidget(descriptionName_);
     descriptionLayout->addWidget(description_, 1);
 
-    auto* copyRow = new QAction(Text("IDS_SYSTEMINFO_MENU_COPY"), grid_);
-    copyRow->setShortcut(QKeySequence::Copy);
-    copyRow->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    auto* copyAll = new QAction(Text("IDS_SYSTEMINFO_MENU_COPYALL"), grid_);
-    grid_->addAction(copyRow);
-    grid_->addAction(copyAll);
+    copyRow_ = new QAction(grid_);
+    copyRow_->setShortcut(QKeySequence::Copy);
+    copyRow_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    copyAll_ = new QAction(grid_);
+    grid_->addAction(copyRow_);
+    grid_->addAction(copyAll_);
 
-    auto* help = new QPushButton(Text("IDS_SYSTEMINFO_DLG_HELP"), this);
-    help->setObjectName(QStringLiteral("help1029"));
-    help->setAutoDefault(false);
-    auto* exit = new QPushButton(Text("IDS_SYSTEMINFO_DLG_EXIT"), this);
-    exit->setObjectName(QStringLiteral("exit2"));
-    exit->setFlat(true);
-    exit->setAutoDefault(false);
+    help_ = new QPushButton(this);
+    help_->setObjectName(QStringLiteral("help1029"));
+    help_->setAutoDefault(false);
+    exit_ = new QPushButton(this);
+    exit_->setObjectName(QStringLiteral("exit2"));
+    exit_->setFlat(true);
+    exit_->setAutoDefault(false);
 
     auto* tools = new QHBoxLayout;
     tools->setSpacing(2);
@@ -173,8 +173,8 @@ CDlgSystemInfo::CDlgSystemInfo(QWidget* owner) : CToolWindow(kHelpContext, owner
     boxLayout->addWidget(descriptionPane);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    bottom->addWidget(help);
-    bottom->addWidget(exit);
+    bottom->addWidget(help_);
+    bottom->addWidget(exit_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box, 1);
     layout->addLayout(bottom);
@@ -183,14 +183,45 @@ CDlgSystemInfo::CDlgSystemInfo(QWidget* owner) : CToolWindow(kHelpContext, owner
     connect(expand, &QToolButton::clicked, grid_, &QTreeWidget::expandAll);
     connect(collapse, &QToolButton::clicked, grid_, &QTreeWidget::collapseAll);
     connect(refresh, &QToolButton::clicked, this, &CDlgSystemInfo::Refresh);
-    connect(help, &QPushButton::clicked, this, &CDlgSystemInfo::OpenHelpPage);
-    connect(exit, &QPushButton::clicked, this, &CDlgSystemInfo::reject);
-    connect(copyRow, &QAction::triggered, this, &CDlgSystemInfo::CopyRow);
-    connect(copyAll, &QAction::triggered, this, &CDlgSystemInfo::CopyAll);
+    connect(help_, &QPushButton::clicked, this, &CDlgSystemInfo::OpenHelpPage);
+    connect(exit_, &QPushButton::clicked, this, &CDlgSystemInfo::reject);
+    connect(copyRow_, &QAction::triggered, this, &CDlgSystemInfo::CopyRow);
+    connect(copyAll_, &QAction::triggered, this, &CDlgSystemInfo::CopyAll);
     connect(grid_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { ShowDescription(current); });
 
+    SetTexts();
     grid_->setCurrentItem(items_[sysinfo::kOs]);
+}
+
+void CDlgSystemInfo::SetTexts()
+{
+    setWindowTitle(Text("IDS_SYSTEMINFO_DLG_TITLE"));
+    help_->setText(Text("IDS_SYSTEMINFO_DLG_HELP"));
+    exit_->setText(Text("IDS_SYSTEMINFO_DLG_EXIT"));
+    copyRow_->setText(Text("IDS_SYSTEMINFO_MENU_COPY"));
+    copyAll_->setText(Text("IDS_SYSTEMINFO_MENU_COPYALL"));
+    for (QTreeWidgetItemIterator it(grid_); *it; ++it)
+        (*it)->setText(0, Text((*it)->data(0, kKeyRole).toString()));
+    const QString loading = Text("IDS_SYSTEMINFO_LST_LOADING");
+    for (QTreeWidgetItem* item : items_) {
+        if (item->text(1) == loading_)
+            item->setText(1, loading);
+    }
+    loading_ = loading;
+    ShowDescription(grid_->currentItem());
+}
+
+void CDlgSystemInfo::changeEvent(QEvent* event)
+{
+    // The window lives for the run; a language chosen meanwhile reaches it here, and the units of
+    // the values shown follow it.
+    if (event->type() == QEvent::LanguageChange) {
+        SetTexts();
+        if (DeviceState.systemInfo.type == wire::reply::SystemInfoReply && items_[sysinfo::kWidth]->text(1) != loading_)
+            Update(DeviceState.systemInfo.body);
+    }
+    CToolWindow::changeEvent(event);
 }
 
 void CDlgSystemInfo::ShowAndRequest()

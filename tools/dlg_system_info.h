@@ -9,7 +9,9 @@
 
 #include <array>
 
+class QAction;
 class QLabel;
+class QPushButton;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -41,7 +43,12 @@ public slots:
     void CopyRow();
     void CopyAll();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The window's texts, row names and units in the current language.
+    void SetTexts();
     void ShowDescription(QTreeWidgetItem* item);
     void SetValues(const sysinfo::Values& values);
 
@@ -49,4 +56,9 @@ private:
     QLabel* descriptionName_;
     QLabel* description_;
     std::array<QTreeWidgetItem*, sysinfo::kSlotCount> items_{};
+    QAction* copyRow_;
+    QAction* copyAll_;
+    QPushButton* help_;
+    QPushButton* exit_;
+    QString loading_;  // the placeholder value in the language it was written in
 };

@@ -7,6 +7,7 @@
 #include "platform/system_errors.h"
 #include "tools/task_list_model.h"
 
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -88,13 +89,10 @@ void ShowFailure(QWidget* frame, const QString& text)
 CDlgTask::CDlgTask(QWidget* owner) : CToolWindow(kHelpContext, owner), model_(new CTaskListModel(this))
 {
     setObjectName(QStringLiteral("taskWindow"));
-    setWindowTitle(Text("IDS_TASKINFO_DLG_TITLE"));
     model_->SetIcons(BackgroundProcessIcon(), WindowProcessIcon());
-    model_->SetHeaders(
-        {Text("IDS_TASKINFO_DLG_NAME"), Text("IDS_TASKINFO_DLG_TYPE"), Text("IDS_TASKINFO_DLG_THREADCNT")});
 
-    auto* group = new QGroupBox(Text("IDS_TASKINFO_DLG_PROCESS"), this);
-    list_ = new QTreeView(group);
+    group_ = new QGroupBox(this);
+    list_ = new QTreeView(group_);
     list_->setObjectName(QStringLiteral("list1030"));
     list_->setRootIsDecorated(false);
     list_->setItemsExpandable(false);
@@ -117,41 +115,63 @@ CDlgTask::CDlgTask(QWidget* owner) : CToolWindow(kHelpContext, owner), model_(ne
     list_->setColumnWidth(CTaskListModel::kName, 110);
     list_->setColumnWidth(CTaskListModel::kWindow, 130);
     list_->setColumnWidth(CTaskListModel::kThreads, 60);
-    auto* groupLayout = new QVBoxLayout(group);
+    auto* groupLayout = new QVBoxLayout(group_);
     groupLayout->addWidget(list_);
 
-    const auto button = [this](const char* key, const char* name) {
-        auto* b = new QPushButton(Text(key), this);
+    const auto button = [this](const char* name) {
+        auto* b = new QPushButton(this);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
         return b;
     };
-    refresh_ = button("IDS_TASKINFO_DLG_REFRESH", "refresh1007");
-    kill_ = button("IDS_TASKINFO_DLG_KILL", "kill1026");
-    active_ = button("IDS_TASKINFO_DLG_ACTIVE", "active1028");
-    QPushButton* help = button("IDS_TASKINFO_DLG_HELP", "help1029");
-    QPushButton* exit = button("IDS_TASKINFO_DLG_EXIT", "exit2");
+    refresh_ = button("refresh1007");
+    kill_ = button("kill1026");
+    active_ = button("active1028");
+    help_ = button("help1029");
+    exit_ = button("exit2");
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(refresh_);
     buttons->addWidget(kill_);
     buttons->addWidget(active_);
     buttons->addStretch(1);
-    buttons->addWidget(help);
-    buttons->addWidget(exit);
+    buttons->addWidget(help_);
+    buttons->addWidget(exit_);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(group, 1);
+    layout->addWidget(group_, 1);
     layout->addLayout(buttons);
     resize(440, 320);
 
     connect(refresh_, &QPushButton::clicked, this, &CDlgTask::Refresh);
     connect(kill_, &QPushButton::clicked, this, &CDlgTask::KillProcess);
     connect(active_, &QPushButton::clicked, this, &CDlgTask::Activate);
-    connect(help, &QPushButton::clicked, this, &CDlgTask::OpenHelpPage);
-    connect(exit, &QPushButton::clicked, this, &CDlgTask::reject);
+    connect(help_, &QPushButton::clicked, this, &CDlgTask::OpenHelpPage);
+    connect(exit_, &QPushButton::clicked, this, &CDlgTask::reject);
     connect(list_, &QTreeView::clicked, this, &CDlgTask::OnRowClicked);
     connect(list_, &QTreeView::doubleClicked, this, &CDlgTask::OnRowDoubleClicked);
 
+    SetTexts();
     model_->ShowLoading();
+}
+
+void CDlgTask::SetTexts()
+{
+    setWindowTitle(Text("IDS_TASKINFO_DLG_TITLE"));
+    model_->SetHeaders(
+        {Text("IDS_TASKINFO_DLG_NAME"), Text("IDS_TASKINFO_DLG_TYPE"), Text("IDS_TASKINFO_DLG_THREADCNT")});
+    group_->setTitle(Text("IDS_TASKINFO_DLG_PROCESS"));
+    refresh_->setText(Text("IDS_TASKINFO_DLG_REFRESH"));
+    kill_->setText(Text("IDS_TASKINFO_DLG_KILL"));
+    active_->setText(Text("IDS_TASKINFO_DLG_ACTIVE"));
+    help_->setText(Text("IDS_TASKINFO_DLG_HELP"));
+    exit_->setText(Text("IDS_TASKINFO_DLG_EXIT"));
+}
+
+void CDlgTask::changeEvent(QEvent* event)
+{
+    // The window lives for the run; a language chosen meanwhile reaches it here.
+    if (event->type() == QEvent::LanguageChange)
+        SetTexts();
+    CToolWindow::changeEvent(event);
 }
 
 void CDlgTask::ShowAndRequest()

@@ -9,6 +9,7 @@
 #include "tools/tool_window.h"
 
 class CTaskListModel;
+class QGroupBox;
 class QPushButton;
 class QTreeView;
 
@@ -41,7 +42,12 @@ public slots:
     void KillProcess();
     void Activate();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The window's texts in the current language.
+    void SetTexts();
     // The selected row, or -1.
     int SelectedRow() const;
     void DisableButtons();
@@ -53,4 +59,7 @@ private:
     QPushButton* refresh_;
     QPushButton* kill_;
     QPushButton* active_;
+    QPushButton* help_;
+    QPushButton* exit_;
+    QGroupBox* group_;
 };

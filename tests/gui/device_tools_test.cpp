@@ -333,6 +333,30 @@ private slots:
         QVERIFY(QTest::qWaitFor([window] { return window->Value(sysinfo::kWidth) == u"240 pixels"; }, 5000));
     }
 
+    // The windows live for the run: a language chosen meanwhile reaches their texts and units.
+    void windowsTakeANewLanguage()
+    {
+        auto device = Connect();
+        QVERIFY(device);
+        CDlgTask* tasks = OpenTaskList(*device);
+        QVERIFY(tasks);
+        Commands().Execute(cmd::kSystemInfo);
+        CDlgSystemInfo* info = frame_->SystemInfoWindow();
+        QVERIFY(QTest::qWaitFor([info] { return info->Value(sysinfo::kWidth) == u"240 pixels"; }, 5000));
+
+        QVERIFY(theLanguage.SetLanguage(QStringLiteral("Deutsch")));
+        QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+        const bool changed = QTest::qWaitFor([info] { return info->Value(sysinfo::kWidth) == u"240 Pixel"; }, 5000);
+        const QString killText = tasks->KillButton()->text();
+        const QString widthName = info->Grid()->topLevelItem(1)->child(0)->text(0);
+        const QString title = info->windowTitle();
+        QVERIFY(theLanguage.SetLanguage(QStringLiteral("English")));
+        QVERIFY(changed);
+        QCOMPARE(killText, QStringLiteral("Prozess beenden"));
+        QCOMPARE(widthName, QStringLiteral("Breite"));
+        QCOMPARE(title, QStringLiteral("Systeminformationen"));
+    }
+
     void windowGoesWithTheConnectionAndKeepsItsPlace()
     {
         auto device = Connect();

@@ -416,3 +416,40 @@ TEST_F(ReceiverTest, AgentCloseDisconnectsAndRotationReachesThePaste)
 }
 
 }  // namespace
+
+TEST_F(ReceiverTest, TaskSizesThatLie)
+{
+    const auto records = [](std::initializer_list<uint32_t> ids) {
+        QByteArray bytes;
+        for (uint32_t id : ids)
+            bytes += wire::ToBytes(Task(id));
+        return bytes;
+    };
+    const auto taskList = [](uint32_t size, const QByteArray& body) {
+        return agent::BareMessage(wire::reply::TaskReply) + wire::ToBytes(wire::task::TaskList) +
+               wire::ToBytes(size) + body;
+    };
+    DataReceiver receiver = MakeReceiver();
+    Feed(receiver, agent::DeviceInfoMessage(Device(240, 320)));
+
+    // A size that is no multiple of a record: the whole records, the rest read and dropped.
+    Feed(receiver, taskList(2 * 268 + 100, records({1, 2}) + QByteArray(100, 'x')) +
+                       agent::SmsSendResultMessage(wire::sms::SendFailed));
+    EXPECT_TRUE(Outcome(receiver).contains("tasks 1,2\n"));
+    EXPECT_EQ(DeviceState.smsResult, wire::sms::SendFailed);
+    // A size of 0: an empty table.
+    Feed(receiver, taskList(0, {}));
+    EXPECT_TRUE(DeviceState.tasks.empty());
+    EXPECT_EQ(recorder.events.count(QStringLiteral("reply 1 0")), 2);
+
+    // A size of nearly 4 GB: 32 records kept, the rest dropped as it comes, never held.
+    QByteArray many;
+    for (uint32_t i = 0; i < 40; ++i)
+        many += wire::ToBytes(Task(100 + i));
+    Feed(receiver, taskList(0xfffffff0u, many));
+    EXPECT_EQ(DeviceState.tasks.size(), 32u);
+    EXPECT_EQ(DeviceState.tasks.back().processId, 131u);
+    EXPECT_TRUE(receiver.MessageInProgress());
+    EXPECT_EQ(recorder.events.count(QStringLiteral("reply 1 0")), 2);  // not announced before its end
+    EXPECT_EQ(receiver.ProtocolErrors(), 0u);
+}

@@ -121,11 +121,13 @@ void CDeviceLink::ActiveSyncConnect()
     attempting_ = true;
     // The agent's address on the device link is not known beforehand.
     listen_->ExpectDataConnection(QHostAddress());
+    agentInstalled_ = false;
     const bool started = ::ActiveSyncConnect(CurrentActiveSyncSetup(), *this);
     if (!started) {
         listen_->CloseAllSockets();
     }
-    activeSyncFailed_ = !started;
+    // A fresh agent is started by the next attempt, straight away.
+    activeSyncFailed_ = !started && !agentInstalled_;
     RemoveProgress();
     RestoreCursor();
 }
@@ -165,7 +167,8 @@ CabRun CDeviceLink::RunCabTransfer(const QString& cabinet, const QString& title,
         return CabRun::Cancelled;
     }
     ShowTransferFailures(&frame_, outcome);
-    return outcome.reached && outcome.failures.isEmpty() ? CabRun::Installed : CabRun::Failed;
+    agentInstalled_ = outcome.reached && outcome.failures.isEmpty();
+    return agentInstalled_ ? CabRun::Installed : CabRun::Failed;
 }
 
 bool CDeviceLink::TcpConnect(const QString& address, const QString& password)

@@ -86,6 +86,7 @@ private:
     QProgressBar* progress_ = nullptr;
     bool attempting_ = false;
     bool activeSyncFailed_ = false;
+    bool agentInstalled_ = false;  // by the attempt under way
     int generation_ = 0;  // counts set-up connections
     QTimer rearm_;
     QTimer silence_;

@@ -1,6 +1,7 @@
 #include "sim/device_bridge.h"
 
 #include "link/remote_api.h"
+#include "sim/cab_install.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -111,7 +112,7 @@ DeviceBridge::DeviceBridge(const QString& hostRoot, const QString& pictureFolder
     : QObject(parent), files_(hostRoot), identity_(identity)
 {
     files_.Prepare(pictureFolder);
-    // The installer takes "/delete 1 \"<cabinet>\"" and accepts a cabinet that is there.
+    // The installer takes "/delete 1 \"<cabinet>\"", installs the cabinet and deletes it.
     SetProgram(kDeviceInstaller, [this](const ProcessStart& start) -> uint32_t {
         const qsizetype open = start.argument.indexOf(u'"');
         const qsizetype close = start.argument.lastIndexOf(u'"');
@@ -124,7 +125,14 @@ DeviceBridge::DeviceBridge(const QString& hostRoot, const QString& pictureFolder
         if (error != 0) {
             return error;
         }
-        return QFileInfo(host).isFile() ? 0 : device_error::kFileNotFound;
+        if (!QFileInfo(host).isFile()) {
+            return device_error::kFileNotFound;
+        }
+        // The installer has started; what it makes of the cabinet is its own affair, as on the device.
+        QString problem;
+        emit report(InstallCabinet(*this, cabinet, problem) ? QStringLiteral("cab-installed %1").arg(cabinet)
+                                                           : QStringLiteral("cab-refused %1: %2").arg(cabinet, problem));
+        return 0;
     });
 }
 

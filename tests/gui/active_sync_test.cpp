@@ -1,6 +1,7 @@
 // The USB (ActiveSync) connection from the main window against the simulated device: the agent
-// found, started with the PC's address and the live screen shown; the failures with their texts;
-// and after a failed USB attempt the way back to the TCP/IP connection.
+// found, started with the PC's address and the live screen shown; the agent installed or updated
+// from the program's packages; the failures with their texts; and after a failed USB attempt the
+// way back to the TCP/IP connection.
 
 #include "app/language.h"
 #include "app/settings.h"
@@ -16,9 +17,11 @@
 #include "platform/message_box.h"
 #include "support/devsim_process.h"
 #include "support/temp_app_folder.h"
+#include "tools/progress_thread_dlg.h"
 #include "view/orvanta_view.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +37,23 @@ QString Text(const char* key)
     text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     return text;
 }
+
+// The titles of the progress windows shown while it lives (they may close within milliseconds).
+class ProgressWindowWatch : public QObject {
+public:
+    ProgressWindowWatch() { qApp->installEventFilter(this); }
+    ~ProgressWindowWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* window = qobject_cast<CProgressThreadDlg*>(object)) {
+                titles << window->windowTitle();
+            }
+        }
+        return false;
+    }
+    QStringList titles;
+};
 
 }  // namespace
 
@@ -107,6 +127,42 @@ private slots:
         frame_->Commands().Execute(cmd::kDisconnect);
         QVERIFY(!DeviceState.connected);
         QVERIFY(!device->WaitFor(QStringLiteral("request %1 0").arg(wire::request::DisconnectAndExit)).isEmpty());
+    }
+
+    // The first USB connect to a device without the agent, or with one too old, installs the
+    // package for the device through the real progress window; the next connect starts it.
+    void installsTheAgentThenConnects_data()
+    {
+        QTest::addColumn<QString>("agent");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("no agent") << "none" << Text("IDS_INSTALLAGENT_MSG_RUNAGENT_FAIL");
+        QTest::newRow("old agent") << "old" << Text("IDS_INSTALLAGENT_MSG_RUNAGENT_UPDATE");
+    }
+
+    void installsTheAgentThenConnects()
+    {
+        QFETCH(QString, agent);
+        QFETCH(QString, question);
+        auto device = StartDevice(agent);
+        QVERIFY(device);
+        ProgressWindowWatch progress;
+        {
+            MessageRecorder boxes;
+            boxes.Script(QMessageBox::Yes);
+            Connect();
+            QCOMPARE(boxes.Texts(), QStringList({question, Text("IDS_INSTALLAGENT_MSG_SUCCESS")}));
+        }
+        QCOMPARE(progress.titles, QStringList{Text("IDS_TRANSCAB_PROGRESS_TITLE")});
+        QVERIFY(!device->WaitFor(QStringLiteral("cab-installed \\OV_WM5_PPC.ARM.CAB")).isEmpty());
+        QVERIFY(!QFile::exists(deviceRoot_->path() + QStringLiteral("/OV_WM5_PPC.ARM.CAB")));
+        QVERIFY(!DeviceState.connected);
+
+        MessageRecorder boxes;
+        Connect();
+        QVERIFY(boxes.Texts().isEmpty());
+        QVERIFY(QTest::qWaitFor([] { return DeviceState.connected.load(); }, 5000));
+        COrvantaView* view = frame_->View();
+        QVERIFY(QTest::qWaitFor([view] { return !view->ScreenImage().isNull(); }, 5000));
     }
 
     void failuresShowTheirTexts_data()

@@ -6,8 +6,16 @@
 #include <QUrl>
 
 // The maker's web site: the status-bar link and the skin download page.
+// The page on using the program: the main window and the windows without a page of their own.
+inline constexpr int kMainHelpContext = 1001;
+
 inline const QString kMakerWebSite = QStringLiteral("https://www.tamro.example");
 
-// Help/<context>.html, or Help/index.html when there is no page for that context.
+// The page in the current language, Help/<language>/<context>.html; the English page
+// Help/<context>.html when that language has none; Help/index.html when there is no page at all.
 QUrl HelpPageUrl(int context);
 bool OpenHelp(int context);
+
+class QObject;
+// F1 in the window (a QWidget or QWindow) opens the page of `context`.
+void BindHelpKey(QObject* window, int context);

@@ -50,6 +50,7 @@ CQelAboutDlg::CQelAboutDlg(QWidget* parent)
     : QDialog(parent), link_(new QLabel(this)), libraries_(new QLabel(this))
 {
     setWindowTitle(Text("IDS_ABOUTDLG_TITLE"));
+    BindHelpKey(this, kMainHelpContext);
     auto* title = new QLabel(Text("IDS_ABOUTDLG_STATIC_TITLE"), this);
     QFont bold = title->font();
     bold.setBold(true);

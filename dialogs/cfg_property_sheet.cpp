@@ -1,5 +1,6 @@
 #include "dialogs/cfg_property_sheet.h"
 
+#include "app/help.h"
 #include "app/language.h"
 #include "app/settings.h"
 #include "link/device_state.h"
@@ -383,6 +384,7 @@ CCfgPropertySheet::CCfgPropertySheet(std::function<void(bool)> applyAlwaysOnTop,
       communication_(new CPropageCommunication(pages_))
 {
     setWindowTitle(Text("IDS_CFGSHEET_TITLE"));
+    BindHelpKey(this, kMainHelpContext);
     pages_->addWidget(normal_);
     pages_->addWidget(snap_);
     pages_->addWidget(communication_);

@@ -1,5 +1,6 @@
 #include "dialogs/dlg_tips.h"
 
+#include "app/help.h"
 #include "app/language.h"
 #include "app/profile.h"
 #include "app/settings.h"
@@ -73,6 +74,7 @@ CDlgTips::CDlgTips(QWidget* parent)
       next_(new QPushButton(Text("IDS_TIPDLG_NEXT"), this))
 {
     setWindowTitle(Text("IDS_TIPDLG_TITLE"));
+    BindHelpKey(this, kMainHelpContext);
     auto* ok = new QPushButton(Text("IDS_TIPDLG_OK"), this);
     ok->setDefault(true);
     previous_->setAutoDefault(false);

@@ -51,7 +51,6 @@
 
 namespace {
 
-constexpr int kMainHelpContext = 1001;
 constexpr int kUiUpdateMs = 250;
 constexpr int kAutoConnectDelayMs = 30;
 constexpr int kShowTipDelayMs = 23;

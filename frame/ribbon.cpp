@@ -6,7 +6,9 @@
 #include <QButtonGroup>
 #include <QColorDialog>
 #include <QCursor>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMenu>
@@ -837,6 +839,8 @@ RibbonBar::RibbonBar(QWidget* parent) : QWidget(parent), tabGroup_(new QButtonGr
         mainPanel_->Popup(applicationButton_->mapToGlobal(QPoint(0, applicationButton_->height())));
     });
     SetColours(theColours);
+    // Key presses go to the focused widget; the bar watches them on their way.
+    qApp->installEventFilter(this);
 }
 
 int RibbonBar::CurrentCategory() const
@@ -994,4 +998,118 @@ void RibbonBar::paintEvent(QPaintEvent*)
     p.setPen(c.border);
     p.drawLine(QPointF(0, body.top()), QPointF(width(), body.top()));
     p.drawLine(QPointF(0, height() - 1), QPointF(width(), height() - 1));
+}
+
+void RibbonBar::ShowKeyTips()
+{
+    // The application button and help have their fixed letters; tabs and the other tab-row
+    // buttons take the first letter of their label that is still free.
+    std::vector<std::pair<QAbstractButton*, QChar>> elements = {{applicationButton_, u'M'}};
+    for (QToolButton* button : tabRow_->findChildren<QToolButton*>(QStringLiteral("RibbonTabRowButton"))) {
+        elements.emplace_back(button, u'A');
+    }
+    QString used = QStringLiteral("MA");
+    const auto freeLetter = [&used](const QString& label) {
+        for (QChar c : label.toUpper()) {
+            if (c.isLetterOrNumber() && !used.contains(c)) {
+                return c;
+            }
+        }
+        for (QChar c : QStringLiteral("123456789")) {
+            if (!used.contains(c)) {
+                return c;
+            }
+        }
+        return QChar();
+    };
+    std::vector<QAbstractButton*> others;
+    for (QAbstractButton* tab : tabGroup_->buttons()) {
+        others.push_back(tab);
+    }
+    for (QToolButton* button : tabRow_->findChildren<QToolButton*>(QStringLiteral("RibbonTabRowMenu"))) {
+        others.push_back(button);
+    }
+    for (QAbstractButton* button : others) {
+        const QChar letter = freeLetter(button->text().remove(QLatin1Char('&')));
+        used += letter;
+        elements.emplace_back(button, letter);
+    }
+    for (const auto& [button, letter] : elements) {
+        if (!button->isVisible() || letter.isNull()) {
+            continue;
+        }
+        auto* badge = new QLabel(QString(letter), this);
+        badge->setObjectName(QStringLiteral("RibbonKeyTip"));
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setStyleSheet(QStringLiteral("QLabel { background: #fbf3c4; color: #202020; border: 1px solid #8a7a40;"
+                                            " border-radius: 2px; font-weight: bold; padding: 0 3px; }"));
+        badge->adjustSize();
+        const QPoint foot = button->mapTo(this, QPoint(button->width() / 2, button->height()));
+        badge->move(foot.x() - badge->width() / 2, foot.y() - badge->height() / 2);
+        badge->show();
+        badge->raise();
+        keyTips_.push_back({button, letter, badge});
+    }
+}
+
+void RibbonBar::HideKeyTips()
+{
+    for (const KeyTip& tip : keyTips_) {
+        delete tip.badge;
+    }
+    keyTips_.clear();
+}
+
+QString RibbonBar::KeyTipOf(const QAbstractButton* button) const
+{
+    for (const KeyTip& tip : keyTips_) {
+        if (tip.button == button) {
+            return QString(tip.letter);
+        }
+    }
+    return {};
+}
+
+bool RibbonBar::KeyTipKey(int key)
+{
+    QAbstractButton* chosen = nullptr;
+    for (const KeyTip& tip : keyTips_) {
+        if (QChar(key).toUpper() == tip.letter) {
+            chosen = tip.button;
+        }
+    }
+    HideKeyTips();
+    if (chosen) {
+        chosen->click();
+    }
+    return chosen != nullptr || key == Qt::Key_Escape;
+}
+
+bool RibbonBar::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || widget->window() != window() || !isVisible()) {
+            return QWidget::eventFilter(watched, event);
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (type == QEvent::KeyPress) {
+            if (KeyTipsShown() && !key->isAutoRepeat() && key->key() != Qt::Key_Alt) {
+                return KeyTipKey(key->key());
+            }
+            altAlone_ = key->key() == Qt::Key_Alt && (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier;
+        } else if (key->key() == Qt::Key_Alt && altAlone_ && !key->isAutoRepeat()) {
+            altAlone_ = false;
+            if (KeyTipsShown()) {
+                HideKeyTips();
+            } else {
+                ShowKeyTips();
+            }
+        }
+    } else if (KeyTipsShown() &&
+               (type == QEvent::MouseButtonPress || (type == QEvent::WindowDeactivate && watched == window()))) {
+        HideKeyTips();
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -170,12 +170,30 @@ public:
     static const RibbonColours& Colours();
     int CurrentCategory() const;
     void SetCurrentCategory(int index);
+    // Key tips: Alt pressed and released alone shows a letter on the application button, each tab
+    // and the tab-row buttons; typing a letter clicks its element, any other key or a click hides
+    // them.
+    bool KeyTipsShown() const { return !keyTips_.empty(); }
+    QString KeyTipOf(const QAbstractButton* button) const;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void ShowKeyTips();
+    void HideKeyTips();
+    // True when the key was taken by the key tips.
+    bool KeyTipKey(int key);
+
+    struct KeyTip {
+        QAbstractButton* button;
+        QChar letter;
+        QWidget* badge;
+    };
+    std::vector<KeyTip> keyTips_;
+    bool altAlone_ = false;
     QWidget* tabRow_;
     std::vector<QToolButton*> quickAccessButtons_;
     QHBoxLayout* tabs_;

@@ -17,9 +17,11 @@
 #include "platform/message_box.h"
 #include "support/screenshot.h"
 #include "support/temp_app_folder.h"
+#include "view/orvanta_view.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -27,6 +29,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -49,6 +52,15 @@ void OnModal(std::function<void(T*)> work)
         work(dialog);
     });
 }
+
+// Takes the addresses the program would open in the browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void Open(const QUrl& url) { urls << url; }
+};
 
 // Counts the times a window is raised.
 class RaiseCounter : public QObject {
@@ -265,6 +277,76 @@ private slots:
         QCOMPARE(backdrop->Colour(), QColor(0, 90, 40));
         frame.Commands().Execute(cmd::kBackdrop);
         QCOMPARE(backdrop->Colour(), QColor(10, 20, 30));
+    }
+
+    void helpComesInEveryLanguageAndF1OpensIt()
+    {
+        const QString help = folder_->File(QStringLiteral("Help/"));
+        const QStringList pages = QDir(help).entryList({QStringLiteral("*.html")}, QDir::Files);
+        QCOMPARE(pages.size(), 5);
+        for (const QString& language : theLanguage.DisplayNames()) {
+            if (language != QLatin1String("English")) {
+                for (const QString& page : pages) {
+                    QVERIFY2(QFileInfo::exists(help + language + QLatin1Char('/') + page),
+                             qPrintable(language + QLatin1Char('/') + page));
+                }
+            }
+        }
+        QCOMPARE(HelpPageUrl(1005), QUrl::fromLocalFile(help + QStringLiteral("1005.html")));
+        theLanguage.SetLanguage(QStringLiteral("Deutsch"));
+        QCOMPARE(HelpPageUrl(1003), QUrl::fromLocalFile(help + QStringLiteral("Deutsch/1003.html")));
+        QCOMPARE(HelpPageUrl(4242), QUrl::fromLocalFile(help + QStringLiteral("Deutsch/index.html")));
+
+        // F1 in the window in front opens its page.
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+        CQelAboutDlg about;
+        about.show();
+        about.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&about));
+        QTest::keyClick(&about, Qt::Key_F1);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.urls, QList<QUrl>{HelpPageUrl(kMainHelpContext)});
+        QVERIFY(catcher.urls.front().path().endsWith(QStringLiteral("/Help/Deutsch/1001.html")));
+    }
+
+    void keyTipsShowOnAltAndChooseTheirElement()
+    {
+        CMainFrame frame;
+        frame.show();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        RibbonBar* ribbon = frame.Ribbon();
+        const auto alt = [&frame] {
+            QTest::keyPress(frame.View(), Qt::Key_Alt, Qt::AltModifier);
+            QTest::keyRelease(frame.View(), Qt::Key_Alt);
+        };
+        alt();
+        QVERIFY(ribbon->KeyTipsShown());
+        QAbstractButton* viewTab = nullptr;
+        for (QToolButton* button : ribbon->findChildren<QToolButton*>(QStringLiteral("RibbonTab"))) {
+            if (button->text() == Text("IDS_RIBBON_VIEW")) {
+                viewTab = button;
+            }
+        }
+        QVERIFY(viewTab);
+        QCOMPARE(ribbon->KeyTipOf(viewTab), QStringLiteral("V"));
+        QCOMPARE(ribbon->findChildren<QLabel*>(QStringLiteral("RibbonKeyTip")).size() >= 4, true);
+        SaveScreenshot(&frame, QStringLiteral("key-tips"));
+        QTest::keyClick(frame.View(), Qt::Key_V);
+        QVERIFY(!ribbon->KeyTipsShown());
+        QCOMPARE(ribbon->CurrentCategory(), 1);
+
+        // Escape hides them; Alt with another key (a device key) shows none.
+        alt();
+        QVERIFY(ribbon->KeyTipsShown());
+        QTest::keyClick(frame.View(), Qt::Key_Escape);
+        QVERIFY(!ribbon->KeyTipsShown());
+        QCOMPARE(ribbon->CurrentCategory(), 1);
+        QTest::keyPress(frame.View(), Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyClick(frame.View(), Qt::Key_5, Qt::AltModifier);
+        QTest::keyRelease(frame.View(), Qt::Key_Alt);
+        QVERIFY(!ribbon->KeyTipsShown());
     }
 
     void aboutBoxNamesTheProgramItsLibrariesAndTheWebSite()

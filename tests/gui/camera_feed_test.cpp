@@ -7,12 +7,11 @@
 #include "app/settings.h"
 #include "frame/command_ids.h"
 #include "frame/command_table.h"
-#include "frame/device_link.h"
 #include "frame/main_frame.h"
 #include "link/device_state.h"
 #include "link/wire.h"
 #include "platform/message_box.h"
-#include "support/devsim_process.h"
+#include "support/frame_session.h"
 #include "support/temp_app_folder.h"
 #include "view/dlg_vcam_setting.h"
 #include "view/orvanta_view.h"
@@ -114,38 +113,25 @@ class CameraFeedTest : public QObject {
 
     std::unique_ptr<DevSimProcess> Connect(const QStringList& options = {})
     {
-        auto device = std::make_unique<DevSimProcess>(
-            QStringList{QStringLiteral("--listen"), device_.toString() + QStringLiteral(":1604")} + options, kPassword);
-        if (device->WaitFor(QStringLiteral("listening")).isEmpty() ||
-            !frame_->TcpConnect(device_.toString(), kPassword) ||
-            !QTest::qWaitFor([this] { return DeviceState.connected.load() && View()->Connected(); }, 5000) ||
-            device->WaitFor(QStringLiteral("request %1").arg(wire::request::TransSetting)).isEmpty()) {
-            return nullptr;
-        }
-        return device;
+        return ConnectToDevice(*frame_, device_, kPassword, options, [this] { return View()->Connected(); });
     }
 
 private slots:
     void initTestCase()
     {
         UseTestCameraBlockName();
-        theLanguage.LoadLanguages();
-        CDeviceLink::SetLocalAddress(pc_);
+        PrepareFrameTests(pc_);
     }
 
     void init()
     {
-        ResetSettings();
-        DeviceState.connected = false;
-        frame_ = std::make_unique<CMainFrame>();
-        frame_->show();
+        frame_ = ShowFreshFrame();
         QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
     }
 
     void cleanup()
     {
-        frame_.reset();
-        DeviceState.connected = false;
+        CloseFrame(frame_);
         qputenv("ORVANTA_CAMERA_BLOCK", UseTestCameraBlockName().toLocal8Bit());
     }
 

@@ -9,10 +9,10 @@
 #include "frame/device_link.h"
 #include "frame/main_frame.h"
 #include "link/device_state.h"
-#include "link/remote_api.h"
 #include "platform/message_box.h"
-#include "support/devsim_process.h"
+#include "support/frame_session.h"
 #include "support/temp_app_folder.h"
+#include "support/while_running.h"
 #include "tools/dlg_device_files.h"
 
 #include <QApplication>
@@ -24,10 +24,8 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -39,18 +37,6 @@ QString Text(const char* key)
     QString text = theLanguage.GetString(QString::fromLatin1(key));
     text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     return text;
-}
-
-void WhileRunning(std::function<bool()> step)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
-        if (step()) {
-            timer->deleteLater();
-        }
-    });
-    timer->start();
 }
 
 // Answers the next file dialog: `folder` itself (a folder dialog) or `names` in it.
@@ -146,39 +132,28 @@ class DeviceFilesTest : public QObject {
 private slots:
     void initTestCase()
     {
-        theLanguage.LoadLanguages();
-        CDeviceLink::SetLocalAddress(pcAddress_);
-        const QString bridge = deviceAddress_.toString() + QStringLiteral(":1605");
-        qputenv(kBridgeVariable, bridge.toUtf8());
+        PrepareFrameTests(pcAddress_);
         Write(Device("My Documents/note.txt"), "hello");
         Write(Device("My Documents/Trip/day1/a.jpg"), QByteArray(5000, 'a'));
         Write(Device("My Documents/Trip/b.jpg"), QByteArray(7000, 'b'));
         // Something beside the device root that no device path may reach.
         Write(outside_.path() + "/secret.txt", "secret");
         QVERIFY(QFile::link(outside_.path(), Device("My Documents/link")));
-        device_ = std::make_unique<DevSimProcess>(
-            QStringList{QStringLiteral("--listen"), deviceAddress_.toString() + QStringLiteral(":1604"),
-                        QStringLiteral("--bridge"), bridge, QStringLiteral("--device-root"), deviceRoot_.path()},
-            kPassword);
-        QVERIFY(!device_->WaitFor(QStringLiteral("bridge-listening")).isEmpty());
+        device_ = StartBridgedDevice(deviceAddress_, kPassword, deviceRoot_.path());
+        QVERIFY(device_);
     }
 
     void init()
     {
-        ResetSettings();
-        DeviceState.connected = false;
-        frame_ = std::make_unique<CMainFrame>();
-        frame_->show();
-        QVERIFY(frame_->TcpConnect(deviceAddress_.toString(), kPassword));
-        QVERIFY(QTest::qWaitFor([] { return DeviceState.connected.load(); }, 5000));
+        frame_ = ShowFreshFrame();
+        QVERIFY(ConnectFrame(*frame_, *device_, deviceAddress_, kPassword));
         AppSettings.LastConn = int32_t(ConnectionKind::ActiveSync);
     }
 
     void cleanup()
     {
         frame_->DeviceLink().DisconnectCommand();
-        frame_.reset();
-        DeviceState.connected = false;
+        CloseFrame(frame_);
     }
 
     void refusedOverTcpIp()

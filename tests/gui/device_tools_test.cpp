@@ -3,17 +3,15 @@
 // connection.
 
 #include "app/language.h"
-#include "app/settings.h"
 #include "frame/command_ids.h"
 #include "frame/command_table.h"
-#include "frame/device_link.h"
 #include "frame/main_frame.h"
 #include "link/device_state.h"
 #include "link/screen_surface.h"
 #include "link/wire.h"
 #include "platform/message_box.h"
 #include "support/box_answerer.h"
-#include "support/devsim_process.h"
+#include "support/frame_session.h"
 #include "support/temp_app_folder.h"
 #include "tools/dlg_system_info.h"
 #include "tools/dlg_task.h"
@@ -64,17 +62,8 @@ class DeviceToolsTest : public QObject {
 
     std::unique_ptr<DevSimProcess> Connect()
     {
-        auto device = std::make_unique<DevSimProcess>(
-            QStringList{QStringLiteral("--listen"), device_.toString() + QStringLiteral(":1604"),
-                        QStringLiteral("--no-bridge"), QStringLiteral("--task-churn-ms"), QStringLiteral("0")},
-            kPassword);
-        if (device->WaitFor(QStringLiteral("listening")).isEmpty() ||
-            !frame_->TcpConnect(device_.toString(), kPassword) ||
-            !QTest::qWaitFor([] { return DeviceState.connected.load(); }, 5000) ||
-            device->WaitFor(QStringLiteral("request %1").arg(wire::request::TransSetting)).isEmpty()) {
-            return nullptr;
-        }
-        return device;
+        return ConnectToDevice(*frame_, device_, kPassword,
+                               {QStringLiteral("--no-bridge"), QStringLiteral("--task-churn-ms"), QStringLiteral("0")});
     }
 
     // Opens the task window and waits for the device's list in it.
@@ -126,26 +115,15 @@ class DeviceToolsTest : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        theLanguage.LoadLanguages();
-        CDeviceLink::SetLocalAddress(pc_);
-    }
+    void initTestCase() { PrepareFrameTests(pc_); }
 
     void init()
     {
-        ResetSettings();
-        DeviceState.connected = false;
-        frame_ = std::make_unique<CMainFrame>();
-        frame_->show();
+        frame_ = ShowFreshFrame();
         QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
     }
 
-    void cleanup()
-    {
-        frame_.reset();
-        DeviceState.connected = false;
-    }
+    void cleanup() { CloseFrame(frame_); }
 
     void listsEndsAndActivatesProcesses()
     {

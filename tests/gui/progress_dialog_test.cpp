@@ -5,6 +5,7 @@
 #include "app/language.h"
 #include "platform/message_box.h"
 #include "support/temp_app_folder.h"
+#include "support/while_running.h"
 #include "tools/progress_thread_dlg.h"
 
 #include <QApplication>
@@ -15,7 +16,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <thread>
 
 namespace {
@@ -28,19 +28,6 @@ CProgressThreadDlg* OpenDialog()
         }
     }
     return nullptr;
-}
-
-// Calls `step` every 10 ms from the running modal loop until it returns true.
-void WhileRunning(std::function<bool()> step)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
-        if (step()) {
-            timer->deleteLater();
-        }
-    });
-    timer->start();
 }
 
 // A worker that reports, then keeps reporting until released or cancelled.

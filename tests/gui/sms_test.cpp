@@ -6,15 +6,15 @@
 #include "app/settings.h"
 #include "frame/command_ids.h"
 #include "frame/command_table.h"
-#include "frame/device_link.h"
 #include "frame/main_frame.h"
 #include "link/device_state.h"
 #include "link/wire.h"
 #include "platform/message_box.h"
 #include "sim/agent_messages.h"
 #include "support/box_answerer.h"
-#include "support/devsim_process.h"
+#include "support/frame_session.h"
 #include "support/temp_app_folder.h"
+#include "support/while_running.h"
 #include "tools/dlg_contacts.h"
 #include "tools/dlg_send_sms.h"
 #include "tools/pop_dlg_sms.h"
@@ -32,24 +32,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <functional>
 #include <memory>
 
 namespace {
 
 const QString kPassword = QStringLiteral("text me");
-
-// Calls `step` every 10 ms, also from inside modal loops, until it returns true.
-void WhileRunning(std::function<bool()> step)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
-        if (step())
-            timer->deleteLater();
-    });
-    timer->start();
-}
 
 QString T(const char* key)
 {
@@ -91,19 +78,8 @@ class SmsGuiTest : public QObject {
 
     bool Connect(const QStringList& options = {})
     {
-        device_ = std::make_unique<DevSimProcess>(
-            QStringList{QStringLiteral("--listen"), deviceAddress_.toString() + QStringLiteral(":1604")} +
-                options,
-            kPassword);
-        if (device_->WaitFor(QStringLiteral("listening")).isEmpty()) {
-            qWarning() << device_->Lines() << device_->ErrorOutput();
-            return false;
-        }
-        frame_->TcpConnect(deviceAddress_.toString(), kPassword);
-        const bool up = QTest::qWaitFor([] { return DeviceState.connected.load(); }, 5000);
-        if (!up)
-            qWarning() << device_->Lines() << device_->ErrorOutput();
-        return up;
+        device_ = StartDevice(deviceAddress_, kPassword, options);
+        return device_ && ConnectFrame(*frame_, *device_, deviceAddress_, kPassword);
     }
 
     CDlgSendSMS* OpenComposer()
@@ -136,11 +112,7 @@ class SmsGuiTest : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        theLanguage.LoadLanguages();
-        CDeviceLink::SetLocalAddress(pc_);
-    }
+    void initTestCase() { PrepareFrameTests(pc_); }
 
     void init()
     {
@@ -155,19 +127,15 @@ private slots:
         pace.longWaitPer160 = 200;
         pace.resultHold = 200;
         CDlgSendSMS::SetPace(pace);
-        ResetSettings();
-        DeviceState.connected = false;
         DeviceState.contacts.clear();
         DeviceState.contactsLoaded = false;
-        frame_ = std::make_unique<CMainFrame>();
-        frame_->show();
+        frame_ = ShowFreshFrame();
     }
 
     void cleanup()
     {
-        frame_.reset();
+        CloseFrame(frame_);
         device_.reset();
-        DeviceState.connected = false;
     }
 
     void pickTwoContactsAndSendToBoth()

@@ -234,6 +234,18 @@ private slots:
             QVERIFY2(!ffmpeg.isNull(), f.name);
             QVERIFY(Near(ffmpeg.pixel(90, 110), kGreen, f.tolerance));
         }
+        // The JPEG quality is the low byte of SnapJpqQuality: 0x10A saves at 10, far smaller than 95.
+        AppSettings.SnapImageType = 3;
+        AppSettings.SnapIgnoreMsg = true;
+        AppSettings.SnapJpqQuality = 0x10A;
+        Commands().Execute(cmd::kCaptureFile);
+        AppSettings.SnapJpqQuality = 95;
+        Commands().Execute(cmd::kCaptureFile);
+        AppSettings.SnapIgnoreMsg = false;
+        const qint64 low = QFileInfo(shots + QStringLiteral("SkinSnap002.jpg")).size();
+        const qint64 high = QFileInfo(shots + QStringLiteral("SkinSnap003.jpg")).size();
+        QVERIFY2(low > 0 && low * 2 < high, qPrintable(QStringLiteral("%1 %2").arg(low).arg(high)));
+
         // The file snapshot is silent whatever CheckSound says.
         QVERIFY(AppSettings.CheckSound);
         QVERIFY(sounds.Played().isEmpty());

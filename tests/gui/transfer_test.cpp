@@ -15,8 +15,9 @@
 #include "link/remote_api.h"
 #include "platform/image_codecs.h"
 #include "platform/message_box.h"
-#include "support/devsim_process.h"
+#include "support/frame_session.h"
 #include "support/temp_app_folder.h"
+#include "support/while_running.h"
 #include "tools/progress_thread_dlg.h"
 #include "view/orvanta_view.h"
 
@@ -27,7 +28,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <atomic>
 #include <fcntl.h>
@@ -47,20 +47,6 @@ QString Text(const char* key)
     QString text = theLanguage.GetString(QString::fromLatin1(key));
     text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     return text;
-}
-
-// Calls `step` every 10 ms from whatever loop runs (file dialog, progress window) until it
-// returns true.
-void WhileRunning(std::function<bool()> step)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
-        if (step()) {
-            timer->deleteLater();
-        }
-    });
-    timer->start();
 }
 
 // Answers the next file dialog with the given names from `folder`.
@@ -151,33 +137,22 @@ class TransferTest : public QObject {
 private slots:
     void initTestCase()
     {
-        theLanguage.LoadLanguages();
-        CDeviceLink::SetLocalAddress(pcAddress_);
-        const QString bridge = deviceAddress_.toString() + QStringLiteral(":1605");
-        qputenv(kBridgeVariable, bridge.toUtf8());
-        device_ = std::make_unique<DevSimProcess>(
-            QStringList{QStringLiteral("--listen"), deviceAddress_.toString() + QStringLiteral(":1604"),
-                        QStringLiteral("--bridge"), bridge, QStringLiteral("--device-root"), deviceRoot_.path()},
-            kPassword);
-        QVERIFY(!device_->WaitFor(QStringLiteral("bridge-listening")).isEmpty());
+        PrepareFrameTests(pcAddress_);
+        device_ = StartBridgedDevice(deviceAddress_, kPassword, deviceRoot_.path());
+        QVERIFY(device_);
     }
 
     void init()
     {
-        ResetSettings();
-        DeviceState.connected = false;
-        frame_ = std::make_unique<CMainFrame>();
-        frame_->show();
-        QVERIFY(frame_->TcpConnect(deviceAddress_.toString(), kPassword));
-        QVERIFY(QTest::qWaitFor([] { return DeviceState.connected.load(); }, 5000));
+        frame_ = ShowFreshFrame();
+        QVERIFY(ConnectFrame(*frame_, *device_, deviceAddress_, kPassword));
         AppSettings.LastConn = int32_t(ConnectionKind::ActiveSync);
     }
 
     void cleanup()
     {
         frame_->DeviceLink().DisconnectCommand();
-        frame_.reset();
-        DeviceState.connected = false;
+        CloseFrame(frame_);
     }
 
     void commandsAreRefusedOverTcpIp()

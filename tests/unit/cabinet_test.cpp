@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -260,6 +261,31 @@ TEST_F(InstallTest, StoredCabinetWithFilesAndValues)
     EXPECT_EQ(qFromLittleEndian<uint32_t>(data.constData()), 7u);
     ASSERT_TRUE(bridge_->Registry().Value(kHkeyCurrentUser, "Software\\Tool", "Mode", type, data));
     EXPECT_EQ(type, 1u);
+}
+
+// MSZIP blocks hold at most 32 KiB and each one's history is the data before it: a file over
+// several blocks made by gcab comes back whole.
+TEST(Cabinet, CompressedFileOverSeveralBlocks)
+{
+    QTemporaryDir dir;
+    QByteArray big;
+    for (int i = 0; big.size() < 150000; ++i) {
+        big += "line " + QByteArray::number(i * 7919 % 1000) + " of the agent's log\n";
+    }
+    QFile file(dir.path() + "/big.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(big);
+    file.close();
+    QProcess gcab;
+    gcab.setWorkingDirectory(dir.path());
+    gcab.start("gcab", {"-c", "-z", "-n", "big.cab", "big.txt"});
+    ASSERT_TRUE(gcab.waitForFinished(10000));
+    ASSERT_EQ(gcab.exitCode(), 0);
+    std::vector<CabinetFile> files;
+    QString error;
+    ASSERT_TRUE(ReadCabinet(ReadAll(dir.path() + "/big.cab"), files, error)) << error.toStdString();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].data, big);
 }
 
 TEST(Cabinet, ReadsWhatItWasGiven)

@@ -142,7 +142,6 @@ bool COrvantaView::LoadSkin()
         overlay_.fill(Qt::transparent);
         overlayUsed_ = {};
         drawing_.Abandon();
-        wholeScreenStale_ = true;
 
         QPainter painter(&backBuffer_);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -221,7 +220,6 @@ void COrvantaView::SetZoom(float zoom)
 
 void COrvantaView::InvalidateScreenArea()
 {
-    wholeScreenStale_ = true;
     update(ScreenRectInView());
 }
 
@@ -235,43 +233,20 @@ void COrvantaView::InvalidateScreenArea(const QRect& imageArea)
         std::lock_guard lock(surface_.RenderLock());
         imageSize = surface_.Image().Size();
     }
-    staleScreen_ |= imageArea;
     update(ViewAreaOfImage(imageArea, imageSize, ScreenRectInView()));
 }
 
-void COrvantaView::PaintStaleScreen()
+void COrvantaView::PaintScreenPart(QPainter& painter, const Image24& image, const QRect& view, const QRect& screen)
 {
-    // Scattered regions are drawn one by one; very many at once, as their bounding rectangle.
-    constexpr int kMostParts = 16;
-    const Image24& image = surface_.Image();
-    const QRect whole(QPoint(0, 0), image.Size());
-    QRegion stale = wholeScreenStale_ ? QRegion(whole) : staleScreen_ & whole;
-    wholeScreenStale_ = false;
-    staleScreen_ = {};
-    if (image.IsNull() || backBuffer_.isNull() || stale.isEmpty()) {
-        return;
-    }
-    if (stale.rectCount() > kMostParts) {
-        stale = stale.boundingRect();
-    }
-    QPainter buffer(&backBuffer_);
-    const QRect screen = ScreenRectInView();
-    for (const QRect& area : stale) {
-        PaintScreenPart(buffer, image, area, screen);
-    }
-}
-
-void COrvantaView::PaintScreenPart(QPainter& buffer, const Image24& image, const QRect& area, const QRect& screen)
-{
+    // Straight onto the widget, not through the back buffer: a frame at 300 % is 14 MB of pixels.
     // Qt scales 32-bit pixels several times faster than 24-bit ones, so the part is converted a
     // band of rows at a time into a small scratch picture and scaled from there; there is never a
     // converted copy of the whole screen image. Each band carries the rows around it that the filter
     // reads, is mapped exactly as the whole image would be, and is clipped to the view rows it owns.
     constexpr int kBandRows = 32;
     constexpr int kNeighbours = 2;
-    const QRect whole(QPoint(0, 0), image.Size());
-    const QRect source = area == whole ? whole : ImageAreaToDraw(area, image.Size(), screen);
-    const QRect reach = area == whole ? screen : ViewAreaOfImage(area, image.Size(), screen);
+    const QRect reach = view & screen;
+    const QRect source = ImageAreaForView(reach, image.Size(), screen);
     if (source.isEmpty() || reach.isEmpty()) {
         return;
     }
@@ -284,8 +259,8 @@ void COrvantaView::PaintScreenPart(QPainter& buffer, const Image24& image, const
     const double sx = static_cast<double>(screen.width()) / image.Width();
     const double sy = static_cast<double>(screen.height()) / image.Height();
     const auto viewRow = [&](int imageRow) { return screen.top() + static_cast<int>(std::floor(imageRow * sy)); };
-    buffer.save();
-    buffer.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (int top = source.top(); top <= source.bottom(); top += kBandRows) {
         const int bottom = std::min(top + kBandRows, source.bottom() + 1);
         const int viewTop = top == source.top() ? reach.top() : std::max(reach.top(), viewRow(top));
@@ -305,12 +280,12 @@ void COrvantaView::PaintScreenPart(QPainter& buffer, const Image24& image, const
         }
         const QImage band(scratch_.constBits(), source.width(), last - first, scratch_.bytesPerLine(),
                           QImage::Format_RGB32);
-        buffer.setClipRect(QRect(reach.left(), viewTop, reach.width(), viewBottom - viewTop));
-        buffer.drawImage(QRectF(screen.left() + source.left() * sx, screen.top() + first * sy, source.width() * sx,
-                                (last - first) * sy),
-                         band);
+        painter.setClipRect(QRect(reach.left(), viewTop, reach.width(), viewBottom - viewTop));
+        painter.drawImage(QRectF(screen.left() + source.left() * sx, screen.top() + first * sy, source.width() * sx,
+                                 (last - first) * sy),
+                          band);
     }
-    buffer.restore();
+    painter.restore();
 }
 
 QRect COrvantaView::ConnectButtonRect() const
@@ -492,13 +467,24 @@ void COrvantaView::paintEvent(QPaintEvent* event)
     if (layersSize_ != size()) {
         LoadSkin();
     }
+    QPainter painter(this);
+    const QRegion region = event->region();
+    QRegion screenPart;
     if (connected_) {
         std::lock_guard lock(surface_.RenderLock());
-        PaintStaleScreen();
+        const Image24& image = surface_.Image();
+        if (!image.IsNull()) {
+            const QRect screen = ScreenRectInView();
+            screenPart = region & screen;
+            for (const QRect& part : screenPart) {
+                PaintScreenPart(painter, image, part, screen);
+            }
+        }
     }
-    QPainter painter(this);
+    for (const QRect& part : region - screenPart) {
+        painter.drawImage(part, backBuffer_, part);
+    }
     const QRect area = event->rect();
-    painter.drawImage(area, backBuffer_, area);
     // Blending the whole transparent overlay would cost as much as the screen itself.
     const QRect drawn = area & overlayUsed_;
     if (!drawn.isEmpty()) {

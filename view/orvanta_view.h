@@ -35,7 +35,7 @@ public:
     // Asks for a repaint of the whole device screen.
     void InvalidateScreenArea();
     // Asks for a repaint of the view pixels that show `imageArea` of ScreenImage (image pixels,
-    // top-down); the next paint brings only that part of the image into the back buffer.
+    // top-down, with the margin the smoothing reaches); only they are painted again.
     void InvalidateScreenArea(const QRect& imageArea);
     void DrawDisconnectedScreen();
     // One line of progress text in the start screen, dx/dy from the text area's corner.
@@ -97,10 +97,8 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    // Draws the stale part of ScreenImage into the back buffer, scaled straight from the image's
-    // rows; hold the render lock.
-    void PaintStaleScreen();
-    void PaintScreenPart(QPainter& buffer, const Image24& image, const QRect& area, const QRect& screen);
+    // Paints the view pixels `view` of the device screen, scaled from ScreenImage; hold the render lock.
+    void PaintScreenPart(QPainter& painter, const Image24& image, const QRect& view, const QRect& screen);
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -138,9 +136,6 @@ private:
     QSize layersSize_;  // the view size the layers were last built for, also when that failed
     QImage overlay_;    // transparent where nothing is drawn
     QRect screenRect_;  // the device screen in the view, for the camera thread (render lock)
-    // What of ScreenImage the back buffer does not show yet: all of it, or the area (image pixels).
-    bool wholeScreenStale_ = true;
-    QRegion staleScreen_;
     QRect overlayUsed_;  // where the overlay may hold drawings; elsewhere it is transparent
     QImage scratch_;     // a band of ScreenImage rows in 32-bit pixels, for scaling
     QRegion skinRegion_;

@@ -94,10 +94,9 @@ QRect ViewAreaOfImage(const QRect& area, QSize imageSize, const QRect& screen)
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & screen;
 }
 
-QRect ImageAreaToDraw(const QRect& area, QSize imageSize, const QRect& screen)
+QRect ImageAreaForView(const QRect& view, QSize imageSize, const QRect& screen)
 {
-    const QRect view = ViewAreaOfImage(area, imageSize, screen);
-    if (view.isEmpty())
+    if (view.isEmpty() || screen.isEmpty() || imageSize.isEmpty())
         return {};
     // The view area back in image pixels, and three more for the filter's neighbours.
     const double sx = static_cast<double>(imageSize.width()) / screen.width();

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSettings>
@@ -38,6 +39,18 @@
 Q_DECLARE_METATYPE(ScreenArea)
 
 namespace {
+// Collects the regions the view is asked to paint.
+class PaintRecorder : public QObject {
+public:
+    QRegion region;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region |= static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
 // Stands in for the web browser.
 class UrlCatcher : public QObject {
     Q_OBJECT
@@ -210,8 +223,8 @@ private slots:
         QVERIFY(shown.pixelColor(zoomed.topLeft() - QPoint(3, 3)) != QColor(250, 200, 0));
     }
 
-    // A changed region is brought into the back buffer alone, and looks exactly as a paint of the
-    // whole image would show it, at every zoom and turn.
+    // A changed region repaints only the view pixels it reaches, and they look exactly as a paint of
+    // the whole image shows them, at every zoom and turn.
     void changedRegionPaintsOnlyItsArea()
     {
         Open(true);
@@ -221,6 +234,8 @@ private slots:
                 device.setPixelColor(x, y, QColor((x * 7) % 256, (y * 5) % 256, ((x + y) * 3) % 256));
         View()->SetConnected(true);
         View()->SetScreenImage(device);
+        PaintRecorder paints;
+        View()->installEventFilter(&paints);
         const auto differs = [](const QImage& a, const QImage& b, const QRect& where) {
             int worst = 0;
             for (int y = where.top(); y <= where.bottom(); ++y)
@@ -232,48 +247,41 @@ private slots:
                 }
             return worst;
         };
-        int round = 0;
         for (const int rotation : {cmd::kPortrait, cmd::kLandscapeCw}) {
             for (const int zoom : {0, 2, 5, 7}) {
-                // Each round paints colours the screen does not show yet.
-                const auto green = static_cast<uint8_t>(round++ % 2 == 0 ? 20 : 235);
                 Commands().Execute(rotation);
                 Commands().Execute(cmd::kZoomStep[zoom]);
                 QCoreApplication::processEvents();
                 const QString at = QStringLiteral("turn %1 zoom %2").arg(rotation).arg(zoom);
                 const QRect changed(37, 53, 21, 16);
-                const QRect elsewhere(150, 200, 20, 20);
                 QSize imageSize;
                 {
                     std::lock_guard lock(View()->Surface().RenderLock());
                     Image24& image = View()->Surface().Image();
                     imageSize = image.Size();
-                    for (const QRect& r : {changed, elsewhere})
-                        for (int y = r.top(); y <= r.bottom(); ++y)
-                            for (int x = r.left(); x <= r.right(); ++x)
-                                image.SetPixel(x, y, {static_cast<uint8_t>(255 - x), green, static_cast<uint8_t>(y)});
+                    for (int y = changed.top(); y <= changed.bottom(); ++y)
+                        for (int x = changed.left(); x <= changed.right(); ++x)
+                            image.SetPixel(x, y, {static_cast<uint8_t>(255 - x), 20, static_cast<uint8_t>(y)});
                 }
-                const QImage before = View()->BackBuffer();
-                View()->InvalidateScreenArea(changed);
-                QCoreApplication::processEvents();
-                const QImage partial = View()->BackBuffer();
-                View()->InvalidateScreenArea();
-                QCoreApplication::processEvents();
-                const QImage whole = View()->BackBuffer();
                 const QRect screen = ScreenRectInView();
                 const QRect reach = ViewAreaOfImage(changed, imageSize, screen);
-                // Inside its reach the region is as the whole paint shows it; the other change
-                // waits for its own invalidation.
-                QVERIFY2(differs(partial, whole, reach) <= 2, qPrintable(at));
-                QVERIFY2(differs(partial, before, ViewAreaOfImage(elsewhere, imageSize, screen)) == 0, qPrintable(at));
-                QVERIFY2(differs(partial, whole, ViewAreaOfImage(elsewhere, imageSize, screen)) > 50, qPrintable(at));
-                QVERIFY2(differs(before, whole, reach) > 50, qPrintable(at));
-                // The whole paint, in bands, is the image scaled in one piece.
-                QImage reference = whole.copy();
+                paints.region = {};
+                View()->InvalidateScreenArea(changed);
+                QCoreApplication::processEvents();
+                QVERIFY2(!paints.region.isEmpty(), qPrintable(at));
+                QVERIFY2((paints.region - QRegion(reach)).isEmpty(), qPrintable(at));
+
+                // The reach painted alone, and the whole view, against the image scaled in one piece.
+                QImage part(View()->size(), QImage::Format_RGB32);
+                part.fill(Qt::black);
+                View()->render(&part, reach.topLeft(), QRegion(reach));
+                QImage reference = View()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                const QImage whole = reference.copy();
                 QPainter painter(&reference);
                 painter.setRenderHint(QPainter::SmoothPixmapTransform);
                 painter.drawImage(screen, View()->ScreenImage());
                 painter.end();
+                QVERIFY2(differs(part, reference, reach) <= 2, qPrintable(at));
                 QVERIFY2(differs(whole, reference, screen) <= 2, qPrintable(at));
             }
         }

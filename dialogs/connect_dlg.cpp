@@ -1,5 +1,6 @@
 #include "dialogs/connect_dlg.h"
 
+#include "app/help.h"
 #include "app/language.h"
 #include "app/settings.h"
 #include "dialogs/remote_device_group.h"
@@ -28,6 +29,7 @@ CConnectDlg::CConnectDlg(QWidget* parent)
       defaultConn_(new QComboBox(this))
 {
     setWindowTitle(Text("IDS_CONNDLG_TITLE"));
+    BindHelpKey(this, kMainHelpContext);
 
     auto* methods = new QGroupBox(Text("IDS_CONNDLG_STATIC_CONN_OPTIONS"), this);
     auto* methodLayout = new QVBoxLayout(methods);

@@ -1,5 +1,6 @@
 #include "dialogs/dlg_tcp_connect.h"
 
+#include "app/help.h"
 #include "app/language.h"
 #include "dialogs/remote_device_group.h"
 
@@ -10,6 +11,7 @@
 CDlgTcpConnect::CDlgTcpConnect(QWidget* parent) : QDialog(parent), remote_(new RemoteDeviceGroup(this))
 {
     setWindowTitle(theLanguage.GetString(QStringLiteral("IDS_TCPCONNDLG_TITLE")));
+    BindHelpKey(this, kMainHelpContext);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* connectButton = buttons->addButton(
         theLanguage.GetString(QStringLiteral("IDS_TCPCONNDLG_BTN_TCPCONNECT")), QDialogButtonBox::AcceptRole);

@@ -8,6 +8,9 @@
 #include "app/settings.h"
 #include "dialogs/about_dlg.h"
 #include "dialogs/blank_dlg.h"
+#include "dialogs/cfg_property_sheet.h"
+#include "dialogs/connect_dlg.h"
+#include "dialogs/dlg_tcp_connect.h"
 #include "dialogs/dlg_tips.h"
 #include "frame/command_ids.h"
 #include "frame/command_table.h"
@@ -301,12 +304,19 @@ private slots:
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
         CQelAboutDlg about;
-        about.show();
-        about.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&about));
-        QTest::keyClick(&about, Qt::Key_F1);
+        CDlgTips tips;
+        CCfgPropertySheet sheet({});
+        CConnectDlg connectDialog;
+        CDlgTcpConnect tcpDialog;
+        for (QDialog* dialog : std::initializer_list<QDialog*>{&about, &tips, &sheet, &connectDialog, &tcpDialog}) {
+            dialog->show();
+            dialog->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            QTest::keyClick(dialog, Qt::Key_F1);
+            dialog->hide();
+        }
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QCOMPARE(catcher.urls, QList<QUrl>{HelpPageUrl(kMainHelpContext)});
+        QCOMPARE(catcher.urls, QList<QUrl>(5, HelpPageUrl(kMainHelpContext)));
         QVERIFY(catcher.urls.front().path().endsWith(QStringLiteral("/Help/Deutsch/1001.html")));
     }
 

@@ -587,6 +587,8 @@ void CMainFrame::BuildRibbon()
                           Text("IDS_RIBBON_VIEW_RECTANGLE"), Text("IDS_RIBBON_VIEW_FILLEDRECTANGLE"),
                           Text("IDS_RIBBON_VIEW_ELLIPSE"), Text("IDS_RIBBON_VIEW_FILLEDELLIPSE"),
                           Text("IDS_RIBBON_VIEW_CIRCLE"), Text("IDS_RIBBON_VIEW_FILLEDCIRCLE")});
+    // A ribbon built again (language switch) keeps showing the tool in force.
+    drawTools_->ShowItem(view_->Drawing().GalleryItem());
     show->AddElement(drawTools_);
     penColourButton_ = new RibbonColorButton(
         act(cmd::kPenColour, "IDS_RIBBON_VIEW_DRAW_FRCOLOR", Glyph::PenColour), GlyphIcon(Glyph::PenColour),

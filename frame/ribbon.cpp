@@ -487,9 +487,14 @@ void CRibbonListButton::AddGroup(const QString& label, const std::vector<QIcon>&
 
 void CRibbonListButton::ChooseItem(int index)
 {
+    ShowItem(index);
+    Action()->trigger();
+}
+
+void CRibbonListButton::ShowItem(int index)
+{
     current_ = index;
     Rebuild();
-    Action()->trigger();
 }
 
 void CRibbonListButton::Rebuild()

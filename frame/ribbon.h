@@ -71,6 +71,9 @@ public:
     int CurrentItem() const { return current_; }
     // Selects the item and runs the command, as a click in the palette does.
     void ChooseItem(int index);
+    // Shows the item as chosen without running the command: for a palette built again around a
+    // choice that is already in force.
+    void ShowItem(int index);
 
 private:
     void Rebuild();

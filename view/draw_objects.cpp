@@ -122,6 +122,22 @@ void DrawingState::ChooseGalleryItem(int index)
     }
 }
 
+int DrawingState::GalleryItem() const
+{
+    switch (tool_) {
+    case kToolLine:
+        return 1;
+    case kToolRectangle:
+        return 2 + (fill_ ? 1 : 0);
+    case kToolEllipse:
+        return 4 + (fill_ ? 1 : 0);
+    case kToolCircle:
+        return 6 + (fill_ ? 1 : 0);
+    default:
+        return 0;
+    }
+}
+
 QRect DrawingState::Press(QPoint at, const QRegion& region)
 {
     if (!mode_ || !region.contains(at)) {

@@ -127,6 +127,8 @@ public:
     // The tool gallery's item: 0 curve, 1 line, 2..7 rectangle, ellipse, circle, each without and
     // with fill. Items 0 and 1 keep the fill flag; other indexes change nothing.
     void ChooseGalleryItem(int index);
+    // The gallery item of the current tool and fill flag.
+    int GalleryItem() const;
 
     // The three steps of a stroke. `layer` is the overlay; `region` the skin region, which also
     // clips everything drawn. Each returns the view area to repaint (empty: nothing changed).

@@ -313,6 +313,7 @@ private slots:
         const QString englishHome = Text("IDS_RIBBON_HOME");
         QVERIFY(RibbonTexts().contains(englishHome));
         frame_->Ribbon()->SetCurrentCategory(1);
+        frame_->DrawTools()->ChooseItem(5);  // filled ellipse
         MessageRecorder boxes;
         OnModal<CCfgPropertySheet>([](CCfgPropertySheet* sheet) {
             for (int page : {2, 1, 0}) {
@@ -329,6 +330,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return RibbonTexts().contains(germanHome); }, 2000));
         QVERIFY(!RibbonTexts().contains(englishHome));
         QCOMPARE(frame_->Ribbon()->CurrentCategory(), 1);
+        QCOMPARE(frame_->DrawTools()->CurrentItem(), 5);
         // The old ribbon and its actions are gone: every element of a command carries the new text.
         QTest::qWait(10);
         for (QAction* a : frame_->Commands().Actions(cmd::kTips)) {

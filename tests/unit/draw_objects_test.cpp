@@ -105,6 +105,8 @@ TEST(DrawObjects, GalleryItemsChooseToolAndFill)
         state.ChooseGalleryItem(c.item);
         EXPECT_EQ(state.Tool(), c.tool) << c.item;
         EXPECT_EQ(state.Fill(), c.fill) << c.item;
+        // What the gallery shows again when it is built anew.
+        EXPECT_EQ(state.GalleryItem(), c.item >= 0 && c.item < 8 ? c.item : 0) << c.item;
     }
     DrawingState fresh;
     EXPECT_EQ(fresh.Tool(), kToolCurve);

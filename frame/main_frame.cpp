@@ -380,7 +380,7 @@ void CMainFrame::PrintPreview()
     CPrintPreviewDialog dialog(
         Printer(), [this](QPrinter* printer) { view_->PrintSnapshot(printer); },
         // Printing starts once the preview has closed.
-        [this] { QTimer::singleShot(0, this, [this] { commands_->Execute(cmd::kPrint); }); }, this);
+        [this] { QueueToUi(this, [this] { commands_->Execute(cmd::kPrint); }); }, this);
     dialog.exec();
 }
 

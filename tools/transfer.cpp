@@ -39,6 +39,32 @@ bool ReachDevice(ProgressReporter& progress, const TransferShares& shares, Remot
     return session.Connected();
 }
 
+// What both workers share: reach the device, then each file in turn under its status line until
+// the end or a cancel. `each(api, path, at)` does one file's work; at(p) is the bar's position p
+// hundredths of the way into that file's share.
+template <typename Each>
+void ForEachFileOnDevice(const QStringList& files, ProgressReporter& progress, const TransferSetup& setup,
+                         TransferOutcome& outcome, Each each)
+{
+    const TransferTexts& texts = setup.texts;
+    progress.SetStatusText(texts.connecting);
+    const std::unique_ptr<RemoteApi> api = setup.remoteApi();
+    RemoteApiSession session(*api);
+    const TransferShares shares = SharesFor(int(files.size()));
+    if (!ReachDevice(progress, shares, session)) {
+        outcome.reached = false;
+        return;
+    }
+    progress.SetStatusText(texts.beginning);
+    for (int i = 0; i < files.size(); ++i) {
+        if (progress.IsCancelled()) {
+            return;
+        }
+        progress.SetStatusText(QString(texts.fileStatus).replace(QStringLiteral("%1"), files[i]));
+        each(*api, files[i], [&shares, i](int hundredths) { return shares.At(i, hundredths); });
+    }
+}
+
 }  // namespace
 
 TransferShares SharesFor(int count)
@@ -184,47 +210,33 @@ void SendPicturesWorker(const QStringList& files, ProgressReporter& progress, co
         return;
     }
     const TransferTexts& texts = setup.texts;
-    progress.SetStatusText(texts.connecting);
-    const std::unique_ptr<RemoteApi> api = setup.remoteApi();
-    RemoteApiSession session(*api);
-    const TransferShares shares = SharesFor(int(files.size()));
-    if (!ReachDevice(progress, shares, session)) {
-        outcome.reached = false;
-        return;
-    }
-    progress.SetStatusText(texts.beginning);
-    for (int i = 0; i < files.size(); ++i) {
-        if (progress.IsCancelled()) {
-            return;
-        }
-        const QString& path = files[i];
-        progress.SetStatusText(QString(texts.fileStatus).replace(QStringLiteral("%1"), path));
+    ForEachFileOnDevice(files, progress, setup, outcome, [&](RemoteApi& api, const QString& path, auto at) {
         DevicePicture picture;
         const bool loaded = LoadPictureForDevice(path, setup.deviceScreen, picture);
         if (loaded) {
             progress.SetPreview(picture.image.View().copy());
         }
-        progress.SetProgress(shares.At(i, 30));
+        progress.SetProgress(at(30));
         if (!loaded) {
             outcome.failures << Failure(path, texts.unreadable);
-            continue;
+            return;
         }
         QString source = path;
         if (!picture.sendFile) {
             if (!WriteDeviceJpeg(picture, setup.tempJpeg)) {
                 outcome.failures << Failure(path, texts.notConverted);
-                continue;
+                return;
             }
             source = setup.tempJpeg;
         }
-        progress.SetProgress(shares.At(i, 60));
+        progress.SetProgress(at(60));
         uint32_t error = 0;
-        if (CopyFileToDevice(*api, source, DevicePictureTarget(setup.pictureFolder, path), &error)) {
-            progress.SetProgress(shares.At(i, 100));
+        if (CopyFileToDevice(api, source, DevicePictureTarget(setup.pictureFolder, path), &error)) {
+            progress.SetProgress(at(100));
         } else {
             outcome.failures << Failure(path, WithCode(texts.copyFailed, error));
         }
-    }
+    });
 }
 
 void InstallCabsWorker(const QStringList& files, ProgressReporter& progress, const TransferSetup& setup,
@@ -238,36 +250,22 @@ void InstallCabsWorker(const QStringList& files, ProgressReporter& progress, con
     if (LoadImage(setup.cabPreview, ImageType::Bmp, packageIcon)) {
         progress.SetPreview(packageIcon.View().copy());
     }
-    progress.SetStatusText(texts.connecting);
-    const std::unique_ptr<RemoteApi> api = setup.remoteApi();
-    RemoteApiSession session(*api);
-    const TransferShares shares = SharesFor(int(files.size()));
-    if (!ReachDevice(progress, shares, session)) {
-        outcome.reached = false;
-        return;
-    }
-    progress.SetStatusText(texts.beginning);
-    for (int i = 0; i < files.size(); ++i) {
-        if (progress.IsCancelled()) {
-            return;
-        }
-        const QString& path = files[i];
-        progress.SetStatusText(QString(texts.fileStatus).replace(QStringLiteral("%1"), path));
-        progress.SetProgress(shares.At(i, 40));
+    ForEachFileOnDevice(files, progress, setup, outcome, [&](RemoteApi& api, const QString& path, auto at) {
+        progress.SetProgress(at(40));
         const QString target = DeviceCabTarget(path);
         uint32_t error = 0;
-        if (CopyFileToDevice(*api, path, target, &error)) {
-            progress.SetProgress(shares.At(i, 80));
+        if (CopyFileToDevice(api, path, target, &error)) {
+            progress.SetProgress(at(80));
         } else {
             outcome.failures << Failure(path, WithCode(texts.copyFailed, error));
         }
         // Started even when the copy failed: an earlier copy of the cabinet may be there.
-        if (StartDeviceProgram(*api, kDeviceInstallerPath, InstallerArgument(target))) {
-            progress.SetProgress(shares.At(i, 100));
+        if (StartDeviceProgram(api, kDeviceInstallerPath, InstallerArgument(target))) {
+            progress.SetProgress(at(100));
         } else {
-            outcome.failures << Failure(path, WithCode(texts.startFailed, api->LastError()));
+            outcome.failures << Failure(path, WithCode(texts.startFailed, api.LastError()));
         }
-    }
+    });
 }
 
 QString TransferFailureText(const TransferOutcome& outcome)

@@ -3,20 +3,17 @@
 // arriving underneath, presses that draw instead of reaching the device, clearing, and the
 // drawings in the camera picture.
 
-#include "app/language.h"
 #include "app/settings.h"
 #include "frame/command_ids.h"
 #include "frame/command_table.h"
-#include "frame/device_link.h"
 #include "frame/main_frame.h"
 #include "frame/ribbon.h"
 #include "link/device_state.h"
 #include "link/wire.h"
-#include "support/devsim_process.h"
+#include "support/frame_session.h"
 #include "support/temp_app_folder.h"
 #include "view/orvanta_view.h"
 
-#include <QDir>
 #include <QImage>
 #include <QTest>
 
@@ -52,13 +49,8 @@ class DrawingTest : public QObject {
 
     bool Connect()
     {
-        sim_ = std::make_unique<DevSimProcess>(
-            QStringList{QStringLiteral("--listen"), device_.toString() + QStringLiteral(":1604")}, kPassword);
-        return !sim_->WaitFor(QStringLiteral("listening")).isEmpty() &&
-               frame_->TcpConnect(device_.toString(), kPassword) &&
-               QTest::qWaitFor([this] { return DeviceState.connected.load() && View()->Connected(); },
-                               5000) &&
-               !sim_->WaitFor(QStringLiteral("request %1").arg(wire::request::TransSetting)).isEmpty();
+        sim_ = ConnectToDevice(*frame_, device_, kPassword, {}, [this] { return View()->Connected(); });
+        return sim_ != nullptr;
     }
 
     void Drag(QPoint from, QPoint to, bool release = true)
@@ -76,25 +68,16 @@ class DrawingTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QImage skin(300, 440, QImage::Format_ARGB32);
-        skin.fill(QColor(60, 60, 70));
-        QVERIFY(QDir().mkpath(folder_.File(QStringLiteral("DevSkin/Example"))));
-        QVERIFY(skin.save(folder_.File(QStringLiteral("DevSkin/Example/Skin.png"))));
-        folder_.Write(QStringLiteral("DevSkin/Example/config.ini"),
-                      Utf16(QStringLiteral(
-                          "[Setting]\r\nScreen=20,60,260,380\r\nDeviceWidth=300\r\nDeviceHeight=440\r\n")));
-        theLanguage.LoadLanguages();
-        CDeviceLink::SetLocalAddress(pc_);
+        QVERIFY(WriteExampleSkin(folder_));
+        PrepareFrameTests(pc_);
     }
 
     void init()
     {
-        ResetSettings();
-        AppSettings.HideSkin = false;
-        AppSettings.Device = QStringLiteral("Example");
-        DeviceState.connected = false;
-        frame_ = std::make_unique<CMainFrame>();
-        frame_->show();
+        frame_ = ShowFreshFrame([] {
+            AppSettings.HideSkin = false;
+            AppSettings.Device = QStringLiteral("Example");
+        });
         QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
     }
 

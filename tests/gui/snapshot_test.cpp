@@ -7,7 +7,6 @@
 #include "app/settings.h"
 #include "frame/command_ids.h"
 #include "frame/command_table.h"
-#include "frame/device_link.h"
 #include "frame/main_frame.h"
 #include "frame/print_preview.h"
 #include "frame/ribbon.h"
@@ -16,7 +15,7 @@
 #include "platform/image_codecs.h"
 #include "platform/message_box.h"
 #include "platform/sound.h"
-#include "support/devsim_process.h"
+#include "support/frame_session.h"
 #include "support/temp_app_folder.h"
 #include "view/orvanta_view.h"
 
@@ -88,13 +87,8 @@ class SnapshotTest : public QObject {
 
     bool Connect()
     {
-        sim_ = std::make_unique<DevSimProcess>(
-            QStringList{QStringLiteral("--listen"), device_.toString() + QStringLiteral(":1604")}, kPassword);
-        return !sim_->WaitFor(QStringLiteral("listening")).isEmpty() &&
-               frame_->TcpConnect(device_.toString(), kPassword) &&
-               QTest::qWaitFor([this] { return DeviceState.connected.load() && View()->Connected(); },
-                               5000) &&
-               !sim_->WaitFor(QStringLiteral("request %1").arg(wire::request::TransSetting)).isEmpty() &&
+        sim_ = ConnectToDevice(*frame_, device_, kPassword, {}, [this] { return View()->Connected(); });
+        return sim_ != nullptr &&
                QTest::qWaitFor([this] { return !View()->ScreenImage().isNull(); }, 5000);
     }
 
@@ -113,26 +107,17 @@ class SnapshotTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QImage skin(300, 440, QImage::Format_ARGB32);
-        skin.fill(QColor(60, 60, 70));
-        QVERIFY(QDir().mkpath(folder_.File(QStringLiteral("DevSkin/Example"))));
-        QVERIFY(skin.save(folder_.File(QStringLiteral("DevSkin/Example/Skin.png"))));
-        folder_.Write(QStringLiteral("DevSkin/Example/config.ini"),
-                      Utf16(QStringLiteral(
-                          "[Setting]\r\nScreen=20,60,260,380\r\nDeviceWidth=300\r\nDeviceHeight=440\r\n")));
-        theLanguage.LoadLanguages();
-        CDeviceLink::SetLocalAddress(pc_);
+        QVERIFY(WriteExampleSkin(folder_));
+        PrepareFrameTests(pc_);
     }
 
     void init()
     {
-        ResetSettings();
-        AppSettings.HideSkin = false;
-        AppSettings.Device = QStringLiteral("Example");
-        AppSettings.SnapDir = folder_.File(QStringLiteral("Shots"));
-        DeviceState.connected = false;
-        frame_ = std::make_unique<CMainFrame>();
-        frame_->show();
+        frame_ = ShowFreshFrame([this] {
+            AppSettings.HideSkin = false;
+            AppSettings.Device = QStringLiteral("Example");
+            AppSettings.SnapDir = folder_.File(QStringLiteral("Shots"));
+        });
         QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
     }
 

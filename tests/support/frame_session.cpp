@@ -9,6 +9,8 @@
 #include "link/wire.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QImage>
 #include <QTest>
 
 namespace {
@@ -32,13 +34,29 @@ void PrepareFrameTests(const QHostAddress& pc)
     CDeviceLink::SetLocalAddress(pc);
 }
 
-std::unique_ptr<CMainFrame> ShowFreshFrame()
+std::unique_ptr<CMainFrame> ShowFreshFrame(const std::function<void()>& adjust)
 {
     ResetSettings();
+    if (adjust) {
+        adjust();
+    }
     DeviceState.connected = false;
     auto frame = std::make_unique<CMainFrame>();
     frame->show();
     return frame;
+}
+
+bool WriteExampleSkin(TempAppFolder& folder)
+{
+    QImage skin(300, 440, QImage::Format_ARGB32);
+    skin.fill(QColor(60, 60, 70));
+    if (!QDir().mkpath(folder.File(QStringLiteral("DevSkin/Example"))) ||
+        !skin.save(folder.File(QStringLiteral("DevSkin/Example/Skin.png")))) {
+        return false;
+    }
+    folder.Write(QStringLiteral("DevSkin/Example/config.ini"),
+                 Utf16(QStringLiteral("[Setting]\r\nScreen=20,60,260,380\r\nDeviceWidth=300\r\nDeviceHeight=440\r\n")));
+    return true;
 }
 
 void CloseFrame(std::unique_ptr<CMainFrame>& frame)

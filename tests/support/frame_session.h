@@ -3,6 +3,7 @@
 // connects to over TCP/IP on the test's own loopback addresses.
 
 #include "support/devsim_process.h"
+#include "support/temp_app_folder.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -16,8 +17,12 @@ class CMainFrame;
 // For initTestCase: the texts, and this process's own PC address for the device link.
 void PrepareFrameTests(const QHostAddress& pc);
 
-// For init: default settings, no connection, and a new main window shown.
-std::unique_ptr<CMainFrame> ShowFreshFrame();
+// For init: default settings (then `adjust`, when given), no connection, and a new main window shown.
+std::unique_ptr<CMainFrame> ShowFreshFrame(const std::function<void()>& adjust = {});
+
+// A plain 300 × 440 handset skin "Example" whose screen area is (20, 60, 260, 380); false when it
+// cannot be written.
+bool WriteExampleSkin(TempAppFolder& folder);
 
 // For cleanup: the window goes first, then the connection flag its link may have left set.
 void CloseFrame(std::unique_ptr<CMainFrame>& frame);

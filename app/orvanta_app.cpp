@@ -8,6 +8,7 @@
 #include "frame/main_frame.h"
 #include "platform/locale_id.h"
 #include "platform/single_instance.h"
+#include "platform/startup_trace.h"
 #include "platform/termination.h"
 
 #include <QCoreApplication>
@@ -36,11 +37,15 @@ bool COrvantaApp::InitInstance()
         CDlgLanguageSelect dialog(SystemLocaleId());
         dialog.exec();
     }
+    startup_trace::Mark("single-instance");
     theLanguage.LoadLanguages();
     LoadSettings();
     CreateFolderTree(AppFolder() + QStringLiteral("Temp"));
+    startup_trace::Mark("language-and-settings");
 
     frame_ = std::make_unique<CMainFrame>();
+    startup_trace::Mark("frame");
+    startup_trace::MarkFirstPaint(frame_.get());
     termination_ = std::make_unique<TerminationWatcher>();
     connect(termination_.get(), &TerminationWatcher::terminationRequested, frame_.get(), &QWidget::close);
     frame_->show();

@@ -527,6 +527,68 @@ Image24 Image32::ToImage24(Rgb background) const
     return result;
 }
 
+ScreenPixels::ScreenPixels(int width, int height, Rgb fillColour) : ScreenPixels()
+{
+    if (Allocate(width, height))
+        Fill(fillColour);
+}
+
+bool ScreenPixels::Create(int width, int height)
+{
+    if (!Allocate(width, height))
+        return false;
+    Fill({0, 0, 0});
+    return true;
+}
+
+void ScreenPixels::Fill(Rgb c)
+{
+    const QRgb pixel = qRgb(c.r, c.g, c.b);
+    for (int y = 0; y < Height(); ++y) {
+        auto* p = reinterpret_cast<QRgb*>(Row(y));
+        std::fill(p, p + Width(), pixel);
+    }
+}
+
+bool ScreenPixels::Turn(int degrees)
+{
+    if (IsNull())
+        return NormalisedTurn(degrees) >= 0;
+    ScreenPixels result;
+    if (!TurnedInto(result, degrees))
+        return false;
+    *this = std::move(result);
+    return true;
+}
+
+ScreenPixels ScreenPixels::Turned(int degrees) const
+{
+    ScreenPixels result;
+    if (!TurnedInto(result, degrees))
+        return *this;
+    return result;
+}
+
+void ScreenPixels::DrawScaled(QPainter& painter, const QRect& target, Smoothing smoothing) const
+{
+    DrawView(painter, target, View(), smoothing);
+}
+
+ScreenPixels ScreenPixels::FromQImage(const QImage& image)
+{
+    ScreenPixels result;
+    if (image.isNull() || !result.Allocate(image.width(), image.height()))
+        return result;
+    // Alpha is dropped over white, as for the other picture types.
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    QPainter(&opaque).drawImage(0, 0, image);
+    for (int y = 0; y < result.Height(); ++y) {
+        std::memcpy(result.Row(y), opaque.constScanLine(y), static_cast<std::size_t>(result.Width()) * 4);
+    }
+    return result;
+}
+
 QRect RegionPlacement(QSize screenSize, QSize regionSize, int64_t x, int64_t y, int rotation)
 {
     const int64_t screenWidth = screenSize.width();

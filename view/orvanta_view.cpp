@@ -93,10 +93,13 @@ COrvantaView::COrvantaView(QWidget* parent)
     // Keys typed into the view go to the device.
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
+    snapshotWriter_.setMaxThreadCount(1);
 }
 
 COrvantaView::~COrvantaView()
 {
+    // A snapshot being written is finished first.
+    snapshotWriter_.waitForDone();
     if (!camera_.Close()) {
         MessageRequest request;
         request.text = QStringLiteral("UnmapViewofFile Fail!\n");
@@ -115,7 +118,7 @@ bool COrvantaView::LoadSkin()
         TurnSkinInfo(AppSettings.Rotation);
         const int angle = RotationAngle(AppSettings.Rotation);
         skinPicture_ = Turned(skinPicture_, angle);
-        Image24& screen = surface_.Image();
+        ScreenPixels& screen = surface_.Image();
         if (!screen.IsNull()) {
             screen.Turn(TurnBetween(surface_.FrameAngle(), angle));
             surface_.SetFrameAngle(angle);
@@ -236,55 +239,23 @@ void COrvantaView::InvalidateScreenArea(const QRect& imageArea)
     update(ViewAreaOfImage(imageArea, imageSize, ScreenRectInView()));
 }
 
-void COrvantaView::PaintScreenPart(QPainter& painter, const Image24& image, const QRect& view, const QRect& screen)
+void COrvantaView::PaintScreenPart(QPainter& painter, const ScreenPixels& image, const QRect& view,
+                                   const QRect& screen)
 {
-    // Straight onto the widget, not through the back buffer: a frame at 300 % is 14 MB of pixels.
-    // Qt scales 32-bit pixels several times faster than 24-bit ones, so the part is converted a
-    // band of rows at a time into a small scratch picture and scaled from there; there is never a
-    // converted copy of the whole screen image. Each band carries the rows around it that the filter
-    // reads, is mapped exactly as the whole image would be, and is clipped to the view rows it owns.
-    constexpr int kBandRows = 32;
-    constexpr int kNeighbours = 2;
+    // Straight from ScreenImage onto the widget, not through the back buffer (a frame at 300 % is
+    // 14 MB of pixels), and without a copy: its pixels are already in the format Qt paints from.
+    // The whole image is mapped onto the screen rectangle, so every part is filtered exactly as
+    // the whole would be; the clip keeps the work to the part asked for.
     const QRect reach = view & screen;
-    const QRect source = ImageAreaForView(reach, image.Size(), screen);
-    if (source.isEmpty() || reach.isEmpty()) {
+    if (reach.isEmpty()) {
         return;
     }
-    if (scratch_.width() < source.width()) {
-        scratch_ = QImage(image.Width(), kBandRows + 2 * kNeighbours, QImage::Format_RGB32);
-        if (scratch_.isNull()) {
-            return;
-        }
-    }
-    const double sx = static_cast<double>(screen.width()) / image.Width();
-    const double sy = static_cast<double>(screen.height()) / image.Height();
-    const auto viewRow = [&](int imageRow) { return screen.top() + static_cast<int>(std::floor(imageRow * sy)); };
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (int top = source.top(); top <= source.bottom(); top += kBandRows) {
-        const int bottom = std::min(top + kBandRows, source.bottom() + 1);
-        const int viewTop = top == source.top() ? reach.top() : std::max(reach.top(), viewRow(top));
-        const int viewBottom =
-            bottom > source.bottom() ? reach.bottom() + 1 : std::min(reach.bottom() + 1, viewRow(bottom));
-        if (viewTop >= viewBottom) {
-            continue;
-        }
-        const int first = std::max(top - kNeighbours, source.top());
-        const int last = std::min(bottom + kNeighbours, source.bottom() + 1);
-        for (int y = first; y < last; ++y) {
-            const uint8_t* from = image.Row(y) + static_cast<std::ptrdiff_t>(source.left()) * 3;
-            auto* to = reinterpret_cast<QRgb*>(scratch_.scanLine(y - first));
-            for (int x = 0; x < source.width(); ++x, from += 3) {
-                to[x] = qRgb(from[0], from[1], from[2]);
-            }
-        }
-        const QImage band(scratch_.constBits(), source.width(), last - first, scratch_.bytesPerLine(),
-                          QImage::Format_RGB32);
-        painter.setClipRect(QRect(reach.left(), viewTop, reach.width(), viewBottom - viewTop));
-        painter.drawImage(QRectF(screen.left() + source.left() * sx, screen.top() + first * sy, source.width() * sx,
-                                 (last - first) * sy),
-                          band);
+    painter.setClipRect(reach);
+    if (image.Size() != screen.size()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
     }
+    painter.drawImage(screen, image.View());
     painter.restore();
 }
 
@@ -363,7 +334,7 @@ void COrvantaView::SetScreenImage(const QImage& image)
     {
         std::lock_guard lock(surface_.RenderLock());
         const int angle = RotationAngle(AppSettings.Rotation);
-        surface_.Image() = Image24::FromQImage(image);
+        surface_.Image() = ScreenPixels::FromQImage(image);
         surface_.Image().Turn(angle);
         surface_.SetFrameAngle(angle);
     }
@@ -472,7 +443,7 @@ void COrvantaView::paintEvent(QPaintEvent* event)
     QRegion screenPart;
     if (connected_) {
         std::lock_guard lock(surface_.RenderLock());
-        const Image24& image = surface_.Image();
+        const ScreenPixels& image = surface_.Image();
         if (!image.IsNull()) {
             const QRect screen = ScreenRectInView();
             screenPart = region & screen;

@@ -7,10 +7,12 @@
 #include "link/screen_surface.h"
 #include "view/camera_feed.h"
 #include "view/draw_objects.h"
+#include "view/snapshot.h"
 
 #include <QImage>
 #include <QRegion>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <functional>
@@ -74,8 +76,13 @@ public:
     // Snapshots of what the view shows, on the snapshot background white (view_snapshots.cpp).
     // ComposeSnapshot is false only without an image.
     bool ComposeSnapshot(Image24* image, QColor background);
+    // The pictures and geometry of a snapshot, copied so that it can be composed on another thread.
+    SnapshotMaterial TakeSnapshotMaterial();
     void SnapshotToClipboard();
+    // Written by a worker; the confirmation or failure is shown once the file is complete.
     void SnapshotToFile();
+    // Waits until the file snapshots asked for so far are written.
+    void WaitForSnapshotFiles() { snapshotWriter_.waitForDone(); }
     // Draws the snapshot on the printer's page, centred, at 96 snapshot pixels per inch.
     void PrintSnapshot(QPrinter* printer);
 
@@ -98,7 +105,7 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // Paints the view pixels `view` of the device screen, scaled from ScreenImage; hold the render lock.
-    void PaintScreenPart(QPainter& painter, const Image24& image, const QRect& view, const QRect& screen);
+    void PaintScreenPart(QPainter& painter, const ScreenPixels& image, const QRect& view, const QRect& screen);
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -137,7 +144,6 @@ private:
     QImage overlay_;    // transparent where nothing is drawn
     QRect screenRect_;  // the device screen in the view, for the camera thread (render lock)
     QRect overlayUsed_;  // where the overlay may hold drawings; elsewhere it is transparent
-    QImage scratch_;     // a band of ScreenImage rows in 32-bit pixels, for scaling
     QRegion skinRegion_;
     DrawingState drawing_;
     QPoint dragStart_;
@@ -171,4 +177,5 @@ private:
         bool pending = false;
     } offered_;
     CameraFeed camera_;
+    QThreadPool snapshotWriter_;  // one thread: file snapshots in the order they were taken
 };

@@ -3,6 +3,7 @@
 #include "view/view_geometry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 
@@ -70,6 +71,47 @@ bool ComposeSnapshot(Image24* image, QColor background, const SnapshotSources& s
         painter.drawImage(QPoint(0, 0), *s.overlay, QRect(origin, size));
     }
     return true;
+}
+
+bool ComposeSnapshot(Image24* image, QColor background, const SnapshotMaterial& material)
+{
+    SnapshotSources sources = material.geometry;
+    sources.skin = &material.skin;
+    sources.screen = &material.screen;
+    sources.overlay = &material.overlay;
+    return ComposeSnapshot(image, background, sources);
+}
+
+SnapshotFileOutcome WriteSnapshotFile(const SnapshotFileJob& job)
+{
+    constexpr const char* kFailed = "IDS_MSG_SNAP_TODISK_FAIL";
+    Image24 image;
+    ComposeSnapshot(&image, Qt::white, job.material);
+    QByteArray bytes;
+    if (!EncodeImage(image, SnapshotImageType(job.typeCode), bytes, job.jpegQuality)) {
+        return {{}, kFailed, {}};
+    }
+    const auto exists = [](const QString& path) { return QFileInfo::exists(path); };
+    for (;;) {
+        const QString path = NextSnapshotPath(job.folder, job.prefix, job.typeCode, exists);
+        if (path.isEmpty()) {
+            return {{}, "IDS_MSG_SNAP_TODISK_FULL", {}};
+        }
+        // A file that appeared since the search is never overwritten: the next number is taken.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(path)) {
+                continue;
+            }
+            return {{}, kFailed, file.errorString()};
+        }
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            const QString reason = file.errorString();
+            file.remove();
+            return {{}, kFailed, reason};
+        }
+        return {path, nullptr, {}};
+    }
 }
 
 ImageType SnapshotImageType(int code)

@@ -19,7 +19,7 @@
 // What a snapshot is made of; the view fills it under its render lock.
 struct SnapshotSources {
     const QImage* skin = nullptr;     // the turned skin picture (with alpha), or null
-    const Image24* screen = nullptr;  // ScreenImage, or null / a null image
+    const ScreenPixels* screen = nullptr;  // ScreenImage, or null / a null image
     const QImage* overlay = nullptr;  // the view-sized drawing layer, or null
     float zoom = 1.0f;
     QSize skinSize;    // DeviceWidth × DeviceHeight
@@ -29,12 +29,38 @@ struct SnapshotSources {
     bool withDrawings = false;
 };
 
+// A snapshot's pictures copied under the render lock, so that it can be composed on another thread
+// (the skin and overlay are shared copies that the view detaches from when it changes them).
+struct SnapshotMaterial {
+    SnapshotSources geometry;  // its picture pointers are ignored; the members below are used
+    QImage skin;
+    ScreenPixels screen;  // null without a connection
+    QImage overlay;
+};
+
 // The sources' geometry and options from the settings record (pictures left null).
 SnapshotSources SnapshotGeometry(const SettingsRecord& s, QPoint margins);
 // With the skin the zoomed skin, without it the zoomed screen area.
 QSize SnapshotSize(const SnapshotSources& sources);
 // Fills `image` with the snapshot on `background`; false only when no image is given.
 bool ComposeSnapshot(Image24* image, QColor background, const SnapshotSources& sources);
+bool ComposeSnapshot(Image24* image, QColor background, const SnapshotMaterial& material);
+
+// A file snapshot: composed, encoded and written to the next free numbered name in `folder`,
+// never over an existing file. Runs on a worker thread.
+struct SnapshotFileJob {
+    SnapshotMaterial material;
+    QString folder;  // from SnapshotFolder
+    QString prefix;
+    int typeCode = 0;  // SnapImageType
+    int jpegQuality = 0;
+};
+struct SnapshotFileOutcome {
+    QString path;                      // the file written, empty on failure
+    const char* failureKey = nullptr;  // the text key of the failure
+    QString reason;                    // the system's reason, when there is one
+};
+SnapshotFileOutcome WriteSnapshotFile(const SnapshotFileJob& job);
 
 // The file format of a SnapImageType code: 1 BMP, 4 PNG, 7 PCX, anything else JPEG.
 ImageType SnapshotImageType(int code);

@@ -94,20 +94,6 @@ QRect ViewAreaOfImage(const QRect& area, QSize imageSize, const QRect& screen)
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & screen;
 }
 
-QRect ImageAreaForView(const QRect& view, QSize imageSize, const QRect& screen)
-{
-    if (view.isEmpty() || screen.isEmpty() || imageSize.isEmpty())
-        return {};
-    // The view area back in image pixels, and three more for the filter's neighbours.
-    const double sx = static_cast<double>(imageSize.width()) / screen.width();
-    const double sy = static_cast<double>(imageSize.height()) / screen.height();
-    const int left = static_cast<int>(std::floor((view.left() - screen.left()) * sx)) - 3;
-    const int top = static_cast<int>(std::floor((view.top() - screen.top()) * sy)) - 3;
-    const int right = static_cast<int>(std::ceil((view.right() + 1 - screen.left()) * sx)) + 3;
-    const int bottom = static_cast<int>(std::ceil((view.bottom() + 1 - screen.top()) * sy)) + 3;
-    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & QRect(QPoint(0, 0), imageSize);
-}
-
 QSize FrameSizeAtZoom(QSize nonClient, float zoom, const SettingsRecord& s)
 {
     const int width = Zoomed(s.DeviceWidth, zoom) + 2 * kStandardMarginX + nonClient.width();

@@ -45,9 +45,6 @@ QSize FrameSizeAtZoom(QSize nonClient, float zoom, const SettingsRecord& s = App
 // Image pixels `area` of an image of `imageSize` drawn smoothed (bilinear) into `screen`: the view
 // pixels they reach, with the pixel of margin the smoothing reaches beyond them, within `screen`.
 QRect ViewAreaOfImage(const QRect& area, QSize imageSize, const QRect& screen);
-// The image pixels that must be drawn to paint the view pixels `view` of `screen` exactly as a draw
-// of the whole image would: the pixels they show with the neighbours the filter reads.
-QRect ImageAreaForView(const QRect& view, QSize imageSize, const QRect& screen);
 
 // The fixed frame size for the zoomed skin, given how much larger the frame is than its view.
 // Narrow skins get the minimum width with the skin centred (SkinMarginX changes); others get the

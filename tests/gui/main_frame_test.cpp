@@ -257,7 +257,7 @@ private slots:
                 QSize imageSize;
                 {
                     std::lock_guard lock(View()->Surface().RenderLock());
-                    Image24& image = View()->Surface().Image();
+                    ScreenPixels& image = View()->Surface().Image();
                     imageSize = image.Size();
                     for (int y = changed.top(); y <= changed.bottom(); ++y)
                         for (int x = changed.left(); x <= changed.right(); ++x)

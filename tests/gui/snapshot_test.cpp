@@ -200,9 +200,10 @@ private slots:
             boxes.Clear();
             QTest::keyClick(View(), Qt::Key_D, Qt::ControlModifier);
             const QString path = shots + QLatin1String(f.name);
+            // Written by a worker: the confirmation follows the complete file.
+            QTRY_COMPARE(boxes.Texts(), QStringList{theLanguage.GetStringFormat(
+                                            QStringLiteral("IDS_MSG_SNAP_TODISK_PRE"), path)});
             QVERIFY2(QFile::exists(path), f.name);
-            QCOMPARE(boxes.Texts(), QStringList{theLanguage.GetStringFormat(
-                                        QStringLiteral("IDS_MSG_SNAP_TODISK_PRE"), path)});
             QCOMPARE(boxes.Requests().front().caption,
                      theLanguage.GetString(QStringLiteral("IDS_MSG_CAPTION_SNAP")));
             Image24 kit;
@@ -227,6 +228,7 @@ private slots:
         AppSettings.SnapJpqQuality = 95;
         Commands().Execute(cmd::kCaptureFile);
         AppSettings.SnapIgnoreMsg = false;
+        View()->WaitForSnapshotFiles();
         const qint64 low = QFileInfo(shots + QStringLiteral("SkinSnap002.jpg")).size();
         const qint64 high = QFileInfo(shots + QStringLiteral("SkinSnap003.jpg")).size();
         QVERIFY2(low > 0 && low * 2 < high, qPrintable(QStringLiteral("%1 %2").arg(low).arg(high)));
@@ -241,6 +243,8 @@ private slots:
         AppSettings.SnapIgnoreMsg = true;
         boxes.Clear();
         Commands().Execute(cmd::kCaptureFile);
+        View()->WaitForSnapshotFiles();
+        QTest::qWait(50);
         QVERIFY(QFile::exists(shots + QStringLiteral("SkinSnap003.png")));
         QCOMPARE(QFileInfo(shots + QStringLiteral("SkinSnap002.png")).size(), 0);
         QVERIFY(boxes.Requests().empty());
@@ -250,7 +254,7 @@ private slots:
         QVERIFY(QFile(blocker).open(QIODevice::WriteOnly));
         AppSettings.SnapDir = blocker;
         Commands().Execute(cmd::kCaptureFile);
-        QCOMPARE(boxes.Requests().size(), size_t{1});
+        QTRY_COMPARE(boxes.Requests().size(), size_t{1});
         QVERIFY(boxes.Texts().front().startsWith(
             theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_SNAP_TODISK_FAIL"), blocker + u'/')));
     }

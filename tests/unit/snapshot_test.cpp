@@ -68,7 +68,7 @@ TEST(Snapshot, LayersLandWhereTheViewShowsThem)
             skin.setPixel(x, y, qRgba(0, 0, 0, 0));
         }
     }
-    const Image24 screen(240, 320, Rgb{128, 128, 128});
+    const ScreenPixels screen(240, 320, Rgb{128, 128, 128});
     QImage overlay(500, 600, QImage::Format_ARGB32_Premultiplied);
     overlay.fill(Qt::transparent);
     for (int y = 150; y < 154; ++y) {

@@ -135,8 +135,9 @@ void CListenSocket::ExpectDataConnection(const QHostAddress& device)
 void CListenSocket::OnAccept()
 {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        const bool wanted =
-            expecting_ && (expectedPeer_.isNull() || socket->peerAddress().isEqual(expectedPeer_));
+        // One data connection per attempt, from the device only.
+        const bool wanted = expecting_ && sockets_.empty() && !expectedPeer_.isNull() &&
+                            socket->peerAddress().isEqual(expectedPeer_);
         if (!wanted) {
             socket->abort();
             socket->deleteLater();

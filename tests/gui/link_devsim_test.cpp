@@ -317,12 +317,13 @@ private slots:
         QVERIFY(QTest::qWaitFor([this] { return listen_->SocketCount() == 1; }, 3000));
         QCOMPARE(listen_->FirstSocket()->PeerAddress(), device_);
 
-        // A second connection of the device is kept, but requests go to the first one only.
+        // While it lives, a further connection is turned away, even from the device's address.
         QTcpSocket second;
         second.bind(device_, 0);
         second.connectToHost(pc_, wire::kDataPort);
         QVERIFY(second.waitForConnected(3000));
-        QVERIFY(QTest::qWaitFor([this] { return listen_->SocketCount() == 2; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return second.state() == QAbstractSocket::UnconnectedState; }, 3000));
+        QCOMPARE(listen_->SocketCount(), 1);
         DeviceState.connected = true;
         SendGetTaskList();
         QVERIFY(QTest::qWaitFor([&] { return real.bytesAvailable() == 8; }, 3000));
@@ -427,9 +428,10 @@ private slots:
 
     void cablePathConnectsStraightToThePc()
     {
-        listen_->ExpectDataConnection(QHostAddress());
-        DevSimProcess device({QStringLiteral("--connect"), pc_.toString(), QStringLiteral("--width"),
-                              QStringLiteral("480"), QStringLiteral("--height"), QStringLiteral("640")},
+        listen_->ExpectDataConnection(device_);
+        DevSimProcess device({QStringLiteral("--listen"), deviceListen_, QStringLiteral("--connect"),
+                              pc_.toString(), QStringLiteral("--width"), QStringLiteral("480"),
+                              QStringLiteral("--height"), QStringLiteral("640")},
                              QString());
         QVERIFY(!device.WaitFor(QStringLiteral("data connected")).isEmpty());
         QVERIFY(QTest::qWaitFor([] { return DeviceState.connected.load(); }, 5000));

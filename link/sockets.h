@@ -44,11 +44,14 @@ public:
     const DataReceiver& Receiver() const { return receiver_; }
 
 signals:
-    // The peer closed the connection; the receiver has had its say.
+    // The connection is over: the peer closed it (the receiver has had its say), or its set-up
+    // failed.
     void closed();
 
 private:
     void OnClose();
+    // Keeps the time-out poll running while a message is incomplete; ends a failed set-up.
+    void AfterReceive();
 
     QTcpSocket* socket_;
     ReceiverClient& client_;

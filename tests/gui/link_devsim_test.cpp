@@ -350,6 +350,31 @@ private slots:
         QVERIFY(!listen_->ExpectsDataConnection());
     }
 
+    // A device that claims a screen beyond the bound is refused at set-up: its connection is
+    // closed, nothing of it is stored and the screen image stays as it was.
+    void oversizedScreenIsRefusedAtSetUp()
+    {
+        surface_.Recreate(100, 50, 0);
+        DeviceState.device = {};
+        QFile::remove(folder_.File(QStringLiteral("ErrorLog.txt")));
+        listen_->ExpectDataConnection(device_);
+        QTcpSocket peer;
+        peer.bind(device_, 0);
+        peer.connectToHost(pc_, wire::kDataPort);
+        QVERIFY(peer.waitForConnected(3000));
+        wire::DeviceInfo info{};
+        info.width = 65535;
+        info.height = 65535;
+        peer.write(agent::DeviceInfoMessage(info));
+        QVERIFY(QTest::qWaitFor([&] { return peer.state() == QAbstractSocket::UnconnectedState; }, 3000));
+        QCOMPARE(listen_->SocketCount(), 0);
+        QVERIFY(!DeviceState.connected);
+        QCOMPARE(DeviceState.device.width, 0);
+        QCOMPARE(surface_.Image().Width(), 100);
+        QCOMPARE(ui_.events.filter(QStringLiteral("message")).size(), 1);
+        QVERIFY(QFile::exists(folder_.File(QStringLiteral("ErrorLog.txt"))));
+    }
+
     void requestsWaitForDeviceInfoAndGoToTheLiveConnection()
     {
         listen_->ExpectDataConnection(device_);

@@ -146,7 +146,7 @@ private slots:
         QVERIFY(DeviceState.connected);
         QCOMPARE(QSize(DeviceState.device.width, DeviceState.device.height), QSize(240, 320));
         QCOMPARE(view->ScreenImage().size(), QSize(240, 320));
-        QCOMPARE(frame_->DeviceLink().ListenSocket().FirstSocket()->PeerAddress(), device_);
+        QVERIFY(frame_->DeviceLink().ListenSocket().FirstSocket()->PeerAddress().isEqual(device_));
         QVERIFY(boxes.Texts().isEmpty());
     }
 

@@ -38,12 +38,14 @@ private:
         folder.Write("Config/.keep", {});
     }
 
+    // environment: the program's own; by default this process's, with the test's folder as the
+    // runtime folder.
     static QProcess* Start(const TempAppFolder& folder, const QString& exeName, QObject* parent,
-                           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+                           QProcessEnvironment env = {})
     {
         auto* p = new QProcess(parent);
-        QProcessEnvironment env = environment;
-        if (!env.contains("XDG_RUNTIME_DIR")) {
+        if (env.isEmpty()) {
+            env = QProcessEnvironment::systemEnvironment();
             env.insert("XDG_RUNTIME_DIR", folder.File(""));
         }
         env.insert("QT_QPA_PLATFORM", "offscreen");

@@ -161,6 +161,8 @@ const PngChoice kPngChoices[] = {
     {"level 3, sub", {3, PNG_FILTER_SUB}},
     {"level 3, up", {3, PNG_FILTER_UP}},
     {"level 3, all filters", {3, PNG_ALL_FILTERS}},
+    {"level 4, up", {4, PNG_FILTER_UP}},
+    {"level 5, up", {5, PNG_FILTER_UP}},
     {"level 6, sub", {6, PNG_FILTER_SUB}},
     {"level 6, up", {6, PNG_FILTER_UP}},
 };

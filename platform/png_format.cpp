@@ -15,8 +15,11 @@ constexpr int64_t kPixelsPerByte = 1032 * 8;
 
 }  // namespace
 
-// libpng's defaults: zlib level 6, the filter chosen per row from all five.
-const PngCompression kSnapshotPng{6, PNG_ALL_FILTERS};
+// Screen pictures (flat areas, text, a drawn skin) compress nearly as well with the "up" filter
+// alone as with libpng's per-row choice among all five, which tries every filter on every row:
+// at zlib's default level 6 the file is under a tenth larger and written in well under half the
+// time (bench/snapshot_bench).
+const PngCompression kSnapshotPng{6, PNG_FILTER_UP};
 
 bool DecodePng(std::span<const uint8_t> data, ImageBuffer& image)
 {

@@ -28,7 +28,6 @@
 #include <QTransform>
 #include <QWindow>
 
-#include <cmath>
 
 namespace {
 

@@ -197,6 +197,7 @@ bool ActiveSyncConnect(const ActiveSyncSetup& setup, ActiveSyncUi& ui)
     const QString program = AgentProgramPath(target);
     if (!StartDeviceProgram(*api, program, AgentAddressArgument(setup.adapters()))) {
         ui.Message(QStringLiteral("Run Agent in device fail:") + program);
+        ui.DrawStartScreen();
         return false;
     }
     attempt.Step(3, "IDS_CONNECTMSG_RUN_AGENT_SUCCESS", 90);

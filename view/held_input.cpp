@@ -4,7 +4,8 @@
 
 void HeldInput::KeyDown(uint32_t key)
 {
-    const bool held = std::any_of(held_.begin(), held_.end(), [key](const Held& h) { return !h.stylus && h.key == key; });
+    const bool held =
+        std::any_of(held_.begin(), held_.end(), [key](const Held& h) { return !h.stylus && h.key == key; });
     if (!held) {
         held_.push_back({false, key, {}});
     }
@@ -12,7 +13,8 @@ void HeldInput::KeyDown(uint32_t key)
 
 bool HeldInput::TakeKey(uint32_t key)
 {
-    const auto it = std::find_if(held_.begin(), held_.end(), [key](const Held& h) { return !h.stylus && h.key == key; });
+    const auto it =
+        std::find_if(held_.begin(), held_.end(), [key](const Held& h) { return !h.stylus && h.key == key; });
     if (it == held_.end()) {
         return false;
     }

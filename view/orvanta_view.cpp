@@ -534,7 +534,8 @@ void COrvantaView::DrawStep(Step step)
 
 void COrvantaView::paintEvent(QPaintEvent* event)
 {
-    const bool newSize = deviceWidth_ != AppSettings.LastPpcWidth || deviceHeight_ != AppSettings.LastPpcHeight;
+    const bool newSize =
+        deviceWidth_ != AppSettings.LastPpcWidth || deviceHeight_ != AppSettings.LastPpcHeight;
     // The two landscape orientations share their size but not the skin's turn.
     const bool newTurn =
         !AppSettings.HideSkin && OrientationTurn(deviceOrientation_) != OrientationTurn(skinOrientation_);

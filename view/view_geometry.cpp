@@ -50,8 +50,9 @@ bool InScreenRect(QPoint view, const SettingsRecord& s)
 QPoint ClampToScreenRect(QPoint view, const SettingsRecord& s)
 {
     const ScreenArea& a = s.Screen;
-    return {std::clamp(view.x(), Zoomed(a.left, s.Zoom) + SkinMarginX, Zoomed(a.right, s.Zoom) + SkinMarginX),
-            std::clamp(view.y(), Zoomed(a.top, s.Zoom) + SkinMarginY, Zoomed(a.bottom, s.Zoom) + SkinMarginY)};
+    return {
+        std::clamp(view.x(), Zoomed(a.left, s.Zoom) + SkinMarginX, Zoomed(a.right, s.Zoom) + SkinMarginX),
+        std::clamp(view.y(), Zoomed(a.top, s.Zoom) + SkinMarginY, Zoomed(a.bottom, s.Zoom) + SkinMarginY)};
 }
 
 namespace {

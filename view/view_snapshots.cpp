@@ -105,7 +105,8 @@ void COrvantaView::SnapshotToFile()
         return;
     }
     for (;;) {
-        const QString path = NextSnapshotPath(folder, AppSettings.SnapPrefixWithSkin, type, SnapshotNameTaken);
+        const QString path =
+            NextSnapshotPath(folder, AppSettings.SnapPrefixWithSkin, type, SnapshotNameTaken);
         if (path.isEmpty()) {
             ShowSnapshotFailure(this, "IDS_MSG_SNAP_TODISK_FULL", folder, QString());
             return;

@@ -142,9 +142,11 @@ private slots:
                                   << pocketPc;
         QTest::newRow("old agent") << "old" << QStringList() << Text("IDS_INSTALLAGENT_MSG_RUNAGENT_UPDATE")
                                    << pocketPc;
-        QTest::newRow("Smartphone")
-            << "none" << QStringList{QStringLiteral("--device-platform"), QStringLiteral("Smartphone")}
-            << Text("IDS_INSTALLAGENT_MSG_RUNAGENT_FAIL") << QStringLiteral("OV_WM5_SP.ARM.CAB");
+        QTest::newRow("Smartphone") << "none"
+                                    << QStringList{QStringLiteral("--device-platform"),
+                                                   QStringLiteral("Smartphone")}
+                                    << Text("IDS_INSTALLAGENT_MSG_RUNAGENT_FAIL")
+                                    << QStringLiteral("OV_WM5_SP.ARM.CAB");
     }
 
     void installsTheAgentThenConnects()

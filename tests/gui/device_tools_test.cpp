@@ -254,7 +254,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return answerer.texts.size() == 2; }, 5000));
         // The disconnect waits behind the box that was open when the device dropped the link.
         QVERIFY(QTest::qWaitFor([] { return !DeviceState.connected.load(); }, 5000));
-        QCOMPARE(answerer.texts[0], KillQuestion(QStringLiteral("nk.exe"), Stored(QStringLiteral("nk.exe"))->processId));
+        QCOMPARE(answerer.texts[0],
+                 KillQuestion(QStringLiteral("nk.exe"), Stored(QStringLiteral("nk.exe"))->processId));
         QCOMPARE(answerer.texts[1], QStringLiteral("Fail to Kill process info"));
         QVERIFY(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
         QVERIFY(!window->isVisible());

@@ -181,12 +181,21 @@ private slots:
             QStringList sent;
         };
         const Case cases[] = {
-            {"let go past the right edge", {}, {100, 100}, {350, 120},
+            {"let go past the right edge",
+             {},
+             {100, 100},
+             {350, 120},
              {Request(wire::request::MouseDown, 40, 10), Request(wire::request::MouseUp, 240, 30)}},
-            {"let go outside the window", {}, {299, 409}, {-20, 900},
+            {"let go outside the window",
+             {},
+             {299, 409},
+             {-20, 900},
              {Request(wire::request::MouseDown, 239, 319), Request(wire::request::MouseUp, 0, 320)}},
             {"pressed on the bezel", {}, {59, 100}, {100, 100}, {}},
-            {"Ctrl+click", Qt::ControlModifier, {100, 100}, {100, 100},
+            {"Ctrl+click",
+             Qt::ControlModifier,
+             {100, 100},
+             {100, 100},
              {Request(wire::request::MouseDown, 40, 10), Request(wire::request::MouseUp, 40, 10)}},
         };
         for (const Case& c : cases) {
@@ -195,8 +204,8 @@ private slots:
             QTest::mouseRelease(View(), Qt::LeftButton, c.modifiers, c.release);
             Click({61, 91});  // the marker that ends the case
             QStringList sent;
-            for (QString r = NextRequest(*device); !r.isEmpty() && r != Request(wire::request::MouseDown, 1, 1);
-                 r = NextRequest(*device)) {
+            for (QString r = NextRequest(*device);
+                 !r.isEmpty() && r != Request(wire::request::MouseDown, 1, 1); r = NextRequest(*device)) {
                 sent << r;
             }
             QCOMPARE(NextRequest(*device), Request(wire::request::MouseUp, 1, 1));
@@ -220,10 +229,11 @@ private slots:
         QTest::keyRelease(View(), Qt::Key_B);
         Commands().Execute(cmd::kDraw);
         Click({61, 91});
-        const QStringList expected{Key(wire::request::KeyDown, 'A'), Request(wire::request::MouseDown, 40, 10),
-                                   Request(wire::request::MouseUp, 60, 320), Key(wire::request::KeyUp, 'A'),
-                                   Key(wire::request::KeyDown, 'B'), Key(wire::request::KeyUp, 'B'),
-                                   Request(wire::request::MouseDown, 1, 1)};
+        const QStringList expected{
+            Key(wire::request::KeyDown, 'A'),         Request(wire::request::MouseDown, 40, 10),
+            Request(wire::request::MouseUp, 60, 320), Key(wire::request::KeyUp, 'A'),
+            Key(wire::request::KeyDown, 'B'),         Key(wire::request::KeyUp, 'B'),
+            Request(wire::request::MouseDown, 1, 1)};
         for (const QString& request : expected) {
             QCOMPARE(NextRequest(*device), request);
         }
@@ -254,11 +264,17 @@ private slots:
         QTest::keyRelease(View(), Qt::Key_5);
         // Shift+F2 disconnects: Shift and F2 are let go before the link ends.
         QTest::keyClick(View(), Qt::Key_F2, Qt::ShiftModifier);
-        const QStringList expected{
-            Key(wire::request::KeyDown, 17),  Key(wire::request::KeyDown, 'D'), Key(wire::request::KeyUp, 'D'),
-            Key(wire::request::KeyUp, 17),    Key(wire::request::KeyDown, 0x5B), Key(wire::request::KeyUp, 0x5B),
-            Key(wire::request::KeyDown, 16),  Key(wire::request::KeyDown, 113), Key(wire::request::KeyUp, 113),
-            Key(wire::request::KeyUp, 16),    QStringLiteral("request %1 0").arg(wire::request::Disconnect)};
+        const QStringList expected{Key(wire::request::KeyDown, 17),
+                                   Key(wire::request::KeyDown, 'D'),
+                                   Key(wire::request::KeyUp, 'D'),
+                                   Key(wire::request::KeyUp, 17),
+                                   Key(wire::request::KeyDown, 0x5B),
+                                   Key(wire::request::KeyUp, 0x5B),
+                                   Key(wire::request::KeyDown, 16),
+                                   Key(wire::request::KeyDown, 113),
+                                   Key(wire::request::KeyUp, 113),
+                                   Key(wire::request::KeyUp, 16),
+                                   QStringLiteral("request %1 0").arg(wire::request::Disconnect)};
         for (const QString& request : expected) {
             QCOMPARE(NextRequest(*device), request);
         }

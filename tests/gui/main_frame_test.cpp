@@ -405,11 +405,12 @@ private slots:
             QImage picture(c.picture, QImage::Format_ARGB32);
             picture.fill(Qt::gray);
             QVERIFY(picture.save(folder_->File(folder + "/Skin.png")));
-            folder_->Write(folder + "/config.ini",
-                           Utf16(QStringLiteral("[Setting]\r\nScreen=%1\r\nDeviceWidth=%2\r\nDeviceHeight=%3\r\n")
-                                     .arg(QLatin1String(c.screen))
-                                     .arg(c.width)
-                                     .arg(c.height)));
+            folder_->Write(
+                folder + "/config.ini",
+                Utf16(QStringLiteral("[Setting]\r\nScreen=%1\r\nDeviceWidth=%2\r\nDeviceHeight=%3\r\n")
+                          .arg(QLatin1String(c.screen))
+                          .arg(c.width)
+                          .arg(c.height)));
         }
         QVERIFY(frame_->BuildSkinMenu());
         for (const Case& c : cases) {
@@ -420,7 +421,8 @@ private slots:
             QVERIFY(entry);
             MessageRecorder boxes;
             Commands().Execute(entry->id);
-            QTRY_COMPARE(boxes.Texts(), QStringList{theLanguage.GetStringFormat("IDS_MSG_SKIN_REFUSED", c.name)});
+            QTRY_COMPARE(boxes.Texts(),
+                         QStringList{theLanguage.GetStringFormat("IDS_MSG_SKIN_REFUSED", c.name)});
             // The skin shown before stays.
             QCOMPARE(AppSettings.Device, QString("Pocket PC"));
             QVERIFY(!AppSettings.HideSkin);

@@ -244,7 +244,8 @@ private slots:
         QVERIFY(QFile::exists(shots + QStringLiteral("SkinSnap003.png")));
         QCOMPARE(QFileInfo(shots + QStringLiteral("SkinSnap002.png")).size(), 0);
         // A link to nowhere takes its number too.
-        QVERIFY(QFile::link(folder_.File(QStringLiteral("nowhere")), shots + QStringLiteral("SkinSnap004.png")));
+        QVERIFY(
+            QFile::link(folder_.File(QStringLiteral("nowhere")), shots + QStringLiteral("SkinSnap004.png")));
         Commands().Execute(cmd::kCaptureFile);
         QVERIFY(QFile::exists(shots + QStringLiteral("SkinSnap005.png")));
         QVERIFY(!QFile::exists(folder_.File(QStringLiteral("nowhere"))));

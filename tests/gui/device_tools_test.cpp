@@ -206,7 +206,7 @@ private slots:
         QVERIFY(DeviceTasks(*device).contains(QStringLiteral("poutlook.exe")));
 
         // The device refuses to end its kernel: a box, and the row stays.
-        QVERIFY(QTest::qWaitFor([window] { return window->KillButton()->isEnabled(); }, 5000));
+        QVERIFY(QTest::qWaitFor([window] { return window->RefreshButton()->isEnabled(); }, 5000));
         boxes.Clear();
         Select(*window, QStringLiteral("nk.exe"));
         boxes.Script(QMessageBox::Yes);

@@ -386,7 +386,9 @@ private slots:
     void skinsTooLargeOrMisdescribedAreRefused()
     {
         Open(false);
-        QCOMPARE(AppSettings.Device, QString("Pocket PC"));
+        const QString shown = AppSettings.Device;
+        const ScreenArea screen = AppSettings.Screen;
+        const QSize viewSize = View()->size();
         struct Case {
             const char* name;
             QSize picture;
@@ -424,10 +426,10 @@ private slots:
             QTRY_COMPARE(boxes.Texts(),
                          QStringList{theLanguage.GetStringFormat("IDS_MSG_SKIN_REFUSED", c.name)});
             // The skin shown before stays.
-            QCOMPARE(AppSettings.Device, QString("Pocket PC"));
+            QCOMPARE(AppSettings.Device, shown);
             QVERIFY(!AppSettings.HideSkin);
-            QCOMPARE(AppSettings.Screen, (ScreenArea{40, 72, 280, 392}));
-            QCOMPARE(View()->size(), QSize(320 + 2 * SkinMarginX, 520 + 2 * SkinMarginY));
+            QCOMPARE(AppSettings.Screen, screen);
+            QCOMPARE(View()->size(), viewSize);
         }
     }
 

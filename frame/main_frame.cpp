@@ -502,6 +502,7 @@ void CMainFrame::BuildRibbon()
     style->setStatusTip(Text("IDS_RIBBON_STYLE_DESC"));
     ribbon_->AddTabRowButton(t.NewAction(cmd::kHelpButton, Text("IDS_MENUBTN_HELP"), ribbon_),
                              GlyphIcon(Glyph::Help));
+    ribbon_->SetTabRowOverflowTip(Text("IDS_RIBBON_MORE"));
 
     const auto menu = [this](std::initializer_list<QAction*> actions) {
         auto* m = new QMenu(ribbon_);
@@ -612,12 +613,15 @@ void CMainFrame::BuildRibbon()
     connect(zoomMenu, &QMenu::aboutToShow, commands_, &CommandTable::Update);
     zoom->AddMenuButton(act(cmd::kZoomNext, "IDS_RIBBON_VIEW_ZOOMRATE", Glyph::Zoom), GlyphIcon(Glyph::Zoom),
                         zoomMenu, false, RibbonSize::Large);
-    zoom->AddButton(t.NewAction(cmd::kZoomIn, QString(), ribbon_), GlyphIcon(Glyph::ZoomIn),
-                    RibbonSize::IconOnly);
-    zoom->AddButton(t.NewAction(cmd::kZoomOut, QString(), ribbon_), GlyphIcon(Glyph::ZoomOut),
-                    RibbonSize::IconOnly);
-    zoom->AddButton(t.NewAction(cmd::kZoom100, QString(), ribbon_), GlyphIcon(Glyph::Zoom100),
-                    RibbonSize::IconOnly);
+    // Buttons without a label: their tooltip tells what they do.
+    const auto zoomButton = [&](int id, const char* tip, Glyph glyph) {
+        QAction* a = t.NewAction(id, QString(), ribbon_);
+        a->setToolTip(Text(tip));
+        zoom->AddButton(a, GlyphIcon(glyph), RibbonSize::IconOnly);
+    };
+    zoomButton(cmd::kZoomIn, "IDS_RIBBON_VIEW_ZOOMIN_TIP", Glyph::ZoomIn);
+    zoomButton(cmd::kZoomOut, "IDS_RIBBON_VIEW_ZOOMOUT_TIP", Glyph::ZoomOut);
+    zoomButton(cmd::kZoom100, "IDS_RIBBON_VIEW_ZOOM100_TIP", Glyph::Zoom100);
     commands_->SetLabel(cmd::kZoomNext, ZoomLabel(AppSettings.Zoom));
 
     // Capture.

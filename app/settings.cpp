@@ -135,8 +135,15 @@ void LoadSettings()
     read.String("SnapPrefixWithSkin", s.SnapPrefixWithSkin);
     read.Int("SnapImageType", s.SnapImageType);
     read.Int("SnapJpqQuality", s.SnapJpqQuality);
-    read.Int("LastPpcWidth", s.LastPpcWidth);
-    read.Int("LastPpcHeight", s.LastPpcHeight);
+    int32_t lastWidth = s.LastPpcWidth;
+    int32_t lastHeight = s.LastPpcHeight;
+    read.Int("LastPpcWidth", lastWidth);
+    read.Int("LastPpcHeight", lastHeight);
+    // A size no device screen can have counts as never stored.
+    if (ScreenSizeAccepted(lastWidth, lastHeight)) {
+        s.LastPpcWidth = lastWidth;
+        s.LastPpcHeight = lastHeight;
+    }
     read.Bool("SnapIgnoreMsg", s.SnapIgnoreMsg);
     read.Bool("HideSkin", s.HideSkin);
     read.Bool("HideFrame", s.HideFrame);

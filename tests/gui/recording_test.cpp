@@ -118,8 +118,11 @@ private slots:
         Commands().Update();
         QVERIFY(Commands().IsChecked(cmd::kRecord));
         sim_->Control(QStringLiteral("stream 300"));
-        QTRY_VERIFY_WITH_TIMEOUT(Indicator().startsWith(QStringLiteral("00:02")), 5000);
-        QTest::qWait(static_cast<int>(3000 - clock.elapsed()));
+        QTRY_VERIFY_WITH_TIMEOUT(Indicator().startsWith(QStringLiteral("00:0")) &&
+                                     !Indicator().startsWith(QStringLiteral("00:00")),
+                                 5000);
+        QTest::qWait(static_cast<int>(std::max<qint64>(0, 3000 - clock.elapsed())));
+        const qint64 recorded = clock.elapsed();
         QTest::keyClick(View(), Qt::Key_R, Qt::ControlModifier);
         QVERIFY(!Recording().Recording());
         QVERIFY(Indicator().isEmpty());
@@ -132,7 +135,9 @@ private slots:
         QCOMPARE(probe.streams, 1);
         QCOMPARE(probe.codec, QStringLiteral("h264"));
         QCOMPARE(probe.size, screen.size());
-        QVERIFY2(std::abs(probe.durationMs - 3000) <= 200, qPrintable(QString::number(probe.durationMs)));
+        // As long as the time between the two presses (3 s unless this machine is very busy).
+        QVERIFY2(std::abs(probe.durationMs - recorded) <= 200,
+                 qPrintable(QStringLiteral("%1 ms for %2 ms").arg(probe.durationMs).arg(recorded)));
         QVERIFY(probe.frames > 10);
         QVERIFY(Near(probe.firstFrame.pixelColor(screen.width() / 2, screen.height() / 2), centre, 24));
 

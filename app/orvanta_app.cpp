@@ -44,6 +44,7 @@ bool COrvantaApp::InitInstance()
         dialog.exec();
     }
     theLanguage.LoadLanguages();
+    UseQtTranslation(theLanguage.CurrentName());
     LoadSettings();
     CreateFolderTree(AppFolder() + QStringLiteral("Temp"));
 

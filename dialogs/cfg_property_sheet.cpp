@@ -1,12 +1,14 @@
 #include "dialogs/cfg_property_sheet.h"
 
 #include "app/help.h"
+#include "app/help_window.h"
 #include "app/language.h"
 #include "app/recording_settings.h"
 #include "app/settings.h"
 #include "link/device_state.h"
 #include "link/requests.h"
 #include "platform/message_box.h"
+#include "platform/tab_order.h"
 #include "view/pictures.h"
 
 #include <QButtonGroup>
@@ -129,7 +131,7 @@ bool CDirDialog::DoBrowse(QWidget* owner)
     if (initial.size() > 1 && initial.endsWith(QLatin1Char('/'))) {
         initial.chop(1);
     }
-    const QString chosen = QFileDialog::getExistingDirectory(owner, QStringLiteral("选择目标文件夹"), initial,
+    const QString chosen = QFileDialog::getExistingDirectory(owner, Text("IDS_PROPPAGE_SNAP_DIRDLG_TITLE"), initial,
                                                              QFileDialog::ShowDirsOnly);
     if (chosen.isEmpty()) {
         return false;
@@ -303,6 +305,8 @@ CPropageSnap::CPropageSnap(QWidget* parent)
     layout->addWidget(files);
     layout->addWidget(recording);
     layout->addStretch(1);
+    SetTabOrder({typeButtons[0], typeButtons[1], typeButtons[2], typeButtons[3], slider, spin, folder, browse,
+                 prefix, prefixWithSkin, ignoreMessage});
 }
 
 int CPropageSnap::RadioForImageType(int32_t imageType)

@@ -2,6 +2,7 @@
 
 #include "app/language.h"
 #include "app/settings.h"
+#include "frame/screen_recording.h"
 #include "dialogs/connect_dlg.h"
 #include "dialogs/dlg_tcp_connect.h"
 #include "frame/command_table.h"
@@ -325,11 +326,15 @@ void CDeviceLink::ScreenImageReplaced()
     const wire::DeviceInfo& device = DeviceState.device;
     view_.SetDeviceScreen(device.width, device.height, device.orientation);
     view_.InvalidateScreenArea();
+    frame_.Recording().ScreenChanged();
 }
 
 void CDeviceLink::ScreenAreaChanged(const QRect& changed)
 {
     view_.InvalidateScreenArea(changed);
+    if (!changed.isEmpty()) {
+        frame_.Recording().ScreenChanged();
+    }
 }
 
 void CDeviceLink::ReplyStored(LinkReply reply, uint32_t detail)

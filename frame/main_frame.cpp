@@ -15,6 +15,7 @@
 #include "frame/print_preview.h"
 #include "frame/ribbon.h"
 #include "frame/ribbon_icons.h"
+#include "frame/screen_recording.h"
 #include "frame/visual_style.h"
 #include "link/device_state.h"
 #include "link/requests.h"
@@ -86,6 +87,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     setCentralWidget(view_);
     view_->setFocus();
     device_ = new CDeviceLink(*this, *view_);
+    recording_ = new CScreenRecording(*view_, this);
     backdrop_ = new CBlankDlg(this);
     SmsPopupHooks popupHooks;
     popupHooks.reply = [this](const QString& quoted, const QString& sender) {
@@ -263,6 +265,8 @@ void CMainFrame::DefineCommands()
         cmd::kCaptureFile, [this] { view_->SnapshotToFile(); }, connected);
     t.Define(
         cmd::kCapturePrint, [this] { Print(); }, connected);
+    t.Define(
+        cmd::kRecord, [this] { recording_->Toggle(); }, connected, [this] { return recording_->Recording(); });
     t.Define(cmd::kPrint, [this] { Print(); });
     t.Define(cmd::kQuickPrint, [this] { QuickPrint(); });
     t.Define(cmd::kPrintSetup, [this] {
@@ -429,6 +433,7 @@ void CMainFrame::DeviceReply(LinkReply reply, uint32_t detail)
 
 void CMainFrame::ConnectionEnded()
 {
+    recording_->Stop();
     if (task_) {
         task_->hide();
     }
@@ -633,6 +638,8 @@ void CMainFrame::BuildRibbon()
                       GlyphIcon(Glyph::ToFile), RibbonSize::Large);
     screen->AddButton(act(cmd::kCapturePrint, "IDS_RIBBON_CAPTURE_PRINT", Glyph::Print),
                       GlyphIcon(Glyph::Print), RibbonSize::Large);
+    screen->AddButton(act(cmd::kRecord, "IDS_RIBBON_CAPTURE_RECORD", Glyph::Record), GlyphIcon(Glyph::Record),
+                      RibbonSize::Large);
     screen->AddCheckBox(t.NewAction(cmd::kCaptureWithSkin, Text("IDS_RIBBON_CAPTURE_CHECKSKIN"), ribbon_));
     screen->AddCheckBox(t.NewAction(cmd::kCaptureWithDraw, Text("IDS_RIBBON_CAPTURE_CHECKDRAW"), ribbon_));
     screen->AddCheckBox(t.NewAction(cmd::kCaptureSound, Text("IDS_RIBBON_CAPTURE_CHECKSOUND"), ribbon_));
@@ -666,6 +673,7 @@ void CMainFrame::BuildStatusBar()
     connect(link_, &QLabel::linkActivated, this, [this] { commands_->Execute(cmd::kWebLink); });
     // As tall as the progress element of a connection attempt, so the bar keeps its height with it.
     link_->setMinimumHeight(kStatusElementHeight);
+    recording_->AddIndicator(statusBar());
     statusBar()->addPermanentWidget(link_);
     statusBar()->setSizeGripEnabled(false);
 }
@@ -688,6 +696,7 @@ void CMainFrame::BuildContextMenu()
     contextMenu_->addSeparator();
     add(cmd::kRotate, "IDS_RIBBON_VIEW_ROTATE");
     add(cmd::kDraw, "IDS_RIBBON_VIEW_DRAW");
+    add(cmd::kRecord, "IDS_RIBBON_CAPTURE_RECORD");
     contextMenu_->addSeparator();
     add(cmd::kFrameless, "IDS_RIBBON_VIEW_SHOWFRAME");
     add(cmd::kAbout, "IDS_MENUBTN_ABOUT");
@@ -719,6 +728,7 @@ void CMainFrame::BuildAccelerators()
         {Qt::ALT | Qt::Key_Plus, 58912},
         {Qt::CTRL | Qt::Key_C, cmd::kCaptureClipboard},
         {Qt::CTRL | Qt::Key_D, cmd::kCaptureFile},
+        {Qt::CTRL | Qt::Key_R, cmd::kRecord},
         {Qt::CTRL | Qt::Key_Minus, cmd::kZoomOut},
         {Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Minus, cmd::kZoomOut},
         // Plus is Shift+= on many layouts, so the unshifted key zooms in too.
@@ -934,6 +944,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     if (IsConnected()) {
         commands_->Execute(cmd::kDisconnect);
     }
+    recording_->Stop();
     // The tool windows have no owner that would take them along.
     if (smsComposer_) {
         smsComposer_->hide();

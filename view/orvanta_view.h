@@ -8,6 +8,7 @@
 #include "view/camera_feed.h"
 #include "view/draw_objects.h"
 #include "view/held_input.h"
+#include "view/snapshot.h"
 
 #include <QImage>
 #include <QRegion>
@@ -78,6 +79,9 @@ public:
     // Snapshots of what the view shows, on the snapshot background white (view_snapshots.cpp).
     // ComposeSnapshot is false only without an image.
     bool ComposeSnapshot(Image24* image, QColor background);
+    // The snapshot's sources as they are now, for composing on another thread (screen recording):
+    // the cost on this thread is one copy of ScreenImage, into the storage `frame` already has.
+    void CopySnapshotFrame(SnapshotFrame& frame);
     void SnapshotToClipboard();
     void SnapshotToFile();
     // Draws the snapshot on the printer's page, centred, at 96 snapshot pixels per inch.

@@ -75,6 +75,15 @@ bool ComposeSnapshot(Image24* image, QColor background, const SnapshotSources& s
     return true;
 }
 
+bool ComposeSnapshot(Image24* image, QColor background, const SnapshotFrame& frame)
+{
+    SnapshotSources sources = frame.geometry;
+    sources.skin = &frame.skin;
+    sources.screen = &frame.screen;
+    sources.overlay = &frame.overlay;
+    return ComposeSnapshot(image, background, sources);
+}
+
 ImageType SnapshotImageType(int code)
 {
     switch (code) {
@@ -121,7 +130,12 @@ QString SnapshotFolder(const QString& snapDir, const QString& appFolder)
 QString NextSnapshotPath(const QString& folder, const QString& prefix, int typeCode,
                          const std::function<bool(const QString&)>& taken)
 {
-    const QString extension = SnapshotExtension(typeCode);
+    return NextNumberedPath(folder, prefix, SnapshotExtension(typeCode), exists);
+}
+
+QString NextNumberedPath(const QString& folder, const QString& prefix, const QString& extension,
+                         const std::function<bool(const QString&)>& exists)
+{
     for (int n = 1; n <= 999; ++n) {
         const QString path =
             folder + prefix + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')) + extension;

@@ -29,12 +29,24 @@ struct SnapshotSources {
     bool withDrawings = false;
 };
 
+// A snapshot's sources copied under the render lock (the pictures share their data until the view
+// changes its own), to be composed on another thread.
+struct SnapshotFrame {
+    Image24 screen;
+    QImage skin;
+    QImage overlay;
+    SnapshotSources geometry;  // its pictures left null
+    // Without the skin and the drawings the screen alone is the picture.
+    bool ScreenAlone() const { return !geometry.withSkin && !geometry.withDrawings; }
+};
+
 // The sources' geometry and options from the settings record (pictures left null).
 SnapshotSources SnapshotGeometry(const SettingsRecord& s, QPoint margins);
 // With the skin the zoomed skin, without it the zoomed screen area.
 QSize SnapshotSize(const SnapshotSources& sources);
 // Fills `image` with the snapshot on `background`; false only when no image is given.
 bool ComposeSnapshot(Image24* image, QColor background, const SnapshotSources& sources);
+bool ComposeSnapshot(Image24* image, QColor background, const SnapshotFrame& frame);
 
 // The file format of a SnapImageType code: 1 BMP, 4 PNG, 7 PCX, anything else JPEG.
 ImageType SnapshotImageType(int code);
@@ -44,6 +56,9 @@ QString SnapshotExtension(int code);
 QString SnapshotFolder(const QString& snapDir, const QString& appFolder);
 // The first of folder + prefix + "001" … "999" + extension that `taken` does not report; empty
 // when all are taken.
+QString NextNumberedPath(const QString& folder, const QString& prefix, const QString& extension,
+                         const std::function<bool(const QString&)>& exists);
+// The same with the extension of a SnapImageType code.
 QString NextSnapshotPath(const QString& folder, const QString& prefix, int typeCode,
                          const std::function<bool(const QString&)>& taken);
 // A snapshot name is taken by any directory entry, a link to nowhere included.

@@ -67,6 +67,19 @@ bool COrvantaView::ComposeSnapshot(Image24* image, QColor background)
     return ::ComposeSnapshot(image, background, sources);
 }
 
+void COrvantaView::CopySnapshotFrame(SnapshotFrame& frame)
+{
+    frame.geometry = SnapshotGeometry(AppSettings, {SkinMarginX, SkinMarginY});
+    std::lock_guard lock(surface_.RenderLock());
+    if (connected_) {
+        frame.screen = surface_.Image();
+    } else {
+        frame.screen.Reset();
+    }
+    frame.skin = frame.geometry.withSkin ? skinPicture_ : QImage();
+    frame.overlay = frame.geometry.withDrawings ? overlay_ : QImage();
+}
+
 void COrvantaView::SnapshotToClipboard()
 {
     if (AppSettings.CheckSound) {

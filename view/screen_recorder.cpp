@@ -70,10 +70,9 @@ bool ScreenRecorder::Start(const QString& folder, const VideoSettings& settings)
         return false;
     }
     const QString extension = VideoFile::Extension(settings.format);
-    const auto exists = [](const QString& path) { return QFileInfo::exists(path); };
     int fd = -1;
     for (;;) {
-        path_ = NextNumberedPath(folder, kFilePrefix, extension, exists);
+        path_ = NextNumberedPath(folder, kFilePrefix, extension, SnapshotNameTaken);
         if (path_.isEmpty()) {
             SetError(VideoError::Write, QString::fromLocal8Bit(std::strerror(EEXIST)));
             return false;

@@ -130,11 +130,11 @@ QString SnapshotFolder(const QString& snapDir, const QString& appFolder)
 QString NextSnapshotPath(const QString& folder, const QString& prefix, int typeCode,
                          const std::function<bool(const QString&)>& taken)
 {
-    return NextNumberedPath(folder, prefix, SnapshotExtension(typeCode), exists);
+    return NextNumberedPath(folder, prefix, SnapshotExtension(typeCode), taken);
 }
 
 QString NextNumberedPath(const QString& folder, const QString& prefix, const QString& extension,
-                         const std::function<bool(const QString&)>& exists)
+                         const std::function<bool(const QString&)>& taken)
 {
     for (int n = 1; n <= 999; ++n) {
         const QString path =

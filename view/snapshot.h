@@ -57,7 +57,7 @@ QString SnapshotFolder(const QString& snapDir, const QString& appFolder);
 // The first of folder + prefix + "001" … "999" + extension that `taken` does not report; empty
 // when all are taken.
 QString NextNumberedPath(const QString& folder, const QString& prefix, const QString& extension,
-                         const std::function<bool(const QString&)>& exists);
+                         const std::function<bool(const QString&)>& taken);
 // The same with the extension of a SnapImageType code.
 QString NextSnapshotPath(const QString& folder, const QString& prefix, int typeCode,
                          const std::function<bool(const QString&)>& taken);

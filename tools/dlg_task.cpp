@@ -176,6 +176,7 @@ void CDlgTask::changeEvent(QEvent* event)
 
 void CDlgTask::ShowAndRequest()
 {
+    AwaitAnswer();
     SendGetTaskList();
     UpdateButtons();
     ShowOnTop();
@@ -210,6 +211,7 @@ void CDlgTask::MergeTable()
 void CDlgTask::Refresh()
 {
     DisableButtons();
+    AwaitAnswer();
     SendGetTaskList();
 }
 
@@ -233,6 +235,7 @@ void CDlgTask::KillProcess()
     for (const wire::TaskRecord& task : tasks) {
         if (task.processId == processId) {
             DisableButtons();
+            AwaitAnswer();
             SendKillTask(task.agentRef, task.processId);
         }
     }
@@ -248,6 +251,7 @@ void CDlgTask::Activate()
     for (const wire::TaskRecord& task : tasks) {
         if (task.processId == processId) {
             DisableButtons();
+            AwaitAnswer();
             SendActivateTask(task.agentRef, task.processId);
         }
     }
@@ -270,6 +274,8 @@ void CDlgTask::OnRowDoubleClicked(const QModelIndex& index)
 
 void CDlgTask::HandleReply(CDlgTask* window, QWidget* frame, LinkReply reply, uint32_t detail)
 {
+    if (window && reply != LinkReply::SystemInfo)
+        window->AnswerArrived();
     switch (reply) {
     case LinkReply::TaskList:
     case LinkReply::KillDone:

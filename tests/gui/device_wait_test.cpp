@@ -59,15 +59,17 @@ class DeviceWaitGuiTest : public QObject {
         QFAIL(qPrintable(name));
     }
 
-    static CDlgTask* TaskListShown(CMainFrame& frame)
+    // The task list with the device's rows, the mail program selected, and a device that has
+    // stopped answering; null when the list does not come.
+    static CDlgTask* MailSelectedDeviceMuted(CMainFrame& frame, DevSimProcess& device)
     {
         frame.Commands().Execute(cmd::kTaskList);
         CDlgTask* window = frame.TaskWindow();
-        return window && QTest::qWaitFor([window] { return window->KillButton()->isEnabled() &&
-                                                           window->Model().rowCount() > 1; },
-                                         5000)
-                   ? window
-                   : nullptr;
+        if (!window || !QTest::qWaitFor([window] { return window->Model().rowCount() > 1; }, 5000))
+            return nullptr;
+        SelectProcess(*window, QStringLiteral("tmail.exe"));
+        device.Control(QStringLiteral("answers off"));
+        return device.WaitFor(QStringLiteral("ok answers")).isEmpty() ? nullptr : window;
     }
 
 private slots:
@@ -90,22 +92,16 @@ private slots:
         QTest::addColumn<QString>("caption");
 
         QTest::newRow("task kill") << StartJob([](CMainFrame& frame, DevSimProcess& device) {
-            CDlgTask* window = TaskListShown(frame);
+            CDlgTask* window = MailSelectedDeviceMuted(frame, device);
             QVERIFY(window);
-            SelectProcess(*window, QStringLiteral("tmail.exe"));
-            device.Control(QStringLiteral("answers off"));
-            QVERIFY(!device.WaitFor(QStringLiteral("ok answers")).isEmpty());
             MessageRecorder yes;
             yes.Script(QMessageBox::Yes);
             QTest::mouseClick(window->KillButton(), Qt::LeftButton);
         }) << wire::request::KillTask << QStringLiteral("IDS_TASKINFO_DLG_TITLE");
 
         QTest::newRow("task activate") << StartJob([](CMainFrame& frame, DevSimProcess& device) {
-            CDlgTask* window = TaskListShown(frame);
+            CDlgTask* window = MailSelectedDeviceMuted(frame, device);
             QVERIFY(window);
-            SelectProcess(*window, QStringLiteral("tmail.exe"));
-            device.Control(QStringLiteral("answers off"));
-            QVERIFY(!device.WaitFor(QStringLiteral("ok answers")).isEmpty());
             QTest::mouseClick(window->ActiveButton(), Qt::LeftButton);
         }) << wire::request::ActivateTask << QStringLiteral("IDS_TASKINFO_DLG_TITLE");
 

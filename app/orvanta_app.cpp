@@ -12,18 +12,25 @@
 
 #include <QCoreApplication>
 
+#include <cstdio>
+
 COrvantaApp::COrvantaApp() = default;
 COrvantaApp::~COrvantaApp() = default;
 
 bool COrvantaApp::InitInstance()
 {
-    instance_ = std::make_unique<SingleInstance>(SingleInstance::ExecutableName());
+    QString noPrivateFolder;
+    const QString channelFolder = PrivateChannelFolder(&noPrivateFolder);
+    if (channelFolder.isEmpty()) {
+        std::fprintf(stderr, "orvanta: %s\n", qPrintable(noPrivateFolder));
+    }
+    instance_ = std::make_unique<SingleInstance>(SingleInstance::ExecutableName(), channelFolder);
     if (!instance_->Claim()) {
         return false;
     }
     // Until the frame exists a second copy brings nothing forward.
-    connect(instance_.get(), &SingleInstance::activationRequested, this, [this] {
-        if (frame_) {
+    connect(instance_.get(), &SingleInstance::commandReceived, this, [this](const QByteArray& command) {
+        if (command == SingleInstance::kActivate && frame_) {
             frame_->BringToFront();
         }
     });
@@ -37,6 +44,7 @@ bool COrvantaApp::InitInstance()
         dialog.exec();
     }
     theLanguage.LoadLanguages();
+    UseQtTranslation(theLanguage.CurrentName());
     LoadSettings();
     CreateFolderTree(AppFolder() + QStringLiteral("Temp"));
 

@@ -135,8 +135,15 @@ void LoadSettings()
     read.String("SnapPrefixWithSkin", s.SnapPrefixWithSkin);
     read.Int("SnapImageType", s.SnapImageType);
     read.Int("SnapJpqQuality", s.SnapJpqQuality);
-    read.Int("LastPpcWidth", s.LastPpcWidth);
-    read.Int("LastPpcHeight", s.LastPpcHeight);
+    int32_t lastWidth = s.LastPpcWidth;
+    int32_t lastHeight = s.LastPpcHeight;
+    read.Int("LastPpcWidth", lastWidth);
+    read.Int("LastPpcHeight", lastHeight);
+    // A size no device screen can have counts as never stored.
+    if (ScreenSizeAccepted(lastWidth, lastHeight)) {
+        s.LastPpcWidth = lastWidth;
+        s.LastPpcHeight = lastHeight;
+    }
     read.Bool("SnapIgnoreMsg", s.SnapIgnoreMsg);
     read.Bool("HideSkin", s.HideSkin);
     read.Bool("HideFrame", s.HideFrame);
@@ -208,4 +215,18 @@ bool SaveSettings()
     write.Int("LastConn", s.LastConn);
     write.Int("DefaultDisConn", s.DefaultDisConn);
     return write.Ok();
+}
+
+bool ForgetConnectInformation()
+{
+    SettingsRecord& s = AppSettings;
+    s.TcpConn_RememberInfo = false;
+    s.TcpConn_IPADD = 0;
+    s.TcpConn_PASS.clear();
+    const QString file = SettingsFilePath();
+    bool erased = true;
+    for (const char* key : {"TcpConn_PASS", "TcpConn_IPADD", "TcpConn_RememberInfo"}) {
+        erased = ProfileDeleteKey(file, kSection, QLatin1String(key)) && erased;
+    }
+    return erased;
 }

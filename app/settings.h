@@ -58,9 +58,20 @@ extern SettingsRecord AppSettings;
 
 inline const QString kDefaultSkin = QStringLiteral("HTC Touch");
 
+// The largest device screen side the program shows. A size outside 1..kMaxScreenSide, claimed by
+// the device or found in the settings file, is refused where it enters and never stored.
+inline constexpr int kMaxScreenSide = 4096;
+inline bool ScreenSizeAccepted(int64_t width, int64_t height)
+{
+    return width >= 1 && height >= 1 && width <= kMaxScreenSide && height <= kMaxScreenSide;
+}
+
 // The settings file, AppFolder() + "Config/Setting.dat".
 QString SettingsFilePath();
 
 bool ResetSettings();
 void LoadSettings();
 bool SaveSettings();
+// The user chose not to remember the connect information: the address and the password leave memory
+// and the settings file at once, not only at the next save. False when the file kept them.
+bool ForgetConnectInformation();

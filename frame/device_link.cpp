@@ -124,8 +124,6 @@ void CDeviceLink::ActiveSyncConnect()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     attempting_ = true;
-    // The agent's address on the device link is not known beforehand.
-    listen_->ExpectDataConnection(QHostAddress());
     agentInstalled_ = false;
     const bool started = ::ActiveSyncConnect(CurrentActiveSyncSetup(), *this);
     if (!started) {
@@ -153,6 +151,11 @@ void CDeviceLink::Message(const QString& text, bool frameOwned)
 bool CDeviceLink::Ask(const QString& text)
 {
     return AskYesNo(&frame_, text);
+}
+
+void CDeviceLink::ExpectAgent(const QHostAddress& device)
+{
+    listen_->ExpectDataConnection(device);
 }
 
 void CDeviceLink::Disconnect()

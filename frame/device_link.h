@@ -69,6 +69,7 @@ private:
     void Progress(int percent) override;
     void Message(const QString& text, bool frameOwned) override;
     bool Ask(const QString& text) override;
+    void ExpectAgent(const QHostAddress& device) override;
     void Disconnect() override;
     void DrawStartScreen() override;
     CabRun RunCabTransfer(const QString& cabinet, const QString& title, const QString& question) override;

@@ -195,6 +195,7 @@ bool ActiveSyncConnect(const ActiveSyncSetup& setup, ActiveSyncUi& ui)
         return false;
     }
     const QString program = AgentProgramPath(target);
+    ui.ExpectAgent(QHostAddress(api->DeviceAddress()));
     if (!StartDeviceProgram(*api, program, AgentAddressArgument(setup.adapters()))) {
         ui.Message(QStringLiteral("Run Agent in device fail:") + program);
         return false;

@@ -11,6 +11,7 @@
 #include "platform/network_adapters.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +42,9 @@ public:
     virtual void Message(const QString& text, bool frameOwned = true) = 0;
     // Yes/no question; true for yes.
     virtual bool Ask(const QString& text) = 0;
+    // The agent is about to be started on the device at `device`: its data connection, and no
+    // other, is to be accepted.
+    virtual void ExpectAgent(const QHostAddress& device) = 0;
     // The disconnect command.
     virtual void Disconnect() = 0;
     virtual void DrawStartScreen() = 0;

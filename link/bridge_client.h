@@ -17,6 +17,7 @@ public:
     bool Init(int waitMs = kRemoteApiInitWaitMs) override;
     void Uninit() override;
     uint32_t LastError() const override { return lastError_; }
+    QString DeviceAddress() const override { return open_ ? address_.toString() : QString(); }
 
     bool GetSpecialFolderPath(int folder, QString& path) override;
     bool GetShortcutTarget(const QString& shortcut, QString& target) override;

@@ -98,6 +98,9 @@ public:
     virtual void Uninit() = 0;
     // The error of the last failed call (a device error code).
     virtual uint32_t LastError() const = 0;
+    // The device's address on the link (dotted), where its agent connects from; empty when not
+    // connected.
+    virtual QString DeviceAddress() const = 0;
 
     // kCsidlPrograms or kCsidlStartup.
     virtual bool GetSpecialFolderPath(int folder, QString& path) = 0;

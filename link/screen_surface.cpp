@@ -1,5 +1,6 @@
 #include "link/screen_surface.h"
 
+#include "app/settings.h"
 #include "view/view_geometry.h"
 
 void ScreenSurface::Recreate(int width, int height, int rotation)
@@ -7,7 +8,7 @@ void ScreenSurface::Recreate(int width, int height, int rotation)
     const int angle = RotationAngle(rotation);
     std::lock_guard lock(renderLock_);
     frameAngle_ = angle;
-    if (width < 1 || height < 1 || width > kMaxScreenSide || height > kMaxScreenSide) {
+    if (!ScreenSizeAccepted(width, height)) {
         image_.Reset();
         return;
     }

@@ -23,10 +23,6 @@
 
 class ScreenSurface : public ScreenSink {
 public:
-    // The largest screen side accepted from the device; a header that claims more gets no image
-    // (and its regions are dropped) instead of hundreds of megabytes.
-    static constexpr int kMaxScreenSide = 4096;
-
     std::mutex& RenderLock() { return renderLock_; }
 
     // Hold RenderLock() while using these.

@@ -36,8 +36,7 @@ CPpcSocket::CPpcSocket(QTcpSocket* socket, ReceiverClient& client, ScreenSink& s
     poll_.setInterval(kPollMs);
     connect(&poll_, &QTimer::timeout, this, [this] {
         receiver_.Poll();
-        if (!receiver_.MessageInProgress())
-            poll_.stop();
+        AfterReceive();
     });
     connect(socket_, &QTcpSocket::readyRead, this, &CPpcSocket::ReadAvailable);
     connect(socket_, &QTcpSocket::disconnected, this, &CPpcSocket::OnClose);
@@ -58,6 +57,18 @@ void CPpcSocket::ReadAvailable()
         if (n <= 0)
             break;
         receiver_.Feed(chunk, static_cast<std::size_t>(n));
+    }
+    AfterReceive();
+}
+
+void CPpcSocket::AfterReceive()
+{
+    if (receiver_.Finished() && receiver_.State() == 0) {
+        // A connection refused at set-up (or whose DeviceInfo never came) ends here: with no
+        // connection up, the disconnect command has nothing to close.
+        poll_.stop();
+        emit closed();
+        return;
     }
     if (receiver_.MessageInProgress())
         poll_.start();
@@ -135,8 +146,9 @@ void CListenSocket::ExpectDataConnection(const QHostAddress& device)
 void CListenSocket::OnAccept()
 {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        const bool wanted =
-            expecting_ && (expectedPeer_.isNull() || socket->peerAddress().isEqual(expectedPeer_));
+        // One data connection per attempt, from the device only.
+        const bool wanted = expecting_ && sockets_.empty() && !expectedPeer_.isNull() &&
+                            socket->peerAddress().isEqual(expectedPeer_);
         if (!wanted) {
             socket->abort();
             socket->deleteLater();

@@ -4,11 +4,12 @@
 // - CPpcSocket is one data connection, read by its DataReceiver;
 // - CMeetSocket performs the password handshake of the TCP/IP path with the agent's port 1604.
 //
-// Data connections are accepted only while a connection attempt expects one: the connection flow
-// calls ExpectDataConnection when it starts an attempt (with the device's address on the TCP/IP
-// path, with a null address on the ActiveSync path, where the agent's address is not known) and
-// CloseAllSockets ends the expectation. Anything else that knocks on port 1603 is closed at once,
-// so no other host can pose as the device and receive the PC's requests and clipboard text.
+// Data connections are accepted only while a connection attempt expects one, only from the device
+// and only while no other data connection is open: the connection flow calls ExpectDataConnection
+// with the device's address (the address it meets on the TCP/IP path, the remote API's device on
+// the ActiveSync path) and CloseAllSockets ends the expectation. Anything else that knocks on port
+// 1603 is closed at once, before a byte of it is read, so no other host can pose as the device,
+// take over the view or receive the PC's requests and clipboard text.
 
 #include "link/receiver.h"
 
@@ -43,11 +44,14 @@ public:
     const DataReceiver& Receiver() const { return receiver_; }
 
 signals:
-    // The peer closed the connection; the receiver has had its say.
+    // The connection is over: the peer closed it (the receiver has had its say), or its set-up
+    // failed.
     void closed();
 
 private:
     void OnClose();
+    // Keeps the time-out poll running while a message is incomplete; ends a failed set-up.
+    void AfterReceive();
 
     QTcpSocket* socket_;
     ReceiverClient& client_;
@@ -66,7 +70,7 @@ public:
     bool IsListening() const;
     QString ErrorText() const;
 
-    // Accept data connections from `device` (any peer when null) until CloseAllSockets.
+    // Accept a data connection from `device` (none when null) until CloseAllSockets, one at a time.
     void ExpectDataConnection(const QHostAddress& device);
     bool ExpectsDataConnection() const { return expecting_; }
 

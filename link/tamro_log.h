@@ -22,6 +22,7 @@ public:
     static constexpr int32_t kReadTimeout = 87654321;   // size: the socket's last error code
     static constexpr int32_t kFrameHeaderLost = 10003;  // size kFrameHeaderLostSize
     static constexpr int32_t kFrameHeaderLostSize = 888888;
+    static constexpr int32_t kScreenSizeRefused = 10004;  // size: the refused width or height
 
     struct Entry {
         int32_t direction = 0;

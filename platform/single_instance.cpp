@@ -7,23 +7,90 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-const QByteArray kActivate = QByteArrayLiteral("activate\n");
+constexpr int kConnectWaitMs = 1000;
 
-QString RuntimeFolder()
+bool Refuse(QString* problem, const QString& text)
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+    if (problem != nullptr) {
+        *problem = text;
+    }
+    return false;
 }
 
 }  // namespace
 
-SingleInstance::SingleInstance(const QString& name, QObject* parent)
+bool IsPrivateFolder(const QString& path, uid_t uid, QString* problem)
+{
+    if (!QDir::isAbsolutePath(path)) {
+        return Refuse(problem, QStringLiteral("%1 is not an absolute path").arg(path));
+    }
+    // Opened without following a link, then checked through the descriptor: what is checked is
+    // the folder itself.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return Refuse(problem,
+                      QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    struct stat st {};
+    const bool statted = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (!statted) {
+        return Refuse(problem, QStringLiteral("%1 cannot be examined").arg(path));
+    }
+    if (st.st_uid != uid) {
+        return Refuse(problem, QStringLiteral("%1 belongs to user %2").arg(path).arg(st.st_uid));
+    }
+    if ((st.st_mode & 07777) != 0700) {
+        return Refuse(problem, QStringLiteral("%1 has mode %2, not 0700")
+                                   .arg(path)
+                                   .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')));
+    }
+    return true;
+}
+
+QString PrivateChannelFolder(QString* problem)
+{
+    const uid_t uid = ::geteuid();
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && IsPrivateFolder(runtime, uid)) {
+        return QDir::cleanPath(runtime);
+    }
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty()) {
+        Refuse(problem, QStringLiteral("no runtime or cache folder"));
+        return {};
+    }
+    const QString folder = QDir::cleanPath(cache + QStringLiteral("/orvanta-channels"));
+    QDir().mkpath(cache);
+    // An existing folder is taken as it is only when it passes the check below.
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    return IsPrivateFolder(folder, uid, problem) ? folder : QString();
+}
+
+bool PeerRunsAs(int fd, uid_t uid)
+{
+    ucred peer{};
+    socklen_t size = sizeof(peer);
+    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof(peer) &&
+           peer.uid == uid;
+}
+
+SingleInstance::SingleInstance(const QString& name, const QString& folder, QObject* parent)
     : QObject(parent),
-      base_(RuntimeFolder() + QLatin1Char('/') + name + QLatin1Char('-') + QString::number(::getuid()))
+      folder_(folder),
+      lockPath_(folder + QLatin1Char('/') + name + QStringLiteral(".lock")),
+      socketPath_(folder + QLatin1Char('/') + name + QStringLiteral(".sock"))
 {
 }
 
@@ -36,36 +103,72 @@ QString SingleInstance::ExecutableName()
 
 bool SingleInstance::Claim()
 {
-    // The lock decides atomically which of two copies started together is the first; a lock left
-    // by a copy that died is taken over.
-    lock_ = std::make_unique<QLockFile>(base_ + QStringLiteral(".lock"));
-    lock_->setStaleLockTime(0);
-    if (lock_->tryLock(0)) {
-        const QString socketName = base_ + QStringLiteral(".sock");
-        QLocalServer::removeServer(socketName);
-        server_ = new QLocalServer(this);
-        server_->setSocketOptions(QLocalServer::UserAccessOption);
-        server_->listen(socketName);
-        connect(server_, &QLocalServer::newConnection, this, [this] {
-            while (QLocalSocket* peer = server_->nextPendingConnection()) {
-                connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-                    if (peer->readAll().startsWith(kActivate.trimmed())) {
-                        emit activationRequested();
-                    }
-                    peer->disconnectFromServer();
-                });
-                connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            }
-        });
+    if (folder_.isEmpty()) {
+        std::fputs("orvanta: no private folder for the single-instance lock; running without it\n", stderr);
         return true;
     }
-    QLocalSocket socket;
-    socket.connectToServer(base_ + QStringLiteral(".sock"));
-    if (socket.waitForConnected(1000)) {
-        socket.write(kActivate);
-        socket.waitForBytesWritten(1000);
-        socket.disconnectFromServer();
+    // The lock decides atomically which of two copies started together is the first; a lock left
+    // by a copy that died is taken over.
+    lock_ = std::make_unique<QLockFile>(lockPath_);
+    lock_->setStaleLockTime(0);
+    if (!lock_->tryLock(0)) {
+        lock_.reset();
+        Send(kActivate);
+        return false;
     }
-    lock_.reset();
-    return false;
+    QLocalServer::removeServer(socketPath_);
+    server_ = new QLocalServer(this);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::OnConnection);
+    server_->listen(socketPath_);
+    return true;
+}
+
+void SingleInstance::OnConnection()
+{
+    while (QLocalSocket* peer = server_->nextPendingConnection()) {
+        connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+        if (!PeerRunsAs(static_cast<int>(peer->socketDescriptor()), ::geteuid())) {
+            peer->abort();
+            peer->deleteLater();
+            continue;
+        }
+        connect(peer, &QLocalSocket::readyRead, this, [this, peer] { OnReadable(peer); });
+        OnReadable(peer);
+    }
+}
+
+void SingleInstance::OnReadable(QLocalSocket* peer)
+{
+    while (peer->canReadLine()) {
+        QByteArray line = peer->readLine(kMaxCommand + 2);
+        if (!line.endsWith('\n')) {
+            peer->abort();  // no command is that long
+            return;
+        }
+        line.chop(1);
+        emit commandReceived(line);
+    }
+    if (peer->bytesAvailable() > kMaxCommand) {
+        peer->abort();
+    }
+}
+
+bool SingleInstance::Send(const QByteArray& command) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath_);
+    if (!socket.waitForConnected(kConnectWaitMs)) {
+        return false;
+    }
+    if (!PeerRunsAs(static_cast<int>(socket.socketDescriptor()), ::geteuid())) {
+        // Whoever listens there is not this user's copy: it hears nothing.
+        socket.abort();
+        std::fputs("orvanta: the single-instance socket belongs to another user; nothing sent\n", stderr);
+        return false;
+    }
+    socket.write(command + '\n');
+    const bool sent = socket.waitForBytesWritten(kConnectWaitMs);
+    socket.disconnectFromServer();
+    return sent;
 }

@@ -1,33 +1,67 @@
 #pragma once
 // One copy of the program per executable name and user. The first copy holds a lock file and
-// listens on a local socket; a later copy asks it to come to the front and ends.
+// listens on a local socket; a later copy hands it a command line and ends ("activate": bring the
+// main window to the front). The channel takes one command per line, so further commands can
+// travel the same way.
+//
+// Nobody else may take part: the lock and the socket live in a folder only the user can enter
+// (never a shared, world-writable one), and each end checks that the other runs as the same user.
 
+#include <QByteArray>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 
+#include <sys/types.h>
+
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
+
+// True when `path` is a folder itself (not a symbolic link) owned by `uid` with mode 0700; else
+// false with the reason in *problem.
+bool IsPrivateFolder(const QString& path, uid_t uid, QString* problem = nullptr);
+
+// The user's folder for private channels: $XDG_RUNTIME_DIR when it is private, else the folder
+// "orvanta-channels" in the user's cache folder, made with mode 0700 when missing. Empty, with the
+// reason in *problem, when neither is private.
+QString PrivateChannelFolder(QString* problem = nullptr);
+
+// True when the other end of the connected local socket `fd` runs as `uid`.
+bool PeerRunsAs(int fd, uid_t uid);
 
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // name: the executable name; the user's id is added to it.
-    explicit SingleInstance(const QString& name, QObject* parent = nullptr);
+    static constexpr const char* kActivate = "activate";
+    // The longest command line taken; a longer one ends its connection.
+    static constexpr int kMaxCommand = 4096;
+
+    // name: the executable name; folder: where the lock and the socket live (PrivateChannelFolder()).
+    SingleInstance(const QString& name, const QString& folder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True for the first copy; a later copy gets false after it has asked the first to show itself.
+    // True for the first copy, which then listens for commands. A later copy gets false after it
+    // has asked the first to show itself. Without a folder every copy runs on its own.
     bool Claim();
+    // A later copy: hands one command line to the first copy; false when no copy of this user
+    // listens.
+    bool Send(const QByteArray& command) const;
 
     static QString ExecutableName();
 
 signals:
-    // Another copy was started: show the main window (or its open dialog) in front.
-    void activationRequested();
+    // A later copy of this user sent a command line (without its line end).
+    void commandReceived(const QByteArray& command);
 
 private:
-    QString base_;
+    void OnConnection();
+    void OnReadable(QLocalSocket* peer);
+
+    QString folder_;
+    QString lockPath_;
+    QString socketPath_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer* server_ = nullptr;
 };

@@ -215,8 +215,7 @@ void DeviceAgent::ConnectData(const QHostAddress& pc)
     CloseData();
     data_ = new QTcpSocket(this);
     // The connection comes from the device's own address, as the PC expects.
-    if (options_.connectTo.isNull())
-        data_->bind(options_.listenAddress, 0);
+    data_->bind(options_.listenAddress, 0);
     connect(data_, &QTcpSocket::connected, this, &DeviceAgent::OnDataConnected);
     connect(data_, &QTcpSocket::readyRead, this, &DeviceAgent::OnDataBytes);
     connect(data_, &QTcpSocket::bytesWritten, this, &DeviceAgent::StreamNext);

@@ -48,9 +48,10 @@ int main(int argc, char* argv[])
             "Control lines on standard input:\n%2")
             .arg(QString::fromLatin1(kPasswordVariable), DeviceAgent::HelpText()));
     parser.addHelpOption();
-    const QCommandLineOption listen(QStringLiteral("listen"),
-                                    QStringLiteral("Meet listener address (loopback)."),
-                                    QStringLiteral("ADDR[:PORT]"), QStringLiteral("127.0.0.2:1604"));
+    const QCommandLineOption listen(
+        QStringLiteral("listen"),
+        QStringLiteral("The device's own address (loopback), with the port of its meet listener."),
+        QStringLiteral("ADDR[:PORT]"), QStringLiteral("127.0.0.2:1604"));
     const QCommandLineOption connectTo(
         QStringLiteral("connect"),
         QStringLiteral("Connect straight to the PC's port 1603 at ADDR (cable path)."),
@@ -127,7 +128,8 @@ int main(int argc, char* argv[])
     wire::DeviceInfo& info = options.info;
     info.width = parser.value(width).toInt();
     info.height = parser.value(height).toInt();
-    if (info.width < 16 || info.height < 16 || info.width > 2048 || info.height > 2048)
+    // Up to the largest screen the PC shows.
+    if (info.width < 16 || info.height < 16 || info.width > 4096 || info.height > 4096)
         return Fail(QStringLiteral("screen size out of range"));
     info.orientation = parser.value(orientation).toInt();
     info.osMajor = parser.value(os).section(u'.', 0, 0).toInt();

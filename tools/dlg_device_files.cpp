@@ -3,6 +3,7 @@
 #include "app/language.h"
 #include "link/device_state.h"
 #include "platform/message_box.h"
+#include "platform/tab_order.h"
 #include "platform/ui_queue.h"
 #include "tools/progress_thread_dlg.h"
 #include "tools/transfer_commands.h"
@@ -166,6 +167,7 @@ CDlgDeviceFiles::CDlgDeviceFiles(QWidget* owner) : CToolWindow(kHelpContext, own
     layout->addWidget(split, 1);
     layout->addLayout(actions);
     resize(720, 440);
+    SetTabOrder({up_, path_, refresh, tree_, list_, toPc_, toDevice, newFolder, delete_});
 
     connect(up_, &QPushButton::clicked, this, &CDlgDeviceFiles::GoUp);
     connect(refresh, &QPushButton::clicked, this, &CDlgDeviceFiles::Refresh);

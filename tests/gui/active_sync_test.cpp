@@ -16,6 +16,7 @@
 #include "link/wire.h"
 #include "platform/message_box.h"
 #include "support/devsim_process.h"
+#include "support/frame_session.h"
 #include "support/temp_app_folder.h"
 #include "tools/progress_thread_dlg.h"
 #include "view/orvanta_view.h"
@@ -127,6 +128,26 @@ private slots:
         frame_->Commands().Execute(cmd::kDisconnect);
         QVERIFY(!DeviceState.connected);
         QVERIFY(!device->WaitFor(QStringLiteral("request %1 0").arg(wire::request::DisconnectAndExit)).isEmpty());
+    }
+
+    // The agent's data connection is taken only from the device at the other end of the remote
+    // API, and only once: another host neither takes over the view nor ends the session.
+    void intruderCannotTakeOverTheUsbSession()
+    {
+        auto device = StartDevice(QStringLiteral("installed"));
+        QVERIFY(device);
+        MessageRecorder boxes;
+        Connect();
+        QVERIFY(QTest::qWaitFor([] { return DeviceState.connected.load(); }, 5000));
+        COrvantaView* view = frame_->View();
+        QVERIFY(QTest::qWaitFor([view] { return !view->ScreenImage().isNull(); }, 5000));
+        QVERIFY(IntruderTurnedAway(TestLoopbackAddress(9), TestLoopbackAddress(1)));
+        QTest::qWait(300);
+        QVERIFY(DeviceState.connected);
+        QCOMPARE(QSize(DeviceState.device.width, DeviceState.device.height), QSize(240, 320));
+        QCOMPARE(view->ScreenImage().size(), QSize(240, 320));
+        QVERIFY(frame_->DeviceLink().ListenSocket().FirstSocket()->PeerAddress().isEqual(device_));
+        QVERIFY(boxes.Texts().isEmpty());
     }
 
     // The first USB connect to a device without the agent, or with one too old, installs the

@@ -15,6 +15,7 @@
 #include "platform/socket_errors.h"
 #include "support/box_answerer.h"
 #include "support/devsim_process.h"
+#include "support/frame_session.h"
 #include "support/temp_app_folder.h"
 #include "view/orvanta_view.h"
 #include "view/view_geometry.h"
@@ -110,6 +111,27 @@ private slots:
         QVERIFY(frame_->Commands().IsEnabled(cmd::kConnect));
         QVERIFY(!view->Connected());
         QCOMPARE(view->grab().toImage().copy(rect), startScreen);
+    }
+
+    // While the device is connected nobody else gets a data connection, not another host and not a
+    // second one from the device's own address: the session, its screen and its state stay.
+    void intrudersAreTurnedAwayWhileConnected()
+    {
+        auto device = StartDevice();
+        QVERIFY(device);
+        QVERIFY(frame_->TcpConnect(device_.toString(), kPassword));
+        QVERIFY(Connected());
+        COrvantaView* view = frame_->View();
+        QVERIFY(QTest::qWaitFor([view] { return !view->ScreenImage().isNull(); }, 5000));
+        for (const QHostAddress& from : {TestLoopbackAddress(9), device_}) {
+            QVERIFY(IntruderTurnedAway(from, pc_));
+        }
+        QTest::qWait(300);
+        QVERIFY(DeviceState.connected);
+        QCOMPARE(QSize(DeviceState.device.width, DeviceState.device.height), QSize(240, 320));
+        QCOMPARE(view->ScreenImage().size(), QSize(240, 320));
+        QCOMPARE(frame_->DeviceLink().ListenSocket().SocketCount(), 1);
+        QCOMPARE(frame_->DeviceLink().ListenSocket().FirstSocket()->PeerAddress(), device_);
     }
 
     void wrongPasswordShowsItsMessage()

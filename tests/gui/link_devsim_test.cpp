@@ -317,12 +317,13 @@ private slots:
         QVERIFY(QTest::qWaitFor([this] { return listen_->SocketCount() == 1; }, 3000));
         QCOMPARE(listen_->FirstSocket()->PeerAddress(), device_);
 
-        // A second connection of the device is kept, but requests go to the first one only.
+        // While it lives, a further connection is turned away, even from the device's address.
         QTcpSocket second;
         second.bind(device_, 0);
         second.connectToHost(pc_, wire::kDataPort);
         QVERIFY(second.waitForConnected(3000));
-        QVERIFY(QTest::qWaitFor([this] { return listen_->SocketCount() == 2; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return second.state() == QAbstractSocket::UnconnectedState; }, 3000));
+        QCOMPARE(listen_->SocketCount(), 1);
         DeviceState.connected = true;
         SendGetTaskList();
         QVERIFY(QTest::qWaitFor([&] { return real.bytesAvailable() == 8; }, 3000));
@@ -347,6 +348,31 @@ private slots:
             },
             3000));
         QVERIFY(!listen_->ExpectsDataConnection());
+    }
+
+    // A device that claims a screen beyond the bound is refused at set-up: its connection is
+    // closed, nothing of it is stored and the screen image stays as it was.
+    void oversizedScreenIsRefusedAtSetUp()
+    {
+        surface_.Recreate(100, 50, 0);
+        DeviceState.device = {};
+        QFile::remove(folder_.File(QStringLiteral("ErrorLog.txt")));
+        listen_->ExpectDataConnection(device_);
+        QTcpSocket peer;
+        peer.bind(device_, 0);
+        peer.connectToHost(pc_, wire::kDataPort);
+        QVERIFY(peer.waitForConnected(3000));
+        wire::DeviceInfo info{};
+        info.width = 65535;
+        info.height = 65535;
+        peer.write(agent::DeviceInfoMessage(info));
+        QVERIFY(QTest::qWaitFor([&] { return peer.state() == QAbstractSocket::UnconnectedState; }, 3000));
+        QCOMPARE(listen_->SocketCount(), 0);
+        QVERIFY(!DeviceState.connected);
+        QCOMPARE(DeviceState.device.width, 0);
+        QCOMPARE(surface_.Image().Width(), 100);
+        QCOMPARE(ui_.events.filter(QStringLiteral("message")).size(), 1);
+        QVERIFY(QFile::exists(folder_.File(QStringLiteral("ErrorLog.txt"))));
     }
 
     void requestsWaitForDeviceInfoAndGoToTheLiveConnection()
@@ -427,9 +453,10 @@ private slots:
 
     void cablePathConnectsStraightToThePc()
     {
-        listen_->ExpectDataConnection(QHostAddress());
-        DevSimProcess device({QStringLiteral("--connect"), pc_.toString(), QStringLiteral("--width"),
-                              QStringLiteral("480"), QStringLiteral("--height"), QStringLiteral("640")},
+        listen_->ExpectDataConnection(device_);
+        DevSimProcess device({QStringLiteral("--listen"), deviceListen_, QStringLiteral("--connect"),
+                              pc_.toString(), QStringLiteral("--width"), QStringLiteral("480"),
+                              QStringLiteral("--height"), QStringLiteral("640")},
                              QString());
         QVERIFY(!device.WaitFor(QStringLiteral("data connected")).isEmpty());
         QVERIFY(QTest::qWaitFor([] { return DeviceState.connected.load(); }, 5000));

@@ -4,14 +4,19 @@
 #include "app/dlg_language_select.h"
 #include "app/language.h"
 #include "app/profile.h"
+#include "support/other_user.h"
 #include "support/temp_app_folder.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class StartupTest : public QObject {
     Q_OBJECT
@@ -33,11 +38,16 @@ private:
         folder.Write("Config/.keep", {});
     }
 
-    static QProcess* Start(const TempAppFolder& folder, const QString& exeName, QObject* parent)
+    // environment: the program's own; by default this process's, with the test's folder as the
+    // runtime folder.
+    static QProcess* Start(const TempAppFolder& folder, const QString& exeName, QObject* parent,
+                           QProcessEnvironment env = {})
     {
         auto* p = new QProcess(parent);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", folder.File(""));
+        if (env.isEmpty()) {
+            env = QProcessEnvironment::systemEnvironment();
+            env.insert("XDG_RUNTIME_DIR", folder.File(""));
+        }
         env.insert("QT_QPA_PLATFORM", "offscreen");
         p->setProcessEnvironment(env);
         p->start(folder.File(exeName), {});
@@ -74,16 +84,30 @@ private slots:
             CDlgLanguageSelect dialog(1033);
             dialog.reject();
         }
+        // Cancel at a first start: no file appears, the program runs in English and asks again.
+        QVERIFY(!QFile::exists(LanguageSettingPath()));
+        CMultiLanguage started;
+        started.LoadLanguages();
+        QCOMPARE(started.CurrentName(), QString("English"));
+        QCOMPARE(started.GetString("IDS_X"), QString("English"));
+        QVERIFY(!QFile::exists(LanguageSettingPath()));
         QVERIFY(!HasSetDefaultLanguage());
-        // Loading the private list selected "English" and stored it; nothing else was written.
-        const QByteArray beforeOk = folder.Read("Language/setting.dat");
-        QCOMPARE(beforeOk, Utf16("[Setting]\r\nLanguage=English\r\n"));
+
+        // A file that was there stays byte for byte.
+        const QByteArray before = Utf16("[Setting]\r\nLanguage=Deutsch\r\n");
+        folder.Write("Language/setting.dat", before);
+        {
+            CDlgLanguageSelect dialog(1033);
+            dialog.reject();
+        }
+        QCOMPARE(folder.Read("Language/setting.dat"), before);
 
         CDlgLanguageSelect dialog(2055);
         QCOMPARE(dialog.LanguageList()->currentText(), QString("Deutsch"));
+        dialog.LanguageList()->setCurrentIndex(dialog.LanguageList()->findText("English"));
         dialog.accept();
         QVERIFY(HasSetDefaultLanguage());
-        QCOMPARE(ProfileReadString(LanguageSettingPath(), "Setting", "Language", ""), QString("Deutsch"));
+        QCOMPARE(ProfileReadString(LanguageSettingPath(), "Setting", "Language", ""), QString("English"));
     }
 
     void findItemByPrefixStartsAtTheSecondItem()
@@ -121,6 +145,48 @@ private slots:
         QVERIFY(first->waitForFinished(10000));
         QCOMPARE(first->exitStatus(), QProcess::NormalExit);
         QVERIFY(folder.Read("Config/Setting.dat").startsWith(Utf16("[Setting]\r\nDefaultDisConn=1\r\n")));
+    }
+
+    // Without a runtime folder of the user's own, another user who put a lock and a socket under
+    // the names the program would pick in the shared temporary folder does not keep it from
+    // starting, and hears nothing from it.
+    void anotherUsersSquatDoesNotStopTheStart()
+    {
+        if (!CanActAsOtherUser()) {
+            QSKIP("only root can act as another user");
+        }
+        TempAppFolder folder;
+        ProgramFolder(folder, "orvanta");
+        QTemporaryDir sharedDir(QStringLiteral("/tmp/orvanta-shared-XXXXXX"));
+        QVERIFY(::chmod(QFile::encodeName(sharedDir.path()).constData(), 01777) == 0);
+        const QString shared = sharedDir.path() + QLatin1Char('/');
+        const QString user = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+        const QString base = shared + QStringLiteral("orvanta-%1").arg(::geteuid());
+        // A lock that looks alive (the squatter's own process), a socket, and the fallback runtime
+        // folder taken first.
+        OtherUserListener squatter(
+            base + QStringLiteral(".sock"), {shared + QStringLiteral("runtime-") + user},
+            {{base + QStringLiteral(".lock"),
+              "{pid}\n" + QFile::encodeName(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))) +
+                  "\n\n"}});
+        QVERIFY(squatter.Listening());
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("XDG_RUNTIME_DIR");
+        env.insert("TMPDIR", sharedDir.path());
+        env.insert("XDG_CACHE_HOME", folder.File("cache"));
+        QProcess* program = Start(folder, "orvanta", this, env);
+        QVERIFY(program->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.File("Temp")), 10000);
+        QVERIFY(!program->waitForFinished(1000));
+        // Its channel is in the user's own cache folder, and a second copy finds it there.
+        QVERIFY(QFile::exists(folder.File("cache/orvanta-channels/orvanta.sock")));
+        QProcess* second = Start(folder, "orvanta", this, env);
+        QVERIFY(second->waitForFinished(10000));
+        QCOMPARE(program->state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
+        QVERIFY(program->waitForFinished(10000));
+        QCOMPARE(squatter.Stop(), 0);
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QImage>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -106,4 +107,25 @@ std::unique_ptr<DevSimProcess> ConnectToDevice(CMainFrame& frame, const QHostAdd
         return nullptr;
     }
     return device;
+}
+
+bool IntruderTurnedAway(const QHostAddress& from, const QHostAddress& pc)
+{
+    QTcpSocket intruder;
+    intruder.bind(from, 0);
+    intruder.connectToHost(pc, wire::kDataPort);
+    if (!intruder.waitForConnected(3000)) {
+        return false;
+    }
+    wire::DeviceInfo info{};
+    info.width = 320;
+    info.height = 240;
+    wire::ScreenFrameHeader header{};
+    header.jpegSize = 4;
+    header.width = 320;
+    header.height = 240;
+    intruder.write(wire::ToBytes(info) + wire::ToBytes(wire::reply::ScreenFrame) + wire::ToBytes(header) +
+                   QByteArray("\xff\xd8\xff\xd9", 4));
+    return QTest::qWaitFor([&intruder] { return intruder.state() == QAbstractSocket::UnconnectedState; },
+                           3000);
 }

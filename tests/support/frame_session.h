@@ -48,3 +48,8 @@ bool ConnectFrame(CMainFrame& frame, DevSimProcess& device, const QHostAddress& 
 std::unique_ptr<DevSimProcess> ConnectToDevice(CMainFrame& frame, const QHostAddress& address,
                                                const QString& password, const QStringList& options = {},
                                                const std::function<bool()>& up = {});
+
+// Another host posing as the device: opens a data connection to port 1603 of `pc` from `from` and
+// sends a DeviceInfo and a whole-screen frame of 320 × 240, as an agent would. True when the PC
+// closes the connection within three seconds.
+bool IntruderTurnedAway(const QHostAddress& from, const QHostAddress& pc);

@@ -49,6 +49,7 @@ public:
         events << QStringLiteral("ask ") + text;
         return answer;
     }
+    void ExpectAgent(const QHostAddress& device) override { expectedAgent = device; }
     void Disconnect() override { events << QStringLiteral("disconnect"); }
     void DrawStartScreen() override { events << QStringLiteral("start-screen"); }
     CabRun RunCabTransfer(const QString& cabinet, const QString& title, const QString& question) override
@@ -61,6 +62,7 @@ public:
 
     bool answer = false;
     CabRun cabRun = CabRun::Installed;
+    QHostAddress expectedAgent;
     QStringList events;
     QStringList status;
     std::vector<int> progress;
@@ -134,6 +136,8 @@ TEST_F(ActiveSyncTest, StartedAgentWalksTheStatusLines)
                                        "3 " + Text("IDS_CONNECTMSG_RUN_AGENT_SUCCESS")}));
     EXPECT_EQ(ui_.progress, (std::vector<int>{0, 10, 30, 20, 50, 90}));
     EXPECT_TRUE(reports_.contains("process-start \\Program Files\\Orvanta\\OvEntry.exe PPP_PEER"));
+    // Only the device at the other end of the remote API may bring the agent's data connection.
+    EXPECT_EQ(ui_.expectedAgent, QHostAddress(QHostAddress::LocalHost));
 }
 
 // The agent's version, its shortcut and the device's platform decide what happens.

@@ -1,3 +1,4 @@
+#include "app/language.h"
 #include "app/settings.h"
 #include "link/device_state.h"
 #include "link/receiver.h"
@@ -387,6 +388,56 @@ TEST_F(ReceiverTest, BrokenStreamsEndInOneDumpAndADisconnect)
     Feed(other, wire::ToBytes(wire::reply::ScreenFrame));  // not a DeviceInfo yet: the set-up runs later
     other.Closed();
     EXPECT_FALSE(QFile::exists(folder.File(QStringLiteral("ErrorLog.txt"))));
+}
+
+// Every screen size the device states is bounded where it enters: a DeviceInfo or a frame header
+// beyond what the screen image takes ends the connection with a message and a dump, and is not
+// stored.
+TEST_F(ReceiverTest, ScreenSizesBeyondTheBoundAreRefused)
+{
+    folder.Write(QStringLiteral("Language/en.ini"),
+                 Utf16(QStringLiteral("[Setting]\r\nLanguage=English\r\n[String]\r\n"
+                                      "IDS_MSG_SCREEN_SIZE_REFUSED=Refused %1\r\n")));
+    ASSERT_TRUE(theLanguage.LoadLanguages());
+    const QByteArray connected = agent::DeviceInfoMessage(Device(240, 320));
+    const QString setUp = QStringLiteral("started|recreate 240x320 r0|replaced|");
+    const struct {
+        const char* name;
+        QByteArray stream;
+        QString events;
+        QString device;
+    } cases[] = {
+        {"DeviceInfo of 65535 x 65535", agent::DeviceInfoMessage(Device(65535, 65535)),
+         "message Refused 65535 × 65535|disconnect", "device 0x0 o0"},
+        {"DeviceInfo without width", agent::DeviceInfoMessage(Device(0, 320)),
+         "message Refused 0 × 320|disconnect", "device 0x0 o0"},
+        {"DeviceInfo one pixel too high", agent::DeviceInfoMessage(Device(240, 4097)),
+         "message Refused 240 × 4097|disconnect", "device 0x0 o0"},
+        {"DeviceInfo at the bound", agent::DeviceInfoMessage(Device(4096, 4096)),
+         "started|recreate 4096x4096 r0|replaced", "device 100x100 o0"},
+        {"frame of 32767 x 100", connected + Frame(0, 0, 32767, 100, 0, "z"),
+         setUp + "message Refused 32767 × 100|disconnect", "device 240x320 o0"},
+        {"frame of negative height", connected + Frame(0, 0, 240, -320, 0, "z"),
+         setUp + "message Refused 240 × -320|disconnect", "device 240x320 o0"},
+        {"frame at the bound", connected + Frame(0, 0, 4096, 4096, 0, "z"),
+         setUp + "recreate 4096x4096 r0|replaced|paste 1 bytes sum 122 at 0,0 r0|area", "device 100x100 o0"},
+    };
+    for (const auto& c : cases) {
+        Fresh();
+        DataReceiver receiver = MakeReceiver();
+        // Whatever follows a refusal is not read.
+        Feed(receiver, c.stream + Frame(0, 0, 100, 100, 0, "y"));
+        const bool refused = c.events.endsWith(QLatin1String("disconnect"));
+        const QString outcome = Outcome(receiver);
+        EXPECT_EQ(recorder.events.join(u'|').toStdString(),
+                  (refused ? c.events
+                           : c.events + "|recreate 100x100 r0|replaced|paste 1 bytes sum 121 at 0,0 r0|area")
+                      .toStdString())
+            << c.name;
+        EXPECT_TRUE(outcome.contains(c.device)) << c.name << "\n" << outcome.toStdString();
+        EXPECT_EQ(outcome.contains(QLatin1String("1:10004:")), refused) << c.name;
+        EXPECT_EQ(QFile::exists(folder.File(QStringLiteral("ErrorLog.txt"))), refused) << c.name;
+    }
 }
 
 TEST_F(ReceiverTest, ClosedConnectionEndsAMessageInProgress)

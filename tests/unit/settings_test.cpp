@@ -79,6 +79,30 @@ TEST_F(SettingsTest, ValueRulesOnLoad)
     EXPECT_EQ(AppSettings.SnapDir, folder.File("Shots"));
 }
 
+// A stored device screen size that no screen image can take counts as never stored: the start
+// then shows the default size instead of allocating what the file claims.
+TEST_F(SettingsTest, StoredScreenSizeOutsideTheBoundIsAbsent)
+{
+    const struct {
+        const char* stored;
+        int width;
+        int height;
+    } cases[] = {
+        {"LastPpcWidth=65535\r\nLastPpcHeight=65535", 240, 320},
+        {"LastPpcWidth=4097\r\nLastPpcHeight=480", 240, 320},
+        {"LastPpcWidth=0\r\nLastPpcHeight=480", 240, 320},
+        {"LastPpcWidth=-640\r\nLastPpcHeight=480", 240, 320},
+        {"LastPpcWidth=4096\r\nLastPpcHeight=4096", 4096, 4096},
+        {"LastPpcWidth=480", 480, 320},
+    };
+    for (const auto& c : cases) {
+        Put(QStringLiteral("[Setting]\r\n%1\r\n").arg(QLatin1String(c.stored)));
+        LoadSettings();
+        EXPECT_EQ(AppSettings.LastPpcWidth, c.width) << c.stored;
+        EXPECT_EQ(AppSettings.LastPpcHeight, c.height) << c.stored;
+    }
+}
+
 TEST_F(SettingsTest, FirstSaveWritesKeysInReverseOrderAndRoundTrips)
 {
     LoadSettings();

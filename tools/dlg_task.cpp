@@ -186,6 +186,7 @@ void CDlgTask::changeEvent(QEvent* event)
 
 void CDlgTask::ShowAndRequest()
 {
+    AwaitAnswer();
     SendGetTaskList();
     UpdateButtons();
     ShowOnTop();
@@ -231,6 +232,7 @@ void CDlgTask::MergeTable()
 void CDlgTask::Refresh()
 {
     DisableButtons();
+    AwaitAnswer();
     SendGetTaskList();
 }
 
@@ -258,6 +260,7 @@ void CDlgTask::KillProcess()
     for (const wire::TaskRecord& task : tasks) {
         if (task.processId == processId) {
             DisableButtons();
+            AwaitAnswer();
             SendKillTask(task.agentRef, task.processId);
         }
     }
@@ -273,6 +276,7 @@ void CDlgTask::Activate()
     for (const wire::TaskRecord& task : tasks) {
         if (task.processId == processId) {
             DisableButtons();
+            AwaitAnswer();
             SendActivateTask(task.agentRef, task.processId);
         }
     }
@@ -295,6 +299,8 @@ void CDlgTask::OnRowDoubleClicked(const QModelIndex& index)
 
 void CDlgTask::HandleReply(CDlgTask* window, QWidget* frame, LinkReply reply, uint32_t detail)
 {
+    if (window && reply != LinkReply::SystemInfo)
+        window->AnswerArrived();
     switch (reply) {
     case LinkReply::TaskList:
     case LinkReply::KillDone:

@@ -306,7 +306,7 @@ CPropageSnap::CPropageSnap(QWidget* parent)
     layout->addWidget(recording);
     layout->addStretch(1);
     SetTabOrder({typeButtons[0], typeButtons[1], typeButtons[2], typeButtons[3], slider, spin, folder, browse,
-                 prefix, prefixWithSkin, ignoreMessage});
+                 prefix, prefixWithSkin, ignoreMessage, recordFormat, recordQuality, recordFrameRate});
 }
 
 int CPropageSnap::RadioForImageType(int32_t imageType)

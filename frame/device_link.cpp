@@ -324,6 +324,8 @@ bool CDeviceLink::EndConnection(bool exitAgent)
     if (!DeviceState.connected) {
         return false;
     }
+    // Nothing stays pressed on the device once the link is gone.
+    view_.ReleaseHeldInput();
     SendDisconnect(exitAgent);
     DeviceState.connected = false;
     view_.SetConnected(false);

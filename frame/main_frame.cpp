@@ -793,7 +793,9 @@ void CMainFrame::ApplyLook(int look)
     view_->SetApplicationLook(look);
     StoreApplicationLook(look);
     if (view_->isVisible()) {
-        ReloadView();
+        // The view keeps its layers and drawings; the frame around it may have changed size.
+        FitToSkin();
+        StepDownToFit();
     }
     update();
     QApplication::restoreOverrideCursor();

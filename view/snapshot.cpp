@@ -3,8 +3,11 @@
 #include "view/view_geometry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+
+#include <sys/stat.h>
 
 SnapshotSources SnapshotGeometry(const SettingsRecord& s, QPoint margins)
 {
@@ -116,22 +119,40 @@ QString SnapshotFolder(const QString& snapDir, const QString& appFolder)
 }
 
 QString NextSnapshotPath(const QString& folder, const QString& prefix, int typeCode,
-                         const std::function<bool(const QString&)>& exists)
+                         const std::function<bool(const QString&)>& taken)
 {
     const QString extension = SnapshotExtension(typeCode);
     for (int n = 1; n <= 999; ++n) {
         const QString path =
             folder + prefix + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')) + extension;
-        if (!exists(path)) {
+        if (!taken(path)) {
             return path;
         }
     }
     return {};
 }
 
+bool SnapshotNameTaken(const QString& path)
+{
+    struct stat entry {};
+    return lstat(QFile::encodeName(path).constData(), &entry) == 0;
+}
+
 QRect PrintPlacement(QSize image, int dpi, QSize page)
 {
-    const int width = static_cast<int>(static_cast<int64_t>(image.width()) * dpi / 96);
-    const int height = static_cast<int>(static_cast<int64_t>(image.height()) * dpi / 96);
-    return {(page.width() - width) / 2, (page.height() - height) / 2, width, height};
+    int64_t width = static_cast<int64_t>(image.width()) * dpi / 96;
+    int64_t height = static_cast<int64_t>(image.height()) * dpi / 96;
+    // Too large for the page: as large as fits, in proportion, rather than cut at the edges.
+    if (width > page.width() || height > page.height()) {
+        if (width * page.height() > height * page.width()) {
+            height = height * page.width() / width;
+            width = page.width();
+        } else {
+            width = width * page.height() / height;
+            height = page.height();
+        }
+    }
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    return {(page.width() - w) / 2, (page.height() - h) / 2, w, h};
 }

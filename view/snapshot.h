@@ -42,11 +42,13 @@ QString SnapshotExtension(int code);
 // The folder for file snapshots with a trailing separator: SnapDir when it exists, else the
 // program's "SnapFiles" folder, created when missing. Empty when that cannot be created.
 QString SnapshotFolder(const QString& snapDir, const QString& appFolder);
-// The first of folder + prefix + "001" … "999" + extension that `exists` does not report; empty
+// The first of folder + prefix + "001" … "999" + extension that `taken` does not report; empty
 // when all are taken.
 QString NextSnapshotPath(const QString& folder, const QString& prefix, int typeCode,
-                         const std::function<bool(const QString&)>& exists);
+                         const std::function<bool(const QString&)>& taken);
+// A snapshot name is taken by any directory entry, a link to nowhere included.
+bool SnapshotNameTaken(const QString& path);
 
 // Where a picture of `image` size lands on a page `page` pixels large at `dpi`: printed at 96
-// image pixels per inch, centred.
+// image pixels per inch, centred; scaled down in proportion to fit when that is larger than the page.
 QRect PrintPlacement(QSize image, int dpi, QSize page);

@@ -14,7 +14,6 @@
 #include <QClipboard>
 #include <QDrag>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
@@ -105,9 +104,9 @@ void COrvantaView::SnapshotToFile()
         ShowSnapshotFailure(this, "IDS_MSG_SNAP_TODISK_FAIL", folder, QString());
         return;
     }
-    const auto exists = [](const QString& path) { return QFileInfo::exists(path); };
     for (;;) {
-        const QString path = NextSnapshotPath(folder, AppSettings.SnapPrefixWithSkin, type, exists);
+        const QString path =
+            NextSnapshotPath(folder, AppSettings.SnapPrefixWithSkin, type, SnapshotNameTaken);
         if (path.isEmpty()) {
             ShowSnapshotFailure(this, "IDS_MSG_SNAP_TODISK_FULL", folder, QString());
             return;
@@ -115,7 +114,7 @@ void COrvantaView::SnapshotToFile()
         // A file that appeared since the search is never overwritten: the next number is taken.
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (QFileInfo::exists(path)) {
+            if (SnapshotNameTaken(path)) {
                 continue;
             }
             ShowSnapshotFailure(this, "IDS_MSG_SNAP_TODISK_FAIL", folder, file.errorString());

@@ -46,6 +46,7 @@ bool COrvantaApp::InitInstance()
     }
     startup_trace::Mark("single-instance");
     theLanguage.LoadLanguages();
+    UseQtTranslation(theLanguage.CurrentName());
     LoadSettings();
     CreateFolderTree(AppFolder() + QStringLiteral("Temp"));
     startup_trace::Mark("language-and-settings");

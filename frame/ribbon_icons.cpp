@@ -409,6 +409,14 @@ void Draw(QPainter& p, Glyph glyph)
         Box(p, QRectF(9, 4, 14, 9), kPaper, kInk, 1);
         Box(p, QRectF(8, 17, 16, 11), QColor(230, 232, 236), kInk, 1);
         break;
+    case Glyph::Record:
+        p.setPen(Pen(kInk, 1.5));
+        p.setBrush(QColor(236, 238, 242));
+        p.drawEllipse(QRectF(3, 3, 26, 26));
+        p.setPen(Qt::NoPen);
+        p.setBrush(kRed);
+        p.drawEllipse(QRectF(9, 9, 14, 14));
+        break;
     case Glyph::Style: {
         p.setPen(Pen(kInk, 1.5));
         p.setBrush(QColor(236, 220, 190));

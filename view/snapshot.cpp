@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <sys/stat.h>
+
 SnapshotSources SnapshotGeometry(const SettingsRecord& s, QPoint margins)
 {
     SnapshotSources sources;
@@ -73,12 +75,12 @@ bool ComposeSnapshot(Image24* image, QColor background, const SnapshotSources& s
     return true;
 }
 
-bool ComposeSnapshot(Image24* image, QColor background, const SnapshotMaterial& material)
+bool ComposeSnapshot(Image24* image, QColor background, const SnapshotFrame& frame)
 {
-    SnapshotSources sources = material.geometry;
-    sources.skin = &material.skin;
-    sources.screen = &material.screen;
-    sources.overlay = &material.overlay;
+    SnapshotSources sources = frame.geometry;
+    sources.skin = &frame.skin;
+    sources.screen = &frame.screen;
+    sources.overlay = &frame.overlay;
     return ComposeSnapshot(image, background, sources);
 }
 
@@ -86,21 +88,20 @@ SnapshotFileOutcome WriteSnapshotFile(const SnapshotFileJob& job)
 {
     constexpr const char* kFailed = "IDS_MSG_SNAP_TODISK_FAIL";
     Image24 image;
-    ComposeSnapshot(&image, Qt::white, job.material);
+    ComposeSnapshot(&image, Qt::white, job.frame);
     QByteArray bytes;
     if (!EncodeImage(image, SnapshotImageType(job.typeCode), bytes, job.jpegQuality)) {
         return {{}, kFailed, {}};
     }
-    const auto exists = [](const QString& path) { return QFileInfo::exists(path); };
     for (;;) {
-        const QString path = NextSnapshotPath(job.folder, job.prefix, job.typeCode, exists);
+        const QString path = NextSnapshotPath(job.folder, job.prefix, job.typeCode, SnapshotNameTaken);
         if (path.isEmpty()) {
             return {{}, "IDS_MSG_SNAP_TODISK_FULL", {}};
         }
         // A file that appeared since the search is never overwritten: the next number is taken.
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (QFileInfo::exists(path)) {
+            if (SnapshotNameTaken(path)) {
                 continue;
             }
             return {{}, kFailed, file.errorString()};
@@ -158,22 +159,45 @@ QString SnapshotFolder(const QString& snapDir, const QString& appFolder)
 }
 
 QString NextSnapshotPath(const QString& folder, const QString& prefix, int typeCode,
-                         const std::function<bool(const QString&)>& exists)
+                         const std::function<bool(const QString&)>& taken)
 {
-    const QString extension = SnapshotExtension(typeCode);
+    return NextNumberedPath(folder, prefix, SnapshotExtension(typeCode), taken);
+}
+
+QString NextNumberedPath(const QString& folder, const QString& prefix, const QString& extension,
+                         const std::function<bool(const QString&)>& taken)
+{
     for (int n = 1; n <= 999; ++n) {
         const QString path =
             folder + prefix + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')) + extension;
-        if (!exists(path)) {
+        if (!taken(path)) {
             return path;
         }
     }
     return {};
 }
 
+bool SnapshotNameTaken(const QString& path)
+{
+    struct stat entry {};
+    return lstat(QFile::encodeName(path).constData(), &entry) == 0;
+}
+
 QRect PrintPlacement(QSize image, int dpi, QSize page)
 {
-    const int width = static_cast<int>(static_cast<int64_t>(image.width()) * dpi / 96);
-    const int height = static_cast<int>(static_cast<int64_t>(image.height()) * dpi / 96);
-    return {(page.width() - width) / 2, (page.height() - height) / 2, width, height};
+    int64_t width = static_cast<int64_t>(image.width()) * dpi / 96;
+    int64_t height = static_cast<int64_t>(image.height()) * dpi / 96;
+    // Too large for the page: as large as fits, in proportion, rather than cut at the edges.
+    if (width > page.width() || height > page.height()) {
+        if (width * page.height() > height * page.width()) {
+            height = height * page.width() / width;
+            width = page.width();
+        } else {
+            width = width * page.height() / height;
+            height = page.height();
+        }
+    }
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    return {(page.width() - w) / 2, (page.height() - h) / 2, w, h};
 }

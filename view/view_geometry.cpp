@@ -1,5 +1,6 @@
 #include "view/view_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 int32_t SkinMarginX = kStandardMarginX;
@@ -44,6 +45,14 @@ bool InScreenRect(QPoint view, const SettingsRecord& s)
            view.x() <= Zoomed(a.right, s.Zoom) + SkinMarginX &&
            view.y() >= Zoomed(a.top, s.Zoom) + SkinMarginY &&
            view.y() <= Zoomed(a.bottom, s.Zoom) + SkinMarginY;
+}
+
+QPoint ClampToScreenRect(QPoint view, const SettingsRecord& s)
+{
+    const ScreenArea& a = s.Screen;
+    return {
+        std::clamp(view.x(), Zoomed(a.left, s.Zoom) + SkinMarginX, Zoomed(a.right, s.Zoom) + SkinMarginX),
+        std::clamp(view.y(), Zoomed(a.top, s.Zoom) + SkinMarginY, Zoomed(a.bottom, s.Zoom) + SkinMarginY)};
 }
 
 namespace {

@@ -37,6 +37,8 @@ QRect ScreenRectInView(const SettingsRecord& s = AppSettings);
 // The screen rectangle as presses are tested against it: its right and bottom edges are the
 // zoomed right and bottom of the Screen area, and all four edges belong to it.
 bool InScreenRect(QPoint view, const SettingsRecord& s = AppSettings);
+// The point of that rectangle nearest to `view` (a stylus lifted past the screen's edge lifts there).
+QPoint ClampToScreenRect(QPoint view, const SettingsRecord& s = AppSettings);
 // A view point in device pixels, for the device screen size the agent last reported (unturned).
 QPoint ViewToDevicePoint(QPoint view, QSize device, const SettingsRecord& s = AppSettings);
 

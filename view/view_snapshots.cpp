@@ -58,22 +58,24 @@ void ShowSnapshotFailure(QWidget* owner, const char* key, const QString& where, 
 
 }  // namespace
 
-SnapshotMaterial COrvantaView::TakeSnapshotMaterial()
-{
-    std::lock_guard lock(surface_.RenderLock());
-    SnapshotMaterial material;
-    material.geometry = SnapshotGeometry(AppSettings, {SkinMarginX, SkinMarginY});
-    material.skin = skinPicture_;
-    if (connected_) {
-        material.screen = surface_.Image();
-    }
-    material.overlay = overlay_;
-    return material;
-}
-
 bool COrvantaView::ComposeSnapshot(Image24* image, QColor background)
 {
-    return ::ComposeSnapshot(image, background, TakeSnapshotMaterial());
+    SnapshotFrame frame;
+    CopySnapshotFrame(frame);
+    return ::ComposeSnapshot(image, background, frame);
+}
+
+void COrvantaView::CopySnapshotFrame(SnapshotFrame& frame)
+{
+    frame.geometry = SnapshotGeometry(AppSettings, {SkinMarginX, SkinMarginY});
+    std::lock_guard lock(surface_.RenderLock());
+    if (connected_) {
+        frame.screen = surface_.Image();
+    } else {
+        frame.screen.Reset();
+    }
+    frame.skin = frame.geometry.withSkin ? skinPicture_ : QImage();
+    frame.overlay = frame.geometry.withDrawings ? overlay_ : QImage();
 }
 
 void COrvantaView::SnapshotToClipboard()
@@ -107,8 +109,12 @@ void COrvantaView::SnapshotToFile()
     }
     // Composing, encoding and writing a large snapshot takes longer than the UI may stall: a worker
     // does it, one snapshot after the other, and the confirmation comes once the file is written.
-    SnapshotFileJob job{TakeSnapshotMaterial(), folder, AppSettings.SnapPrefixWithSkin, AppSettings.SnapImageType,
+    SnapshotFileJob job{{},
+                        folder,
+                        AppSettings.SnapPrefixWithSkin,
+                        AppSettings.SnapImageType,
                         AppSettings.SnapJpqQuality & 0xFF};
+    CopySnapshotFrame(job.frame);
     const bool confirm = !AppSettings.SnapIgnoreMsg;
     snapshotWriter_.start([this, job = std::move(job), confirm] {
         const SnapshotFileOutcome outcome = WriteSnapshotFile(job);
@@ -122,8 +128,8 @@ void COrvantaView::SnapshotToFile()
                         MessageRequest request;
                         request.owner = this;
                         request.caption = theLanguage.GetString(QStringLiteral("IDS_MSG_CAPTION_SNAP"));
-                        request.text =
-                            theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_SNAP_TODISK_PRE"), outcome.path);
+                        request.text = theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_SNAP_TODISK_PRE"),
+                                                                   outcome.path);
                         ShowMessage(request);
                     }
                 });

@@ -247,6 +247,13 @@ private slots:
         QTest::qWait(50);
         QVERIFY(QFile::exists(shots + QStringLiteral("SkinSnap003.png")));
         QCOMPARE(QFileInfo(shots + QStringLiteral("SkinSnap002.png")).size(), 0);
+        // A link to nowhere takes its number too.
+        QVERIFY(
+            QFile::link(folder_.File(QStringLiteral("nowhere")), shots + QStringLiteral("SkinSnap004.png")));
+        Commands().Execute(cmd::kCaptureFile);
+        View()->WaitForSnapshotFiles();
+        QVERIFY(QFile::exists(shots + QStringLiteral("SkinSnap005.png")));
+        QVERIFY(!QFile::exists(folder_.File(QStringLiteral("nowhere"))));
         QVERIFY(boxes.Requests().empty());
 
         // A folder that cannot be written says so (a plain file in its place stops even root).
@@ -342,12 +349,13 @@ private slots:
         }
     }
 
-    void ctrlDragTakesThePictureOut()
+    void ctrlDragFromTheSkinTakesThePictureOut()
     {
         QVERIFY(Connect());
-        QTest::mousePress(View(), Qt::LeftButton, Qt::ControlModifier, {150, 200});
-        QTest::mouseMove(View(), {190, 240});
-        QTest::mouseRelease(View(), Qt::LeftButton, Qt::ControlModifier, {190, 240});
+        // From the skin beside the device screen, so that the device loses no Ctrl+click.
+        QTest::mousePress(View(), Qt::LeftButton, Qt::ControlModifier, {45, 40});
+        QTest::mouseMove(View(), {150, 200});
+        QTest::mouseRelease(View(), Qt::LeftButton, Qt::ControlModifier, {150, 200});
         auto* drag = View()->findChild<QDrag*>();
         QVERIFY(drag && drag->mimeData());
         const QList<QUrl> urls = drag->mimeData()->urls();

@@ -323,3 +323,39 @@ TEST(CameraFeed, OffClearsValidAtOnceAndStopIsPrompt)
     EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Error create memory file")));
     qunsetenv("ORVANTA_CAMERA_BLOCK");
 }
+
+TEST(CameraFeed, StartClearsAPictureNoWriterStandsBehind)
+{
+    // What a feed killed mid-run leaves: a valid picture and no writer's lock.
+    const QString name = TestName("stale");
+    const int fd = open(ShmPath(name).c_str(), O_CREAT | O_RDWR | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 230416), 0);
+    const uint8_t header[16] = {0x40, 1, 0, 0, 0xF0, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0};
+    ASSERT_EQ(pwrite(fd, header, sizeof header, 0), 16);
+    close(fd);
+    qputenv("ORVANTA_CAMERA_BLOCK", name.toLocal8Bit());
+    {
+        CameraFeed feed([](Image24&, bool, bool) {}, [](const QString&) {});
+        RawBlock raw(name);
+        ASSERT_NE(raw.data, nullptr);
+        EXPECT_EQ(raw.Valid(), 0u);
+    }
+    unlink(ShmPath(name).c_str());
+
+    // A live writer's picture stays as it is, and the reader trusts it only while the writer lives.
+    CameraBlock writer;
+    QString failure;
+    ASSERT_TRUE(writer.Create(name, failure)) << failure.toStdString();
+    writer.Publish(Image24(320, 240));
+    {
+        CameraFeed second([](Image24&, bool, bool) {}, [](const QString&) {});
+        EXPECT_EQ(RawBlock(name).Valid(), 1u);
+    }
+    CameraBlockReader reader;
+    ASSERT_TRUE(reader.Open(name));
+    EXPECT_TRUE(reader.PictureValid());
+    writer.Remove();
+    EXPECT_FALSE(reader.PictureValid());
+    qunsetenv("ORVANTA_CAMERA_BLOCK");
+}

@@ -244,8 +244,8 @@ private slots:
         auto device = Connect();
         QVERIFY(device);
         AppSettings.SnapIgnoreMsg = false;
-        // Ctrl+D saves a snapshot and opens its real box, which gets the user's releases; the
-        // Enter that closes the box is let go over the view.
+        // Ctrl+D saves a snapshot and, once the file is written, opens its real box, which gets the
+        // user's releases; the Enter that closes the box is let go over the view.
         BoxAnswerer boxes({}, 200);
         boxes.whileOpen = [] {
             QWidget* box = QApplication::activeModalWidget();
@@ -253,7 +253,7 @@ private slots:
             QTest::keyRelease(box, Qt::Key_Control);
         };
         QTest::keyPress(View(), Qt::Key_D, Qt::ControlModifier);
-        QCOMPARE(boxes.texts.size(), 1);
+        QTRY_COMPARE(boxes.texts.size(), 1);
         QTest::keyRelease(View(), Qt::Key_Return);
         // The window is active again, as a window manager makes it once the box is gone.
         frame_->activateWindow();

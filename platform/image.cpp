@@ -378,23 +378,35 @@ void Image24::Fill(Rgb c)
     }
 }
 
+template <class Picture>
+bool ImageBuffer::TurnPicture(Picture& picture, int degrees)
+{
+    if (picture.IsNull())
+        return NormalisedTurn(degrees) >= 0;
+    Picture result;
+    if (!picture.TurnedInto(result, degrees))
+        return false;
+    picture = std::move(result);
+    return true;
+}
+
+template <class Picture>
+Picture ImageBuffer::TurnedPicture(const Picture& picture, int degrees)
+{
+    Picture result;
+    if (!picture.TurnedInto(result, degrees))
+        return picture;
+    return result;
+}
+
 bool Image24::Turn(int degrees)
 {
-    if (IsNull())
-        return NormalisedTurn(degrees) >= 0;
-    Image24 result;
-    if (!TurnedInto(result, degrees))
-        return false;
-    *this = std::move(result);
-    return true;
+    return TurnPicture(*this, degrees);
 }
 
 Image24 Image24::Turned(int degrees) const
 {
-    Image24 result;
-    if (!TurnedInto(result, degrees))
-        return *this;
-    return result;
+    return TurnedPicture(*this, degrees);
 }
 
 Image24 Image24::Resampled(int width, int height) const
@@ -469,21 +481,12 @@ void Image32::Fill(Rgba c)
 
 bool Image32::Turn(int degrees)
 {
-    if (IsNull())
-        return NormalisedTurn(degrees) >= 0;
-    Image32 result;
-    if (!TurnedInto(result, degrees))
-        return false;
-    *this = std::move(result);
-    return true;
+    return TurnPicture(*this, degrees);
 }
 
 Image32 Image32::Turned(int degrees) const
 {
-    Image32 result;
-    if (!TurnedInto(result, degrees))
-        return *this;
-    return result;
+    return TurnedPicture(*this, degrees);
 }
 
 Image32 Image32::Resampled(int width, int height) const
@@ -552,21 +555,12 @@ void ScreenPixels::Fill(Rgb c)
 
 bool ScreenPixels::Turn(int degrees)
 {
-    if (IsNull())
-        return NormalisedTurn(degrees) >= 0;
-    ScreenPixels result;
-    if (!TurnedInto(result, degrees))
-        return false;
-    *this = std::move(result);
-    return true;
+    return TurnPicture(*this, degrees);
 }
 
 ScreenPixels ScreenPixels::Turned(int degrees) const
 {
-    ScreenPixels result;
-    if (!TurnedInto(result, degrees))
-        return *this;
-    return result;
+    return TurnedPicture(*this, degrees);
 }
 
 void ScreenPixels::DrawScaled(QPainter& painter, const QRect& target, Smoothing smoothing) const

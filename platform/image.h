@@ -106,6 +106,11 @@ protected:
     // picture is null, the angle is not a multiple of 90 or the size is out of range.
     bool TurnedInto(ImageBuffer& result, int degrees) const;
     bool ResampledInto(ImageBuffer& result, int width, int height) const;
+    // Turn and Turned of every picture type.
+    template <class Picture>
+    static bool TurnPicture(Picture& picture, int degrees);
+    template <class Picture>
+    static Picture TurnedPicture(const Picture& picture, int degrees);
     QImage ViewAs(QImage::Format format);
     QImage ViewAs(QImage::Format format) const;
 

@@ -22,6 +22,8 @@ public:
     bool Saw(const QString& prefix) const;
     void Control(const QString& line);
     const QStringList& Lines() const { return lines_; }
+    // Drops every line reported so far, read or not: a long run would otherwise keep them all.
+    void ForgetLines();
     // Waits for the process to end; its exit code, or -1 when it does not end in time.
     int WaitForExit(int timeoutMs = 5000);
     QString ErrorOutput();

@@ -1,8 +1,8 @@
 #include "app/settings.h"
 
 #include "app/profile.h"
+#include "app/skin_info.h"
 #include "platform/protect.h"
-#include "view/skin_info.h"
 
 #include <QFileInfo>
 

@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
 
+#include <csignal>
+
 DevSimProcess::DevSimProcess(const QStringList& arguments, const QString& password)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -72,6 +74,11 @@ void DevSimProcess::Control(const QString& line)
 {
     process_.write((line + QLatin1Char('\n')).toUtf8());
     process_.waitForBytesWritten(1000);
+}
+
+void DevSimProcess::Freeze(bool frozen)
+{
+    ::kill(static_cast<pid_t>(process_.processId()), frozen ? SIGSTOP : SIGCONT);
 }
 
 int DevSimProcess::WaitForExit(int timeoutMs)

@@ -63,6 +63,13 @@ bool DevSimProcess::Saw(const QString& prefix) const
     return false;
 }
 
+void DevSimProcess::ForgetLines()
+{
+    Pump(0);
+    lines_.clear();
+    next_ = 0;
+}
+
 void DevSimProcess::Control(const QString& line)
 {
     process_.write((line + QLatin1Char('\n')).toUtf8());

@@ -25,6 +25,8 @@ public:
     // sockets while the program itself does nothing, as a busy device would.
     void Freeze(bool frozen);
     const QStringList& Lines() const { return lines_; }
+    // Drops every line reported so far, read or not: a long run would otherwise keep them all.
+    void ForgetLines();
     // Waits for the process to end; its exit code, or -1 when it does not end in time.
     int WaitForExit(int timeoutMs = 5000);
     QString ErrorOutput();

@@ -1,6 +1,9 @@
 #include "app/orvanta_app.h"
+#include "frame/main_frame.h"
+#include "platform/single_instance.h"
 #include "platform/stall_watch.h"
 #include "platform/startup_trace.h"
+#include "platform/termination.h"
 #include "view/pictures.h"
 
 #include <QApplication>
@@ -19,5 +22,18 @@ int main(int argc, char* argv[])
     if (!app.InitInstance()) {
         return 0;
     }
+    CMainFrame frame;
+    startup_trace::Mark("frame");
+    startup_trace::MarkFirstPaint(&frame);
+    // Until the frame exists a second copy brings nothing forward.
+    QObject::connect(&app.Instance(), &SingleInstance::commandReceived, &frame,
+                     [&frame](const QByteArray& command) {
+                         if (command == SingleInstance::kActivate) {
+                             frame.BringToFront();
+                         }
+                     });
+    TerminationWatcher termination;
+    QObject::connect(&termination, &TerminationWatcher::terminationRequested, &frame, &QWidget::close);
+    frame.show();
     return QApplication::exec();
 }

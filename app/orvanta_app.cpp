@@ -5,11 +5,9 @@
 #include "app/profile.h"
 #include "app/settings.h"
 #include "app/user_folder.h"
-#include "frame/main_frame.h"
 #include "platform/locale_id.h"
 #include "platform/single_instance.h"
 #include "platform/startup_trace.h"
-#include "platform/termination.h"
 
 #include <QCoreApplication>
 
@@ -29,13 +27,6 @@ bool COrvantaApp::InitInstance()
     if (!instance_->Claim()) {
         return false;
     }
-    // Until the frame exists a second copy brings nothing forward.
-    connect(instance_.get(), &SingleInstance::commandReceived, this, [this](const QByteArray& command) {
-        if (command == SingleInstance::kActivate && frame_) {
-            frame_->BringToFront();
-        }
-    });
-
     QCoreApplication::setOrganizationName(QStringLiteral("Tamro"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvanta"));
     UseUserFolderWhenInstalled();
@@ -51,11 +42,5 @@ bool COrvantaApp::InitInstance()
     CreateFolderTree(AppFolder() + QStringLiteral("Temp"));
     startup_trace::Mark("language-and-settings");
 
-    frame_ = std::make_unique<CMainFrame>();
-    startup_trace::Mark("frame");
-    startup_trace::MarkFirstPaint(frame_.get());
-    termination_ = std::make_unique<TerminationWatcher>();
-    connect(termination_.get(), &TerminationWatcher::terminationRequested, frame_.get(), &QWidget::close);
-    frame_->show();
     return true;
 }

@@ -266,13 +266,14 @@ TEST(ScreenRecorder, DropsTheOldestFramesWhenTheEncoderFallsBehind)
     QTemporaryDir dir;
     ScreenRecorder recorder({});
     VideoSettings settings;
-    settings.size = {1280, 1280};
+    settings.size = {320, 320};
     constexpr int kOffered = 40;
     // Made before the start, so that the offers come faster than the encoder even in a slow
-    // (instrumented) build and no once-a-second repeat falls between them.
+    // (instrumented) build and no once-a-second repeat falls between them. Small enough for Qt to
+    // convert each on the calling thread.
     std::vector<ScreenPixels> pictures;
     for (int i = 0; i < kOffered; ++i) {
-        pictures.push_back(ScreenPixels::FromQImage(Noise(1280, 1280, static_cast<quint32>(i)).View()));
+        pictures.push_back(ScreenPixels::FromQImage(Noise(320, 320, static_cast<quint32>(i)).View()));
     }
     ASSERT_TRUE(recorder.Start(dir.path() + u'/', settings));
     for (ScreenPixels& picture : pictures) {

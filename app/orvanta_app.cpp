@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "app/user_folder.h"
 #include "frame/main_frame.h"
+#include "frame/remote_control.h"
 #include "platform/locale_id.h"
 #include "platform/single_instance.h"
 #include "platform/termination.h"
@@ -28,12 +29,6 @@ bool COrvantaApp::InitInstance()
     if (!instance_->Claim()) {
         return false;
     }
-    // Until the frame exists a second copy brings nothing forward.
-    connect(instance_.get(), &SingleInstance::commandReceived, this, [this](const QByteArray& command) {
-        if (command == SingleInstance::kActivate && frame_) {
-            frame_->BringToFront();
-        }
-    });
 
     QCoreApplication::setOrganizationName(QStringLiteral("Tamro"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvanta"));
@@ -48,6 +43,8 @@ bool COrvantaApp::InitInstance()
     CreateFolderTree(AppFolder() + QStringLiteral("Temp"));
 
     frame_ = std::make_unique<CMainFrame>();
+    // Until the frame exists a second copy brings nothing forward and scripts get no answer.
+    new RemoteControl(*frame_, *instance_);
     termination_ = std::make_unique<TerminationWatcher>();
     connect(termination_.get(), &TerminationWatcher::terminationRequested, frame_.get(), &QWidget::close);
     frame_->show();

@@ -1,6 +1,7 @@
 #include "platform/single_instance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -133,12 +134,15 @@ void SingleInstance::OnConnection()
             peer->deleteLater();
             continue;
         }
-        connect(peer, &QLocalSocket::readyRead, this, [this, peer] { OnReadable(peer); });
-        OnReadable(peer);
+        const quint64 requester = ++lastRequester_;
+        requesters_.insert(requester, peer);
+        connect(peer, &QObject::destroyed, this, [this, requester] { requesters_.remove(requester); });
+        connect(peer, &QLocalSocket::readyRead, this, [this, peer, requester] { OnReadable(peer, requester); });
+        OnReadable(peer, requester);
     }
 }
 
-void SingleInstance::OnReadable(QLocalSocket* peer)
+void SingleInstance::OnReadable(QLocalSocket* peer, quint64 requester)
 {
     while (peer->canReadLine()) {
         QByteArray line = peer->readLine(kMaxCommand + 2);
@@ -147,28 +151,79 @@ void SingleInstance::OnReadable(QLocalSocket* peer)
             return;
         }
         line.chop(1);
-        emit commandReceived(line);
+        emit commandReceived(line, requester);
     }
     if (peer->bytesAvailable() > kMaxCommand) {
         peer->abort();
     }
 }
 
+void SingleInstance::Answer(quint64 requester, const QByteArray& answer)
+{
+    const QPointer<QLocalSocket> peer = requesters_.take(requester);
+    if (peer.isNull() || peer->state() != QLocalSocket::ConnectedState) {
+        return;
+    }
+    peer->write(answer + '\n');
+    peer->disconnectFromServer();  // after the answer has been written
+}
+
+std::unique_ptr<QLocalSocket> SingleInstance::Reach() const
+{
+    if (folder_.isEmpty()) {
+        return nullptr;
+    }
+    auto socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(socketPath_);
+    if (!socket->waitForConnected(kConnectWaitMs)) {
+        return nullptr;
+    }
+    if (!PeerRunsAs(static_cast<int>(socket->socketDescriptor()), ::geteuid())) {
+        // Whoever listens there is not this user's copy: it hears nothing.
+        socket->abort();
+        std::fputs("orvanta: the single-instance socket belongs to another user; nothing sent\n", stderr);
+        return nullptr;
+    }
+    return socket;
+}
+
 bool SingleInstance::Send(const QByteArray& command) const
 {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath_);
-    if (!socket.waitForConnected(kConnectWaitMs)) {
+    const std::unique_ptr<QLocalSocket> socket = Reach();
+    if (!socket) {
         return false;
     }
-    if (!PeerRunsAs(static_cast<int>(socket.socketDescriptor()), ::geteuid())) {
-        // Whoever listens there is not this user's copy: it hears nothing.
-        socket.abort();
-        std::fputs("orvanta: the single-instance socket belongs to another user; nothing sent\n", stderr);
-        return false;
-    }
-    socket.write(command + '\n');
-    const bool sent = socket.waitForBytesWritten(kConnectWaitMs);
-    socket.disconnectFromServer();
+    socket->write(command + '\n');
+    const bool sent = socket->waitForBytesWritten(kConnectWaitMs);
+    socket->disconnectFromServer();
     return sent;
+}
+
+std::optional<QByteArray> SingleInstance::Ask(const QByteArray& command, int waitMs, bool* listening) const
+{
+    *listening = false;
+    const std::unique_ptr<QLocalSocket> socket = Reach();
+    if (!socket) {
+        return std::nullopt;
+    }
+    *listening = true;
+    socket->write(command + '\n');
+    QElapsedTimer waited;
+    waited.start();
+    while (!socket->canReadLine()) {
+        const qint64 left = waitMs - waited.elapsed();
+        if (left <= 0 || socket->bytesAvailable() > kMaxCommand) {
+            return std::nullopt;
+        }
+        // False at the end of the wait or of the connection; a line may have come with the end.
+        if (!socket->waitForReadyRead(static_cast<int>(left)) && !socket->canReadLine()) {
+            return std::nullopt;
+        }
+    }
+    QByteArray line = socket->readLine(kMaxCommand + 2);
+    if (!line.endsWith('\n')) {
+        return std::nullopt;
+    }
+    line.chop(1);
+    return line;
 }

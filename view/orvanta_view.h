@@ -74,7 +74,11 @@ public:
     // Snapshots of what the view shows, on the snapshot background white (view_snapshots.cpp).
     // ComposeSnapshot is false only without an image.
     bool ComposeSnapshot(Image24* image, QColor background);
+    // The same with the skin and the drawings chosen here rather than by the settings.
+    bool ComposeSnapshot(Image24* image, QColor background, bool withSkin, bool withDrawings);
     void SnapshotToClipboard();
+    // False when the clipboard did not take the picture.
+    static bool PlaceOnClipboard(const Image24& image);
     void SnapshotToFile();
     // Draws the snapshot on the printer's page, centred, at 96 snapshot pixels per inch.
     void PrintSnapshot(QPrinter* printer);

@@ -60,8 +60,15 @@ void ShowSnapshotFailure(QWidget* owner, const char* key, const QString& where, 
 
 bool COrvantaView::ComposeSnapshot(Image24* image, QColor background)
 {
+    return ComposeSnapshot(image, background, AppSettings.CheckSkin, AppSettings.CheckDrawobject);
+}
+
+bool COrvantaView::ComposeSnapshot(Image24* image, QColor background, bool withSkin, bool withDrawings)
+{
     std::lock_guard lock(surface_.RenderLock());
     SnapshotSources sources = SnapshotGeometry(AppSettings, {SkinMarginX, SkinMarginY});
+    sources.withSkin = withSkin;
+    sources.withDrawings = withDrawings;
     sources.skin = &skinPicture_;
     sources.screen = connected_ ? &surface_.Image() : nullptr;
     sources.overlay = &overlay_;
@@ -75,18 +82,23 @@ void COrvantaView::SnapshotToClipboard()
     }
     Image24 image;
     ComposeSnapshot(&image, Qt::white);
+    if (!PlaceOnClipboard(image)) {
+        MessageRequest request;
+        request.owner = this;
+        request.text = QStringLiteral("Unable to set Clipboard data");
+        ShowMessage(request);
+    }
+}
+
+bool COrvantaView::PlaceOnClipboard(const Image24& image)
+{
     QClipboard* clipboard = QGuiApplication::clipboard();
     QMimeData* mime = SnapshotMime(image);
     if (mime != nullptr) {
         clipboard->setMimeData(mime);
     }
     const QMimeData* placed = clipboard->mimeData();
-    if (mime == nullptr || placed == nullptr || !placed->hasFormat(kPngMime)) {
-        MessageRequest request;
-        request.owner = this;
-        request.text = QStringLiteral("Unable to set Clipboard data");
-        ShowMessage(request);
-    }
+    return mime != nullptr && placed != nullptr && placed->hasFormat(kPngMime);
 }
 
 void COrvantaView::SnapshotToFile()

@@ -16,7 +16,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -167,6 +169,42 @@ TEST(SingleInstance, LaterCopyHandsItsCommandsToTheFirst)
     // Another name is another program.
     SingleInstance other(QStringLiteral("prog2"), folder);
     EXPECT_TRUE(other.Claim());
+}
+
+TEST(SingleInstance, AskWaitsForTheFirstCopysAnswer)
+{
+    App();
+    QTemporaryDir dir;
+    const QString folder = MakeFolder(dir.filePath("channel"), 0700);
+    bool listening = true;
+    EXPECT_FALSE(SingleInstance(QStringLiteral("prog"), folder).Ask("status", 1000, &listening).has_value());
+    EXPECT_FALSE(listening);
+
+    SingleInstance first(QStringLiteral("prog"), folder);
+    ASSERT_TRUE(first.Claim());
+    QObject::connect(&first, &SingleInstance::commandReceived, &first,
+                     [&first](const QByteArray& command, quint64 requester) {
+                         if (command != "stay silent") {
+                             first.Answer(requester, "answer to " + command);
+                         }
+                     });
+    // The asker blocks, so it runs beside the first copy's event loop.
+    const auto ask = [&](const QByteArray& command, int waitMs) {
+        std::optional<QByteArray> answer;
+        std::atomic<bool> done{false};
+        std::thread asker([&] {
+            answer = SingleInstance(QStringLiteral("prog"), folder).Ask(command, waitMs, &listening);
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, waitMs + 3000));
+        asker.join();
+        return answer;
+    };
+    EXPECT_EQ(ask("status", 3000), QByteArray("answer to status"));
+    EXPECT_TRUE(listening);
+    EXPECT_FALSE(ask("stay silent", 300).has_value());
+    EXPECT_TRUE(listening);
+    first.Answer(12345, "nobody asked");  // a gone or unknown asker is no fault
 }
 
 // Even where another user can reach the socket, neither end talks to the other user.

@@ -1,0 +1,230 @@
+#include "frame/remote_control.h"
+
+#include "app/command_line.h"
+#include "app/settings.h"
+#include "frame/command_ids.h"
+#include "frame/command_table.h"
+#include "frame/device_link.h"
+#include "frame/main_frame.h"
+#include "link/device_state.h"
+#include "link/requests.h"
+#include "platform/image_codecs.h"
+#include "platform/single_instance.h"
+#include "view/orvanta_view.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+// How often a connect request looks whether its attempt has ended.
+constexpr int kAttemptPollMs = 100;
+// How long a connect request waits for the data connection once the attempt has ended, and at most.
+constexpr int kConnectGraceMs = 3000;
+constexpr int kConnectLimitMs = 60000;
+
+channel::Answer Done(const QString& text = {})
+{
+    return {true, text};
+}
+
+channel::Answer Failed(const QString& text)
+{
+    return {false, text};
+}
+
+channel::Answer NotConnected()
+{
+    return Failed(QStringLiteral("no device is connected"));
+}
+
+QString ConnectionName(ConnectionKind kind)
+{
+    switch (kind) {
+    case ConnectionKind::ActiveSync:
+        return QStringLiteral("usb");
+    case ConnectionKind::TcpIp:
+        return QStringLiteral("tcpip");
+    default:
+        return QStringLiteral("none");
+    }
+}
+
+}  // namespace
+
+RemoteControl::RemoteControl(CMainFrame& frame, SingleInstance& channel)
+    : QObject(&frame), frame_(frame), channel_(channel)
+{
+    connect(&channel, &SingleInstance::commandReceived, this, &RemoteControl::OnCommand);
+}
+
+void RemoteControl::OnCommand(const QByteArray& command, quint64 requester)
+{
+    if (command == SingleInstance::kActivate) {
+        frame_.BringToFront();
+        return;
+    }
+    QString problem;
+    const std::optional<QStringList> words = channel::ParseRequest(command, &problem);
+    if (!words) {
+        channel_.Answer(requester, channel::EncodeAnswer(Failed(QStringLiteral("malformed request: ") + problem)));
+        return;
+    }
+    // The channel outlives the frame's requests only as long as the frame; a late answer to a copy
+    // that has gone is dropped by the channel.
+    SingleInstance* instance = &channel_;
+    const auto answer = [instance, requester](const channel::Answer& a) {
+        instance->Answer(requester, channel::EncodeAnswer(a));
+    };
+    if (const std::optional<channel::Answer> now = Run(*words, answer)) {
+        answer(*now);
+    }
+}
+
+std::optional<channel::Answer> RemoteControl::Run(const QStringList& words,
+                                                  const std::function<void(channel::Answer)>& answer)
+{
+    const QString& verb = words[0];
+    const qsizetype values = words.size() - 1;
+    if (verb == QLatin1String("status") && values == 0) {
+        return Status();
+    }
+    if (verb == QLatin1String("connect") && (values == 1 || values == 2)) {
+        return Connect(words, answer);
+    }
+    const bool connected = DeviceState.connected;
+    if (verb == QLatin1String("disconnect") && values == 0) {
+        if (!connected) {
+            return NotConnected();
+        }
+        frame_.DeviceLink().DisconnectCommand();
+        return Done();
+    }
+    if (verb == QLatin1String("snapshot") || verb == QLatin1String("copy")) {
+        return connected ? Snapshot(words) : NotConnected();
+    }
+    if (verb == QLatin1String("key") && values == 1) {
+        const auto* name = std::find_if(std::begin(kDeviceKeyNames), std::end(kDeviceKeyNames),
+                                        [&](const char* key) { return words[1] == QLatin1String(key); });
+        if (name == std::end(kDeviceKeyNames)) {
+            return Failed(QStringLiteral("unknown key"));
+        }
+        if (!connected) {
+            return NotConnected();
+        }
+        frame_.Commands().Execute(cmd::kFirstDeviceKey + static_cast<int>(name - std::begin(kDeviceKeyNames)));
+        return Done();
+    }
+    if (verb == QLatin1String("tap") && values == 2) {
+        bool xOk = false;
+        bool yOk = false;
+        const int x = words[1].toInt(&xOk);
+        const int y = words[2].toInt(&yOk);
+        if (!connected) {
+            return NotConnected();
+        }
+        const wire::DeviceInfo& device = DeviceState.device;
+        if (!xOk || !yOk || x < 0 || y < 0 || x >= device.width || y >= device.height) {
+            return Failed(QStringLiteral("the point lies outside the %1 × %2 screen").arg(device.width).arg(device.height));
+        }
+        if (!SendMouseDown(x, y) || !SendMouseUp(x, y)) {
+            return Failed(QStringLiteral("the tap could not be sent"));
+        }
+        return Done();
+    }
+    return Failed(QStringLiteral("unknown request"));
+}
+
+channel::Answer RemoteControl::Status() const
+{
+    const bool connected = DeviceState.connected;
+    const wire::DeviceInfo& device = DeviceState.device;
+    QJsonObject status;
+    status[QStringLiteral("connected")] = connected;
+    // The link keeps how the connection was made in LastConn, as its disconnect command needs it.
+    status[QStringLiteral("connection")] =
+        ConnectionName(connected ? static_cast<ConnectionKind>(AppSettings.LastConn) : ConnectionKind::None);
+    status[QStringLiteral("device")] = connected ? wire::ReadText(device.deviceName) : QString();
+    status[QStringLiteral("oem")] = connected ? wire::ReadText(device.oem) : QString();
+    status[QStringLiteral("os")] =
+        connected ? QStringLiteral("%1.%2").arg(device.osMajor).arg(device.osMinor) : QString();
+    status[QStringLiteral("width")] = connected ? device.width : 0;
+    status[QStringLiteral("height")] = connected ? device.height : 0;
+    return Done(QString::fromUtf8(QJsonDocument(status).toJson(QJsonDocument::Compact)));
+}
+
+channel::Answer RemoteControl::Snapshot(const QStringList& words)
+{
+    const bool toFile = words[0] == QLatin1String("snapshot");
+    const QStringList flags = words.mid(toFile ? 2 : 1);
+    const bool withSkin = flags.contains(QStringLiteral("with-skin"));
+    const bool withDrawings = flags.contains(QStringLiteral("with-drawings"));
+    if (flags.size() != static_cast<qsizetype>(withSkin) + static_cast<qsizetype>(withDrawings) ||
+        (toFile && words.size() < 2)) {
+        return Failed(QStringLiteral("unknown request"));
+    }
+    Image24 image;
+    frame_.View()->ComposeSnapshot(&image, Qt::white, withSkin, withDrawings);
+    if (!toFile) {
+        return COrvantaView::PlaceOnClipboard(image) ? Done()
+                                                         : Failed(QStringLiteral("the clipboard took no picture"));
+    }
+    const QString path = words[1];
+    const ImageType type = ImageTypeFromFileName(path);
+    if (!QFileInfo(path).isAbsolute() || type == ImageType::Unknown) {
+        return Failed(QStringLiteral("the snapshot needs an absolute name ending in .png, .jpg, .bmp or .pcx"));
+    }
+    // A user's file is never replaced from a script.
+    if (QFileInfo::exists(path)) {
+        return Failed(QStringLiteral("%1 exists already").arg(path));
+    }
+    QByteArray bytes;
+    if (!EncodeImage(image, type, bytes, AppSettings.SnapJpqQuality & 0xFF)) {
+        return Failed(QStringLiteral("the snapshot could not be encoded"));
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        return Failed(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    }
+    return Done(path);
+}
+
+std::optional<channel::Answer> RemoteControl::Connect(const QStringList& words,
+                                                      const std::function<void(channel::Answer)>& answer)
+{
+    if (DeviceState.connected) {
+        return Failed(QStringLiteral("a device is connected already"));
+    }
+    const QString password = words.size() > 2 ? words[2] : AppSettings.TcpConn_PASS;
+    CDeviceLink& link = frame_.DeviceLink();
+    if (!link.TcpConnect(words[1], password)) {
+        return Failed(QStringLiteral("another connection attempt is under way"));
+    }
+    // The attempt ends in the link's own time; its messages go to the user as with the connect
+    // dialog. The agent's data connection follows the meeting, so an attempt counts as failed only
+    // when nothing of it has been open for a while.
+    auto* poll = new QTimer(this);
+    auto waited = std::make_shared<int>(0);
+    auto idle = std::make_shared<int>(0);
+    connect(poll, &QTimer::timeout, this, [poll, &link, answer, waited, idle] {
+        *waited += kAttemptPollMs;
+        *idle = link.AttemptPending() || link.MeetSocketOpen() ? 0 : *idle + kAttemptPollMs;
+        if (DeviceState.connected) {
+            answer(Done());
+        } else if (*idle >= kConnectGraceMs || *waited >= kConnectLimitMs) {
+            answer(Failed(QStringLiteral("the connection was not made")));
+        } else {
+            return;
+        }
+        poll->deleteLater();
+    });
+    poll->start(kAttemptPollMs);
+    return std::nullopt;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The running copy's side of the scripted calls: requests from later copies of this user over the
+// single-instance channel, carried out on the main window as the user's commands would be, each
+// answered once.
+
+#include "platform/channel_request.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class CMainFrame;
+class SingleInstance;
+
+class RemoteControl : public QObject {
+    Q_OBJECT
+public:
+    RemoteControl(CMainFrame& frame, SingleInstance& channel);
+
+    // The answer to one request's words; a request that waits on the device answers later through
+    // `answer` and returns nullopt.
+    std::optional<channel::Answer> Run(const QStringList& words, const std::function<void(channel::Answer)>& answer);
+
+private:
+    void OnCommand(const QByteArray& command, quint64 requester);
+    channel::Answer Status() const;
+    channel::Answer Snapshot(const QStringList& words);
+    std::optional<channel::Answer> Connect(const QStringList& words,
+                                           const std::function<void(channel::Answer)>& answer);
+
+    CMainFrame& frame_;
+    SingleInstance& channel_;
+};

@@ -3,9 +3,7 @@
 #include "app/language.h"
 #include "app/profile.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QShortcut>
 
 QUrl HelpPageUrl(int context)
 {
@@ -19,15 +17,4 @@ QUrl HelpPageUrl(int context)
         }
     }
     return QUrl::fromLocalFile(help + QStringLiteral("index.html"));
-}
-
-bool OpenHelp(int context)
-{
-    return QDesktopServices::openUrl(HelpPageUrl(context));
-}
-
-void BindHelpKey(QObject* window, int context)
-{
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), window);
-    QObject::connect(help, &QShortcut::activated, window, [context] { OpenHelp(context); });
 }

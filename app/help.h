@@ -1,6 +1,6 @@
 #pragma once
-// Help pages: HTML files below Help/ in the program folder, one per context number, opened in the
-// default browser.
+// Help pages: HTML files below Help/ in the program folder, one per context number (shown by the
+// help window, app/help_window.h).
 
 #include <QString>
 #include <QUrl>
@@ -14,8 +14,3 @@ inline const QString kMakerWebSite = QStringLiteral("https://www.tamro.example")
 // The page in the current language, Help/<language>/<context>.html; the English page
 // Help/<context>.html when that language has none; Help/index.html when there is no page at all.
 QUrl HelpPageUrl(int context);
-bool OpenHelp(int context);
-
-class QObject;
-// F1 in the window (a QWidget or QWindow) opens the page of `context`.
-void BindHelpKey(QObject* window, int context);

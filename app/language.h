@@ -8,7 +8,8 @@
 
 class CMultiLanguage {
 public:
-    // Finds Language/*.ini and selects the language stored in Language/setting.dat, or "English".
+    // Finds Language/*.ini and selects the language stored in Language/setting.dat, or "English",
+    // without storing anything.
     bool LoadLanguages();
     // Makes the named language current and stores its name; false when no file has that name or
     // the name could not be stored.
@@ -24,6 +25,9 @@ public:
     QStringList DisplayNames() const;
 
 private:
+    // Makes the named language current; false when no file has that name.
+    bool Select(const QString& displayName);
+
     QString currentFile_;
     QString currentName_;
     QStringList languages_;  // display name + "#" + full path, newest at the head
@@ -38,3 +42,11 @@ bool MarkDefaultLanguageSet();
 bool ChooseDefaultLanguage(CMultiLanguage& languages, const QString& displayName);
 // The language display name for a Windows locale identifier; "English" for all others.
 QString DefaultLanguageForLocale(uint32_t localeId);
+
+// Qt's own texts (standard buttons, file, colour and print dialogs) come from Qt's translation,
+// shipped as Language/Qt/qtbase_<locale>.qm. The path for a language, empty for English.
+QString QtTranslationPath(const QString& displayName);
+// Replaces the Qt translation in force by the one of the language, which every open window takes
+// at once; English, a language without one, or a missing file leave Qt in English (false for the
+// missing file).
+bool UseQtTranslation(const QString& displayName);

@@ -39,6 +39,7 @@ bool COrvantaApp::InitInstance()
         dialog.exec();
     }
     theLanguage.LoadLanguages();
+    UseQtTranslation(theLanguage.CurrentName());
     LoadSettings();
     CreateFolderTree(AppFolder() + QStringLiteral("Temp"));
 

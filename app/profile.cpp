@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -110,12 +111,24 @@ bool WriteWholeFile(const QString& file, const QString& text)
     if (!out.open(QIODevice::WriteOnly)) {
         return false;
     }
+    // Profile files hold the user's history, addresses and protected secrets: for the owner only,
+    // also when an older copy was readable by others.
+    if (!out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        out.cancelWriting();
+        return false;
+    }
     const QByteArray bytes = EncodeUtf16Le(text);
     if (out.write(bytes) != bytes.size()) {
         out.cancelWriting();
         return false;
     }
     return out.commit();
+}
+
+// A read-only file stays as it is, even in a writable folder.
+bool IsWritableFile(const QString& file, const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && ::access(QFile::encodeName(file).constData(), W_OK) == 0;
 }
 
 QString& AppFolderStore()
@@ -151,11 +164,10 @@ bool ProfileWriteString(const QString& file, const QString& section, const QStri
     }
     const std::lock_guard<std::mutex> guard(WriterLock());
 
-    const QByteArray path = QFile::encodeName(file);
     struct stat st {};
-    const bool exists = ::stat(path.constData(), &st) == 0;
-    if (exists && (!S_ISREG(st.st_mode) || ::access(path.constData(), W_OK) != 0)) {
-        return false;  // a read-only file stays as it is, even in a writable folder
+    const bool exists = ::stat(QFile::encodeName(file).constData(), &st) == 0;
+    if (exists && !IsWritableFile(file, st)) {
+        return false;
     }
 
     const QString entry = key + QLatin1Char('=') + value + kLineEnd;
@@ -182,6 +194,34 @@ bool ProfileWriteString(const QString& file, const QString& section, const QStri
             break;
         }
     }
+    return WriteWholeFile(file, text);
+}
+
+bool ProfileDeleteKey(const QString& file, const QString& section, const QString& key)
+{
+    if (section.isEmpty() || key.isEmpty()) {
+        return false;
+    }
+    const std::lock_guard<std::mutex> guard(WriterLock());
+
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || st.st_size == 0) {
+        return true;  // nothing stored
+    }
+    QString text;
+    if (!IsWritableFile(file, st) || !ReadWholeFile(file, text)) {
+        return false;
+    }
+    qsizetype headerEnd = 0;
+    EntrySpan span;
+    if (FindEntry(text, section, key, headerEnd, span) != Lookup::Found) {
+        return true;
+    }
+    // The whole line goes, also when the key was found at the end of a longer one, so that the
+    // key reads as absent afterwards.
+    const qsizetype previousEnd = text.lastIndexOf(kLineEnd, span.valueStart - 1);
+    const qsizetype lineStart = std::max(headerEnd, previousEnd < 0 ? qsizetype{0} : previousEnd + kLineEnd.size());
+    text.remove(lineStart, span.valueEnd + kLineEnd.size() - lineStart);
     return WriteWholeFile(file, text);
 }
 

@@ -12,6 +12,9 @@ QString ProfileReadString(const QString& file, const QString& section, const QSt
                           const QString& defaultValue);
 bool ProfileWriteString(const QString& file, const QString& section, const QString& key,
                         const QString& value);
+// Removes the line of key from section; true when the key is absent afterwards (also when it never
+// was there), false when the file could not be rewritten.
+bool ProfileDeleteKey(const QString& file, const QString& section, const QString& key);
 int32_t ProfileReadInt(const QString& file, const QString& section, const QString& key, int32_t defaultValue);
 bool ProfileWriteInt(const QString& file, const QString& section, const QString& key, int32_t value);
 

@@ -216,3 +216,17 @@ bool SaveSettings()
     write.Int("DefaultDisConn", s.DefaultDisConn);
     return write.Ok();
 }
+
+bool ForgetConnectInformation()
+{
+    SettingsRecord& s = AppSettings;
+    s.TcpConn_RememberInfo = false;
+    s.TcpConn_IPADD = 0;
+    s.TcpConn_PASS.clear();
+    const QString file = SettingsFilePath();
+    bool erased = true;
+    for (const char* key : {"TcpConn_PASS", "TcpConn_IPADD", "TcpConn_RememberInfo"}) {
+        erased = ProfileDeleteKey(file, kSection, QLatin1String(key)) && erased;
+    }
+    return erased;
+}

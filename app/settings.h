@@ -72,3 +72,6 @@ QString SettingsFilePath();
 bool ResetSettings();
 void LoadSettings();
 bool SaveSettings();
+// The user chose not to remember the connect information: the address and the password leave memory
+// and the settings file at once, not only at the next save. False when the file kept them.
+bool ForgetConnectInformation();

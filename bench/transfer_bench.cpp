@@ -1,16 +1,22 @@
-// Picture transfer and device copies:
+// Picture transfer, device copies and device folder listings:
 // - a 20 MB file copied PC → device through the bridge in 4096-byte blocks (the simulated device's
 //   bridge in a thread of this process, writing into its device folder), against the same bytes
 //   sent in 4096-byte pieces over a plain loopback socket to a reader that writes them to a file;
 // - a 4000 × 3000 camera JPEG turned into the device-sized Temp.jpg (decode at a scale near the
-//   target, bicubic resample, JPEG encode and write), for a 240 × 320 and a 480 × 640 screen.
+//   target, bicubic resample, JPEG encode and write), for a 240 × 320 and a 480 × 640 screen;
+// - a device folder of 5 000 and 20 000 files listed for the device file window as its worker does
+//   (one listing through the bridge, the rows prepared in batches and added to the list's model),
+//   with the time until the first batch is in the model; and sorting 20 000 rows by size.
 
 #include "link/bridge_client.h"
 #include "platform/image_codecs.h"
 #include "sim/device_bridge.h"
+#include "tools/device_file_model.h"
 #include "tools/transfer.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
@@ -154,6 +160,72 @@ void BM_CopyPlainSocket(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kCopyBytes);
 }
 BENCHMARK(BM_CopyPlainSocket)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// A device folder "\\Many<count>" of `count` small files with names of a camera's length.
+QString ManyFiles(int count)
+{
+    const QString device = QStringLiteral("\\Many%1").arg(count);
+    const QString host = Scratch().path() + "/device/Many" + QString::number(count);
+    if (!QDir(host).exists()) {
+        QDir().mkpath(host);
+        for (int i = 0; i < count; ++i) {
+            QFile file(host + QStringLiteral("/IMG_%1.JPG").arg(i, 6, 10, QChar('0')));
+            file.open(QIODevice::WriteOnly);
+            file.write(QByteArray(i % 500, 'x'));
+        }
+    }
+    return device;
+}
+
+// Rows added to the list at a time, as the window does.
+constexpr size_t kRowBatch = 500;
+
+void BM_ListDeviceFolder(benchmark::State& state)
+{
+    static BridgeThread bridge;
+    const QString folder = ManyFiles(int(state.range(0)));
+    double firstRowsMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        BridgeClient api(QHostAddress::LocalHost, bridge.Port(), 30000);
+        std::vector<DeviceFileEntry> entries;
+        {
+            RemoteApiSession session(api);
+            if (!session.Connected() || !api.ListFolder(folder, entries)) {
+                state.SkipWithError("listing failed");
+                return;
+            }
+        }
+        CDeviceFileModel model;
+        for (size_t from = 0; from < entries.size(); from += kRowBatch) {
+            model.Append(PrepareDeviceFileRows(folder, entries, from, kRowBatch, QStringLiteral("Folder")));
+            if (from == 0) {
+                firstRowsMs = double(clock.nsecsElapsed()) / 1e6;
+            }
+        }
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.counters["first_rows_ms"] = firstRowsMs;
+}
+BENCHMARK(BM_ListDeviceFolder)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_SortDeviceFolderBySize(benchmark::State& state)
+{
+    std::vector<DeviceFileEntry> entries(20000);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        entries[i].name = QStringLiteral("IMG_%1.JPG").arg(i, 6, 10, QChar('0'));
+        entries[i].size = (i * 7919) % 100003;
+    }
+    CDeviceFileModel model;
+    model.Append(PrepareDeviceFileRows("\\Many", entries, 0, entries.size(), QStringLiteral("Folder")));
+    Qt::SortOrder order = Qt::AscendingOrder;
+    for (auto _ : state) {
+        model.sort(CDeviceFileModel::kSize, order);
+        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    }
+}
+BENCHMARK(BM_SortDeviceFolderBySize)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A camera-like picture: smooth light with fine detail, so that the JPEG has a photo's entropy.
 QString CameraJpeg()

@@ -15,6 +15,7 @@ set(expected
   ${PROGRAM_DIR}/orvanta-vcam
   ${PROGRAM_DIR}/orvanta-devsim
   ${PROGRAM_DIR}/Language/English.ini
+  ${PROGRAM_DIR}/Language/Qt/qtbase_de.qm
   ${PROGRAM_DIR}/Tips/English/TipSet.dat
   ${PROGRAM_DIR}/Tips/English/1.jpg
   ${PROGRAM_DIR}/Help/index.html

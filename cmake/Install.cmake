@@ -17,9 +17,11 @@ configure_file(${PROJECT_SOURCE_DIR}/res/desktop/${ORVANTA_APP_ID}.metainfo.xml
 
 install(TARGETS orvanta orvanta-vcam orvanta-devsim RUNTIME DESTINATION ${ORVANTA_PROGRAM_DIR})
 # The data as built, without what running the program from the build folder left there (its
-# settings, the language choice, the error log).
+# settings, the language choice, the error log), readable by every user: profile files the program
+# wrote there are its owner's only.
 foreach(dir Config Language DevSkin Tips Help sound DevFile)
   install(DIRECTORY ${ORVANTA_BIN_DIR}/${dir} DESTINATION ${ORVANTA_PROGRAM_DIR}
+          FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
           PATTERN Setting.dat EXCLUDE PATTERN setting.dat EXCLUDE PATTERN mobiledevice.lnk EXCLUDE)
 endforeach()
 

@@ -1,8 +1,10 @@
 #include "dialogs/about_dlg.h"
 
 #include "app/help.h"
+#include "app/help_window.h"
 #include "app/language.h"
 #include "platform/library_info.h"
+#include "platform/tab_order.h"
 #include "view/pictures.h"
 
 #include <QDesktopServices>
@@ -69,13 +71,10 @@ CQelAboutDlg::CQelAboutDlg(QWidget* parent)
     libraries_->setText(QStringLiteral("%1<table>%2</table>")
                             .arg(Text("IDS_ABOUTDLG_STATIC_LIBRARIES").toHtmlEscaped(), rows));
     libraries_->setTextFormat(Qt::RichText);
-    libraries_->setOpenExternalLinks(true);
 
     link_->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(kMakerWebSite));
     link_->setTextFormat(Qt::RichText);
     link_->setCursor(Qt::PointingHandCursor);
-    link_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    connect(link_, &QLabel::linkActivated, this, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
 
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -84,6 +83,15 @@ CQelAboutDlg::CQelAboutDlg(QWidget* parent)
     QPushButton* ok = buttons->addButton(Text("IDS_ABOUTDLG_BTN_OK"), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    // A followed link hands the focus back to OK: a focused link would take Enter for itself and
+    // open the page again instead of closing the box.
+    for (QLabel* label : {libraries_, link_}) {
+        label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        connect(label, &QLabel::linkActivated, this, [ok](const QString& url) {
+            QDesktopServices::openUrl(QUrl(url));
+            ok->setFocus(Qt::OtherFocusReason);
+        });
+    }
 
     auto* text = new QVBoxLayout;
     text->setContentsMargins(16, 8, 16, 0);
@@ -104,4 +112,5 @@ CQelAboutDlg::CQelAboutDlg(QWidget* parent)
     bottom->addWidget(buttons);
     layout->addLayout(bottom);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    SetTabOrder({libraries_, link_, ok});
 }

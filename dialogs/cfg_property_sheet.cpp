@@ -1,11 +1,13 @@
 #include "dialogs/cfg_property_sheet.h"
 
 #include "app/help.h"
+#include "app/help_window.h"
 #include "app/language.h"
 #include "app/settings.h"
 #include "link/device_state.h"
 #include "link/requests.h"
 #include "platform/message_box.h"
+#include "platform/tab_order.h"
 #include "view/pictures.h"
 
 #include <QButtonGroup>
@@ -128,7 +130,7 @@ bool CDirDialog::DoBrowse(QWidget* owner)
     if (initial.size() > 1 && initial.endsWith(QLatin1Char('/'))) {
         initial.chop(1);
     }
-    const QString chosen = QFileDialog::getExistingDirectory(owner, QStringLiteral("选择目标文件夹"), initial,
+    const QString chosen = QFileDialog::getExistingDirectory(owner, Text("IDS_PROPPAGE_SNAP_DIRDLG_TITLE"), initial,
                                                              QFileDialog::ShowDirsOnly);
     if (chosen.isEmpty()) {
         return false;
@@ -281,6 +283,8 @@ CPropageSnap::CPropageSnap(QWidget* parent)
     layout->addWidget(quality);
     layout->addWidget(files);
     layout->addStretch(1);
+    SetTabOrder({typeButtons[0], typeButtons[1], typeButtons[2], typeButtons[3], slider, spin, folder, browse,
+                 prefix, prefixWithSkin, ignoreMessage});
 }
 
 int CPropageSnap::RadioForImageType(int32_t imageType)

@@ -1,6 +1,7 @@
 #include "dialogs/connect_dlg.h"
 
 #include "app/help.h"
+#include "app/help_window.h"
 #include "app/language.h"
 #include "app/settings.h"
 #include "dialogs/remote_device_group.h"
@@ -21,27 +22,29 @@ QString Text(const char* key)
 }
 }  // namespace
 
-CConnectDlg::CConnectDlg(QWidget* parent)
-    : QDialog(parent),
-      activeSync_(new QRadioButton(Text("IDS_CONNDLG_RADIO_CONN_ASYNC"))),
-      tcp_(new QRadioButton(Text("IDS_CONNDLG_RADIO_CONN_TCP"))),
-      remote_(new RemoteDeviceGroup(this)),
-      defaultConn_(new QComboBox(this))
+CConnectDlg::CConnectDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(Text("IDS_CONNDLG_TITLE"));
     BindHelpKey(this, kMainHelpContext);
 
+    // Controls are made in the order the eye reads them, which is the order Tab walks them.
     auto* methods = new QGroupBox(Text("IDS_CONNDLG_STATIC_CONN_OPTIONS"), this);
+    activeSync_ = new QRadioButton(Text("IDS_CONNDLG_RADIO_CONN_ASYNC"), methods);
+    tcp_ = new QRadioButton(Text("IDS_CONNDLG_RADIO_CONN_TCP"), methods);
     auto* methodLayout = new QVBoxLayout(methods);
     methodLayout->addWidget(activeSync_);
     methodLayout->addWidget(tcp_);
+    remote_ = new RemoteDeviceGroup(this);
 
+    auto* defaultLabel = new QLabel(Text("IDS_CONNDLG_STATIC_DEFAULT_CONN"), this);
+    defaultConn_ = new QComboBox(this);
+    defaultLabel->setBuddy(defaultConn_);
     defaultConn_->addItems({Text("IDS_CONNDLG_DEFAULT_CONN_BOTH"), Text("IDS_CONNDLG_DEFAULT_CONN_ASYNC"),
                             Text("IDS_CONNDLG_DEFAULT_CONN_TCP")});
     const int32_t stored = AppSettings.DefaultConn;
     defaultConn_->setCurrentIndex(stored == 1 || stored == 2 ? stored : 0);
     auto* defaultRow = new QHBoxLayout;
-    defaultRow->addWidget(new QLabel(Text("IDS_CONNDLG_STATIC_DEFAULT_CONN"), this));
+    defaultRow->addWidget(defaultLabel);
     defaultRow->addWidget(defaultConn_, 1);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -59,7 +62,9 @@ CConnectDlg::CConnectDlg(QWidget* parent)
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    (AppSettings.LastConn == 2 ? tcp_ : activeSync_)->setChecked(true);
+    QRadioButton* chosen = AppSettings.LastConn == 2 ? tcp_ : activeSync_;
+    chosen->setChecked(true);
+    chosen->setFocus();  // the keyboard starts at the first choice
     connect(activeSync_, &QRadioButton::toggled, this, &CConnectDlg::UpdateRemoteEnabled);
     UpdateRemoteEnabled();
 }

@@ -1,6 +1,7 @@
 #include "dialogs/dlg_tcp_connect.h"
 
 #include "app/help.h"
+#include "app/help_window.h"
 #include "app/language.h"
 #include "dialogs/remote_device_group.h"
 

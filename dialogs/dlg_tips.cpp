@@ -1,6 +1,7 @@
 #include "dialogs/dlg_tips.h"
 
 #include "app/help.h"
+#include "app/help_window.h"
 #include "app/language.h"
 #include "app/profile.h"
 #include "app/settings.h"

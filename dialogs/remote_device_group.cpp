@@ -50,7 +50,7 @@ bool RemoteDeviceGroup::Accept(QWidget* dialog)
         AppSettings.TcpConn_IPADD = static_cast<int32_t>(address_->Address());
         AppSettings.TcpConn_PASS = password_->text();
     } else {
-        AppSettings.TcpConn_RememberInfo = false;
+        ForgetConnectInformation();
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "frame/main_frame.h"
 
 #include "app/help.h"
+#include "app/help_window.h"
 #include "app/language.h"
 #include "app/settings.h"
 #include "dialogs/about_dlg.h"
@@ -218,7 +219,9 @@ void CMainFrame::DefineCommands()
     t.Define(cmd::kSettings, [this] {
         CCfgPropertySheet sheet([this](bool onTop) { SetAlwaysOnTop(onTop); }, this);
         if (sheet.exec() == QDialog::Accepted && sheet.LanguageChanged()) {
-            // Every window takes the new texts; this one rebuilds its ribbon and menus.
+            // Every window takes the new texts, Qt's own among them; this one rebuilds its ribbon
+            // and menus.
+            UseQtTranslation(theLanguage.CurrentName());
             QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
         }
     });

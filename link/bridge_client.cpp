@@ -18,8 +18,11 @@ using bridge::Writer;
 
 namespace {
 
-// Waits for `events` on fd within the time left; false on time-out or error.
-bool WaitFor(int fd, short events, const QElapsedTimer& clock, int timeoutMs)
+// How often a wait looks at the caller's interrupt.
+constexpr int kInterruptCheckMs = 50;
+
+// Waits for `events` on fd within the time left; false on time-out, error or interruption.
+bool WaitFor(int fd, short events, const QElapsedTimer& clock, int timeoutMs, const std::function<bool()>& interrupted)
 {
     for (;;) {
         const qint64 left = timeoutMs - clock.elapsed();
@@ -27,11 +30,12 @@ bool WaitFor(int fd, short events, const QElapsedTimer& clock, int timeoutMs)
             return false;
         }
         pollfd p{fd, events, 0};
-        const int n = ::poll(&p, 1, static_cast<int>(left));
+        const int n = ::poll(&p, 1, static_cast<int>(std::min<qint64>(left, kInterruptCheckMs)));
         if (n > 0) {
             return (p.revents & (events | POLLHUP | POLLERR)) != 0;
         }
-        if (n < 0 && errno != EINTR) {
+        // A device that answers is waited for; only one that keeps silent is given up on.
+        if ((n < 0 && errno != EINTR) || (n == 0 && interrupted && interrupted())) {
             return false;
         }
     }
@@ -71,7 +75,7 @@ bool BridgeClient::Open(int waitMs)
     QElapsedTimer clock;
     clock.start();
     if (::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) != 0) {
-        if (errno != EINPROGRESS || !WaitFor(fd_, POLLOUT, clock, waitMs)) {
+        if (errno != EINPROGRESS || !WaitFor(fd_, POLLOUT, clock, waitMs, Interrupt())) {
             Close();
             return false;
         }
@@ -107,7 +111,7 @@ bool BridgeClient::Send(const QByteArray& frame, int timeoutMs)
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!WaitFor(fd_, POLLOUT, clock, timeoutMs)) {
+            if (!WaitFor(fd_, POLLOUT, clock, timeoutMs, Interrupt())) {
                 return false;
             }
         } else {
@@ -137,7 +141,7 @@ bool BridgeClient::Receive(QByteArray& payload, uint32_t limit, int timeoutMs)
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!WaitFor(fd_, POLLIN, clock, timeoutMs)) {
+            if (!WaitFor(fd_, POLLIN, clock, timeoutMs, Interrupt())) {
                 return false;
             }
         } else {
@@ -150,6 +154,11 @@ bool BridgeClient::Fail(uint32_t error)
 {
     lastError_ = error;
     return false;
+}
+
+uint32_t BridgeClient::Lost() const
+{
+    return Interrupted() ? device_error::kOperationAborted : device_error::kTimeout;
 }
 
 bool BridgeClient::Broken(uint32_t error)
@@ -177,12 +186,16 @@ bool BridgeClient::CheckHead(Op op, Reader& reply)
 
 bool BridgeClient::Call(const Writer& request, QByteArray& storage, Reader& reply, uint32_t limit)
 {
+    if (!request.Ok()) {
+        // A path too long for the protocol is refused, never shortened into another path.
+        return Fail(device_error::kFilenameTooLong);
+    }
     if (!open_) {
         return Fail(device_error::kNotConnected);
     }
     const Op op = static_cast<Op>(qFromLittleEndian<uint16_t>(request.Bytes().constData() + 2));
     if (!Send(request.Frame(), callTimeoutMs_) || !Receive(storage, limit, callTimeoutMs_)) {
-        return Broken(device_error::kTimeout);
+        return Broken(Lost());
     }
     reply = Reader(storage);
     return CheckHead(op, reply);
@@ -370,18 +383,21 @@ bool BridgeClient::WriteBlocks(uint32_t handle, const std::vector<QByteArray>& b
     bool ok = true;
     QByteArray storage;
     while (answered < blocks.size()) {
+        if (Interrupted()) {
+            return Broken(device_error::kOperationAborted);
+        }
         while (sent < blocks.size() && sent - answered < kWritesInFlight) {
             const QByteArray& block = blocks[sent];
             if (uint32_t(block.size()) > bridge::kMaxBlock) {
                 return Broken(device_error::kInvalidParameter);
             }
             if (!Send(bridge::Request(Op::WriteFile).U32(handle).Block(block).Frame(), callTimeoutMs_)) {
-                return Broken(device_error::kTimeout);
+                return Broken(Lost());
             }
             ++sent;
         }
         if (!Receive(storage, bridge::kMaxFrame, callTimeoutMs_)) {
-            return Broken(device_error::kTimeout);
+            return Broken(Lost());
         }
         Reader reply(storage);
         if (!CheckHead(Op::WriteFile, reply)) {
@@ -535,4 +551,15 @@ bool BridgeClient::CreateFolder(const QString& path)
 bool BridgeClient::RemoveFolder(const QString& path)
 {
     return Simple(Op::RemoveFolder, path);
+}
+
+bool BridgeClient::MoveFile(const QString& from, const QString& to, bool replace)
+{
+    QByteArray storage;
+    Reader reply(storage);
+    if (!Call(bridge::Request(Op::MoveFile).Str(from).Str(to).U32(replace ? bridge::kMoveReplace : 0), storage,
+              reply)) {
+        return false;
+    }
+    return reply.AtEnd() || Broken(device_error::kInvalidParameter);
 }

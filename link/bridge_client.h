@@ -38,6 +38,7 @@ public:
     bool DeleteFile(const QString& path) override;
     bool CreateFolder(const QString& path) override;
     bool RemoveFolder(const QString& path) override;
+    bool MoveFile(const QString& from, const QString& to, bool replace) override;
     bool WriteBlocks(uint32_t handle, const std::vector<QByteArray>& blocks) override;
 
     // The platform name the bridge gave in its greeting.
@@ -60,6 +61,8 @@ private:
     bool CheckHead(bridge::Op op, bridge::Reader& reply);
     bool Fail(uint32_t error);
     bool Broken(uint32_t error);
+    // Why a call that got no answer failed: the caller's interrupt or the time-out.
+    uint32_t Lost() const;
     bool Simple(bridge::Op op, const QString& path);
     uint32_t OpenFile(const QString& path, uint32_t mode);
 

@@ -40,9 +40,12 @@ Writer& Writer::U64(uint64_t v)
 
 Writer& Writer::Str(const QString& s)
 {
-    const QString kept = s.left(kMaxString);
-    U32(static_cast<uint32_t>(kept.size()));
-    for (const QChar c : kept) {
+    if (s.size() > qsizetype(kMaxString)) {
+        ok_ = false;
+        return *this;
+    }
+    U32(static_cast<uint32_t>(s.size()));
+    for (const QChar c : s) {
         Append(bytes_, c.unicode());
     }
     return *this;
@@ -50,6 +53,10 @@ Writer& Writer::Str(const QString& s)
 
 Writer& Writer::Block(const char* data, uint32_t size)
 {
+    if (size > kMaxBlock) {
+        ok_ = false;
+        return *this;
+    }
     U32(size);
     bytes_.append(data, size);
     return *this;

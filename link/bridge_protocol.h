@@ -30,6 +30,7 @@
 //   ListFolder         path (string) → count (u32), count × (name (string), attributes (u32),
 //                      size (u64), modified (u64, 100 ns steps since 1601-01-01 UTC))
 //   DeleteFile / CreateFolder / RemoveFolder   path (string) →
+//   MoveFile           from (string), to (string), flags (u32: 1 replace an existing `to`) →
 
 #include <QByteArray>
 #include <QString>
@@ -42,9 +43,11 @@ inline constexpr uint16_t kVersion = 1;
 inline constexpr uint32_t kMaxBlock = 64 * 1024;
 inline constexpr uint32_t kMaxString = 4096;
 inline constexpr uint32_t kMaxFrame = kMaxBlock + 64;
-// A folder listing is sent in one frame of its own size limit.
-inline constexpr uint32_t kMaxListingFrame = 8 * 1024 * 1024;
-inline constexpr uint32_t kMaxListing = 10000;
+// A folder listing is sent in one frame of its own size limit: the most entries, each with the
+// longest name a device folder holds.
+inline constexpr uint32_t kMaxListing = 32768;
+inline constexpr uint32_t kMaxListingName = 255;
+inline constexpr uint32_t kMaxListingFrame = 64 + kMaxListing * (4 + 2 * kMaxListingName + 4 + 8 + 8);
 
 enum class Op : uint16_t {
     Hello = 1,
@@ -65,12 +68,16 @@ enum class Op : uint16_t {
     DeleteFile = 16,
     CreateFolder = 17,
     RemoveFolder = 18,
+    MoveFile = 19,
 };
+
+inline constexpr uint32_t kMoveReplace = 1;
 
 inline constexpr uint32_t kOpenWrite = 1;
 inline constexpr uint32_t kOpenRead = 2;
 
-// Builds one payload (without the frame length).
+// Builds one payload (without the frame length). A string or block over its limit is refused,
+// never cut: the writer is then not Ok() and its payload must not be sent.
 class Writer {
 public:
     Writer& U16(uint16_t v);
@@ -79,12 +86,14 @@ public:
     Writer& Str(const QString& s);
     Writer& Block(const char* data, uint32_t size);
     Writer& Block(const QByteArray& data) { return Block(data.constData(), static_cast<uint32_t>(data.size())); }
+    bool Ok() const { return ok_; }
     const QByteArray& Bytes() const { return bytes_; }
     // The payload with its length in front.
     QByteArray Frame() const;
 
 private:
     QByteArray bytes_;
+    bool ok_ = true;
 };
 
 // Reads one payload; every read checks the bytes left, and a failed read poisons the reader, so a

@@ -4,6 +4,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include <algorithm>
 
 bool RemoteApi::WriteBlocks(uint32_t handle, const std::vector<QByteArray>& blocks)
 {
@@ -15,8 +19,42 @@ bool RemoteApi::WriteBlocks(uint32_t handle, const std::vector<QByteArray>& bloc
     return true;
 }
 
+namespace {
+
+// Calls that clear up after a failed copy wait this long for a new use when the old one was ended.
+constexpr int kCleanupWaitMs = 500;
+// Bytes asked for per read while copying from the device.
+constexpr int kReadBlock = 64 * 1024;
+
+// The name the bytes travel under: in the target's folder, short, and never one a user picks.
+QString DeviceTemporaryName(const QString& target)
+{
+    const qsizetype slash = target.lastIndexOf(u'\\');
+    return target.left(slash + 1) +
+           QStringLiteral("~orv%1.tmp").arg(QRandomGenerator::global()->bounded(1000000), 6, 10, QChar(u'0'));
+}
+
+// Removes what a failed copy left on the device. The caller's interrupt is paused for it, and a
+// use that an interrupt ended is started again briefly.
+void RemoveDeviceLeftover(RemoteApi& api, const QString& path)
+{
+    const std::function<bool()> interrupt = api.Interrupt();
+    api.SetInterrupt({});
+    if (!api.DeleteFile(path) && api.LastError() == device_error::kNotConnected && api.Init(kCleanupWaitMs)) {
+        api.DeleteFile(path);
+    }
+    api.SetInterrupt(interrupt);
+}
+
+bool Stopped(const DeviceCopy& how)
+{
+    return how.stop && how.stop();
+}
+
+}  // namespace
+
 bool CopyFileToDevice(RemoteApi& api, const QString& source, const QString& target, uint32_t* error,
-                      const CopyProgress& copied)
+                      const DeviceCopy& how)
 {
     const auto fail = [error](uint32_t code) {
         if (error != nullptr) {
@@ -34,10 +72,20 @@ bool CopyFileToDevice(RemoteApi& api, const QString& source, const QString& targ
         return fail(device_error::kAccessDenied);
     }
     const uint32_t attributes = api.GetFileAttributes(target);
-    if (attributes != kInvalidFileAttributes && (attributes & kFileAttributeDirectory) != 0) {
-        return fail(device_error::kAccessDenied);
+    if (attributes == kInvalidFileAttributes && api.LastError() != device_error::kFileNotFound &&
+        api.LastError() != device_error::kPathNotFound) {
+        return fail(deviceError());
     }
-    const uint32_t handle = api.CreateFile(target);
+    if (attributes != kInvalidFileAttributes) {
+        if ((attributes & kFileAttributeDirectory) != 0) {
+            return fail(device_error::kAccessDenied);
+        }
+        if (!how.replace) {
+            return fail(device_error::kAlreadyExists);
+        }
+    }
+    const QString temporary = DeviceTemporaryName(target);
+    const uint32_t handle = api.CreateFile(temporary);
     if (handle == kInvalidDeviceHandle) {
         return fail(deviceError());
     }
@@ -48,6 +96,10 @@ bool CopyFileToDevice(RemoteApi& api, const QString& source, const QString& targ
     uint32_t failure = 0;
     qint64 sent = 0;
     for (bool end = false; failure == 0 && !end;) {
+        if (Stopped(how)) {
+            failure = device_error::kOperationAborted;
+            break;
+        }
         batch.clear();
         while (batch.size() < kBatch) {
             QByteArray block(kRemoteCopyBlock, Qt::Uninitialized);
@@ -66,54 +118,80 @@ bool CopyFileToDevice(RemoteApi& api, const QString& source, const QString& targ
         if (failure == 0 && !batch.empty()) {
             if (!api.WriteBlocks(handle, batch)) {
                 failure = deviceError();
-            } else if (copied) {
+            } else if (how.copied) {
                 for (const QByteArray& block : batch) {
                     sent += block.size();
                 }
-                copied(sent);
+                how.copied(sent);
             }
         }
     }
     if (!api.CloseHandle(handle) && failure == 0) {
         failure = deviceError();
     }
+    if (failure == 0 && !api.MoveFile(temporary, target, how.replace)) {
+        failure = deviceError();
+    }
     if (failure != 0) {
-        // A half-written file on the device would look like a good one.
-        api.DeleteFile(target);
+        RemoveDeviceLeftover(api, temporary);
         return fail(failure);
     }
     return true;
 }
 
-bool CopyFileFromDevice(RemoteApi& api, const QString& source, const QString& target, const CopyProgress& copied)
+bool CopyFileFromDevice(RemoteApi& api, const QString& source, const QString& target, uint64_t listedSize,
+                        uint32_t* error, const DeviceCopy& how)
 {
+    const auto fail = [error](uint32_t code) {
+        if (error != nullptr) {
+            *error = code;
+        }
+        return false;
+    };
+    if (!how.replace && QFileInfo::exists(target)) {
+        return fail(device_error::kAlreadyExists);
+    }
     const uint32_t handle = api.OpenFileForRead(source);
     if (handle == kInvalidDeviceHandle) {
-        return false;
+        return fail(api.LastError() != 0 ? api.LastError() : device_error::kFileNotFound);
     }
-    QFile file(target);
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    while (ok) {
+    const qint64 limit = qint64(std::min<uint64_t>(listedSize, uint64_t{1} << 60)) + kDeviceFileGrowthMargin;
+    // The bytes go to a temporary file beside the target, renamed over it once complete.
+    QSaveFile file(target);
+    uint32_t failure = file.open(QIODevice::WriteOnly) ? 0 : device_error::kAccessDenied;
+    qint64 total = 0;
+    while (failure == 0) {
+        if (Stopped(how)) {
+            failure = device_error::kOperationAborted;
+            break;
+        }
+        // One byte more than the limit allows is enough to tell a file that keeps growing.
+        const int most = int(std::min<qint64>(kReadBlock, limit + 1 - total));
         QByteArray block;
-        if (!api.ReadFile(handle, 64 * 1024, block)) {
-            ok = false;
+        if (!api.ReadFile(handle, most, block)) {
+            failure = api.LastError() != 0 ? api.LastError() : device_error::kReadFault;
         } else if (block.isEmpty()) {
             break;
+        } else if (total + block.size() > limit) {
+            failure = device_error::kFileTooLarge;
         } else if (file.write(block) != block.size()) {
-            ok = false;
-        } else if (copied) {
-            copied(file.pos());
+            failure = device_error::kWriteFault;
+        } else {
+            total += block.size();
+            if (how.copied) {
+                how.copied(total);
+            }
         }
     }
     api.CloseHandle(handle);
-    if (file.isOpen()) {
-        file.close();
-        ok = ok && file.error() == QFileDevice::NoError;
+    if (failure == 0 && !file.commit()) {
+        failure = device_error::kWriteFault;
     }
-    if (!ok) {
-        file.remove();
+    if (failure != 0) {
+        file.cancelWriting();
+        return fail(failure);
     }
-    return ok;
+    return true;
 }
 
 bool StartDeviceProgram(RemoteApi& api, const QString& path, const QString& argument)

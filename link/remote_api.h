@@ -59,6 +59,8 @@ inline constexpr uint32_t kNotConnected = 1168;  // "element not found": no devi
 inline constexpr uint32_t kNoMoreFiles = 18;
 inline constexpr uint32_t kWriteFault = 29;
 inline constexpr uint32_t kReadFault = 30;
+inline constexpr uint32_t kFileTooLarge = 223;      // a file grew past the size it was listed with
+inline constexpr uint32_t kOperationAborted = 995;  // the caller stopped the call
 }  // namespace device_error
 
 // HRESULT_FROM_WIN32(1168): the first-device query when no device is attached.
@@ -138,10 +140,25 @@ public:
     virtual bool CreateFolder(const QString& path) = 0;
     // An empty folder.
     virtual bool RemoveFolder(const QString& path) = 0;
+    // Renames a file within the device; an existing `to` is replaced only when `replace` is set,
+    // else the call fails with kAlreadyExists.
+    virtual bool MoveFile(const QString& from, const QString& to, bool replace) = 0;
 
     // Several writes of one file in flight at once; false when any of them failed. The default
     // sends them one by one.
     virtual bool WriteBlocks(uint32_t handle, const std::vector<QByteArray>& blocks);
+
+    // While `stop` answers true, a call that waits on the device gives up within a twentieth of a
+    // second with kOperationAborted, and the use ends (Init() starts a new one). Called from the
+    // thread that makes the calls; pass {} to clear.
+    void SetInterrupt(std::function<bool()> stop) { interrupt_ = std::move(stop); }
+    const std::function<bool()>& Interrupt() const { return interrupt_; }
+
+protected:
+    bool Interrupted() const { return interrupt_ && interrupt_(); }
+
+private:
+    std::function<bool()> interrupt_;
 };
 
 // Init() on construction, Uninit() on destruction.
@@ -161,17 +178,32 @@ private:
     bool connected_;
 };
 
-// Copies a PC file to the device in kRemoteCopyBlock-byte blocks, replacing an existing target.
-// False when the source is missing or unreadable, the target is an existing folder or cannot be
-// created, or a read or write fails; a partly written target is removed. `error`, when given,
-// receives the reason as a Win32 error code (the device's own, or one for the PC side).
-// `copied`, when given, hears the bytes copied so far every few blocks.
+// How a file copy between the PC and the device behaves.
 using CopyProgress = std::function<void(qint64 copied)>;
+struct DeviceCopy {
+    // Hears the bytes copied so far every few blocks.
+    CopyProgress copied;
+    // Asked between blocks; true stops the copy (which then fails with kOperationAborted).
+    std::function<bool()> stop;
+    // An existing target is replaced; when false the copy fails with kAlreadyExists instead.
+    bool replace = true;
+};
+
+// Copies a PC file to the device in kRemoteCopyBlock-byte blocks. The bytes go to a temporary name
+// in the target's folder, which is renamed over the target only once complete, so that a failed or
+// stopped copy leaves the target as it was and no temporary file behind. False when the source is
+// missing or unreadable, the target is an existing folder or cannot be created, or a read or write
+// fails; `error`, when given, receives the reason as a Win32 error code.
 bool CopyFileToDevice(RemoteApi& api, const QString& source, const QString& target, uint32_t* error = nullptr,
-                      const CopyProgress& copied = {});
-// Copies a device file to the PC; false (and no PC file left behind) on any failure.
-bool CopyFileFromDevice(RemoteApi& api, const QString& source, const QString& target,
-                        const CopyProgress& copied = {});
+                      const DeviceCopy& how = {});
+// Copies a device file of `listedSize` bytes (as its folder listed it) to the PC, through a
+// temporary file in the target's folder renamed over the target once complete. A file that runs
+// past its listed size plus a margin is refused (kFileTooLarge): a device that never ends a file
+// cannot fill the PC's disk. False, with the target untouched, on any failure.
+bool CopyFileFromDevice(RemoteApi& api, const QString& source, const QString& target, uint64_t listedSize,
+                        uint32_t* error = nullptr, const DeviceCopy& how = {});
+// The bytes a device file may grow by between its listing and its copy.
+inline constexpr qint64 kDeviceFileGrowthMargin = qint64{1} << 20;
 // False for an empty path or when the start fails.
 bool StartDeviceProgram(RemoteApi& api, const QString& path, const QString& argument);
 

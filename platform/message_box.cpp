@@ -1,5 +1,6 @@
 #include "platform/message_box.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 
 namespace {
@@ -19,6 +20,11 @@ QMessageBox::StandardButton ShowModal(const MessageRequest& r)
     }
     if (r.topMost) {
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
+    for (const auto& [button, text] : r.buttonTexts) {
+        if (QAbstractButton* shown = box.button(button)) {
+            shown->setText(text);
+        }
     }
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 struct MessageRequest {
@@ -17,6 +18,8 @@ struct MessageRequest {
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     bool topMost = false;
+    // Own texts for some of the buttons (for answers the standard texts do not name).
+    std::vector<std::pair<QMessageBox::StandardButton, QString>> buttonTexts;
 };
 
 // Shows the box modally and returns the button pressed. Texts from the language files write a line

@@ -9,7 +9,10 @@
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtEndian>
+
+#include <cstdio>
 
 using bridge::Op;
 using bridge::Reader;
@@ -171,8 +174,13 @@ void DeviceBridge::Accept()
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto session = std::make_shared<BridgeSession>(*this, socket->peerAddress());
         auto inbox = std::make_shared<QByteArray>();
-        connect(socket, &QTcpSocket::readyRead, socket, [socket, session, inbox] {
-            inbox->append(socket->readAll());
+        auto* pacer = new QTimer(socket);
+        pacer->setSingleShot(true);
+        // Answers the whole requests in the inbox: all at once, or one per pace interval.
+        const auto answer = [this, socket, session, inbox, pacer] {
+            if (pacer->isActive()) {
+                return;
+            }
             QByteArray payload;
             QByteArray replies;
             for (;;) {
@@ -186,13 +194,48 @@ void DeviceBridge::Accept()
                     return;
                 }
                 replies += bridge::Framed(session->Handle(payload));
+                if (paceMs_ > 0) {
+                    pacer->start(paceMs_);
+                    break;
+                }
             }
             if (!replies.isEmpty()) {
                 socket->write(replies);
             }
+        };
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, inbox, answer] {
+            inbox->append(socket->readAll());
+            answer();
         });
+        connect(pacer, &QTimer::timeout, socket, answer);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
+}
+
+bool DeviceBridge::Control(const QString& line)
+{
+    const QStringList words = line.trimmed().split(u' ', Qt::SkipEmptyParts);
+    const QString command = words.value(0);
+    if (command == u"bridge-pace") {
+        paceMs_ = std::max(0, words.value(1).toInt());
+    } else if (command == u"bridge-close") {
+        if (server_ != nullptr) {
+            for (QTcpSocket* socket : server_->findChildren<QTcpSocket*>()) {
+                socket->abort();
+            }
+        }
+    } else {
+        return false;
+    }
+    emit report(QStringLiteral("ok ") + command);
+    return true;
+}
+
+QString DeviceBridge::HelpText()
+{
+    return QStringLiteral(
+        "bridge-pace MS               the bridge answers one request every MS ms (0: at once)\n"
+        "bridge-close                 the bridge drops its connections\n");
 }
 
 uint32_t DeviceBridge::StartProgram(const ProcessStart& start)
@@ -534,6 +577,37 @@ QByteArray BridgeSession::Dispatch(uint16_t code, Reader& args)
             return Status(op, device_error::kPathNotFound);
         }
         return Status(op, QDir().mkdir(host) ? 0 : device_error::kAccessDenied);
+    }
+
+    case Op::MoveFile: {
+        QString toDevice;
+        QString toHost;
+        const uint32_t fromError = path(device, host);
+        const uint32_t toError = path(toDevice, toHost);
+        const uint32_t flags = args.U32();
+        if (fromError != 0 || toError != 0 || !args.AtEnd() || (flags & ~bridge::kMoveReplace) != 0) {
+            return Status(op, fromError != 0 ? fromError : toError != 0 ? toError : device_error::kInvalidParameter);
+        }
+        const QFileInfo from(host);
+        const QFileInfo to(toHost);
+        if (!from.isFile()) {
+            return Status(op, from.exists() ? device_error::kAccessDenied : device_error::kFileNotFound);
+        }
+        if (to.isDir()) {
+            return Status(op, device_error::kAccessDenied);
+        }
+        if (to.exists() && (flags & bridge::kMoveReplace) == 0) {
+            return Status(op, device_error::kAlreadyExists);
+        }
+        if (!to.dir().exists()) {
+            return Status(op, device_error::kPathNotFound);
+        }
+        // rename() puts the new file in place of an old one in one step.
+        if (::rename(QFile::encodeName(host).constData(), QFile::encodeName(toHost).constData()) != 0) {
+            return Status(op, device_error::kAccessDenied);
+        }
+        emit bridge_.report(QStringLiteral("file-moved %1 %2").arg(device, toDevice));
+        return Status(op, 0);
     }
 
     case Op::RemoveFolder: {

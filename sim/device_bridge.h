@@ -90,6 +90,10 @@ public:
     // Starts a device program as CreateProcess does: 0 or the device error.
     uint32_t StartProgram(const ProcessStart& start);
 
+    // A control line meant for the bridge (see HelpText()); false when it is not one.
+    bool Control(const QString& line);
+    static QString HelpText();
+
 signals:
     void report(const QString& line);
 
@@ -102,6 +106,7 @@ private:
     QHash<QString, DeviceProgram> programs_;  // by lower-case device path
     std::vector<std::pair<QByteArray, DeviceProgram>> images_;
     QTcpServer* server_ = nullptr;
+    int paceMs_ = 0;
 };
 
 // One connection's use of the bridge: its open files and registry keys. Handle() answers one

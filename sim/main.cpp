@@ -46,7 +46,7 @@ int main(int argc, char* argv[])
         QStringLiteral(
             "Simulated handheld for Orvanta. The meet password comes from the environment variable %1.\n\n"
             "Control lines on standard input:\n%2")
-            .arg(QString::fromLatin1(kPasswordVariable), DeviceAgent::HelpText()));
+            .arg(QString::fromLatin1(kPasswordVariable), DeviceAgent::HelpText() + DeviceBridge::HelpText()));
     parser.addHelpOption();
     const QCommandLineOption listen(
         QStringLiteral("listen"),
@@ -167,6 +167,9 @@ int main(int argc, char* argv[])
     QObject::connect(
         &agent, &DeviceAgent::finished, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 
+    DeviceBridge bridge(rootFolder, parser.value(pictures), identity);
+    QObject::connect(&bridge, &DeviceBridge::report, &Print);
+
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QByteArray pending;
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
@@ -180,7 +183,9 @@ int main(int argc, char* argv[])
         pending.append(buffer, n);
         qsizetype end;
         while ((end = pending.indexOf('\n')) >= 0) {
-            agent.Control(QString::fromUtf8(pending.left(end)));
+            const QString line = QString::fromUtf8(pending.left(end));
+            if (!bridge.Control(line))
+                agent.Control(line);
             pending.remove(0, end + 1);
         }
     });
@@ -188,8 +193,6 @@ int main(int argc, char* argv[])
     if (!agent.Start())
         return 1;
 
-    DeviceBridge bridge(rootFolder, parser.value(pictures), identity);
-    QObject::connect(&bridge, &DeviceBridge::report, &Print);
     if (!parser.isSet(noBridge)) {
         if (!bridge.Valid() || !PreinstallAgent(bridge, agentAtStart))
             return Fail(QStringLiteral("cannot use the device folder %1").arg(rootFolder));

@@ -26,9 +26,32 @@ public:
     Walk(RemoteApi& api, ProgressReporter& progress, const BrowserSetup& setup, TransferOutcome& outcome)
         : api_(api), progress_(progress), setup_(setup), outcome_(outcome)
     {
+        copy_.stop = [this] { return Stopped(); };
     }
 
-    bool Stopped() { return progress_.IsCancelled(); }
+    // A cancel, the user's Cancel to a replace question, or the device gone (noted in the outcome).
+    bool Stopped()
+    {
+        if (!outcome_.linkLost && !setup_.linkUp()) {
+            outcome_.linkLost = true;
+        }
+        return cancelled_ || outcome_.linkLost || progress_.IsCancelled();
+    }
+
+    // Runs one top-level item and notes what became of it.
+    template <typename Step>
+    void Item(const QString& item, Step step)
+    {
+        const qsizetype failures = outcome_.failures.size();
+        const qsizetype kept = outcome_.kept.size();
+        cut_ = false;
+        step();
+        if (cut_) {
+            outcome_.failures << item + QStringLiteral(": ") + setup_.texts.stopped;
+        } else if (outcome_.failures.size() == failures && outcome_.kept.size() == kept) {
+            outcome_.done << item;
+        }
+    }
 
     // size: the file's size when the caller knows it from a listing, else -1.
     void FromDevice(const QString& path, const QString& pcFolder, int low, int high, qint64 size = -1)
@@ -45,23 +68,40 @@ public:
         const QString pcPath = pcFolder + u'/' + name;
         const uint32_t attributes = api_.GetFileAttributes(path);
         if (attributes == kInvalidFileAttributes) {
-            Fail(path, WithCode(setup_.texts.readFailed, ErrorOf(api_, device_error::kFileNotFound)));
+            Failed(path, setup_.texts.readFailed, ErrorOf(api_, device_error::kFileNotFound));
         } else if ((attributes & kFileAttributeDirectory) != 0) {
             std::vector<DeviceFileEntry> entries;
             if (!QDir().mkpath(pcPath)) {
                 Fail(path, WithCode(setup_.texts.folderFailed, device_error::kAccessDenied));
             } else if (!api_.ListFolder(path, entries)) {
-                Fail(path, WithCode(setup_.texts.readFailed, ErrorOf(api_, device_error::kPathNotFound)));
+                Failed(path, setup_.texts.readFailed, ErrorOf(api_, device_error::kPathNotFound));
             } else {
                 const int count = int(entries.size());
-                for (int i = 0; i < count; ++i) {
+                for (int i = 0; i < count && !Stopped(); ++i) {
                     const DeviceFileEntry& entry = entries[size_t(i)];
                     FromDevice(JoinDevicePath(path, entry.name), pcPath, Share(low, high, i, count),
                                Share(low, high, i + 1, count), qint64(entry.size));
                 }
             }
-        } else if (!CopyFileFromDevice(api_, path, pcPath, Creep(low, high, size >= 0 ? size : SizeOnDevice(path)))) {
-            Fail(path, WithCode(setup_.texts.readFailed, ErrorOf(api_, device_error::kReadFault)));
+        } else if (QFileInfo(pcPath).isDir()) {
+            Fail(path, WithCode(setup_.texts.readFailed, device_error::kAccessDenied));
+        } else if (!QFileInfo::exists(pcPath) || MayReplace(pcPath, setup_.texts.replaceOnPc)) {
+            if (size < 0) {
+                size = setup_.sizes.value(path, -1);
+            }
+            if (size < 0) {
+                size = SizeOnDevice(path);
+            }
+            DeviceCopy how = copy_;
+            how.copied = Creep(low, high, size);
+            uint32_t error = 0;
+            if (size < 0) {
+                Failed(path, setup_.texts.readFailed, ErrorOf(api_, device_error::kFileNotFound));
+            } else if (!CopyFileFromDevice(api_, path, pcPath, uint64_t(size), &error, how)) {
+                Failed(path, error == device_error::kFileTooLarge ? setup_.texts.grew : setup_.texts.readFailed, error);
+            }
+        } else {
+            outcome_.kept << pcPath;
         }
         progress_.SetProgress(high);
     }
@@ -81,20 +121,29 @@ public:
         const QString target = JoinDevicePath(deviceFolder, name);
         if (info.isDir()) {
             if (!api_.CreateFolder(target) && api_.LastError() != device_error::kAlreadyExists) {
-                Fail(pcPath, WithCode(setup_.texts.folderFailed, ErrorOf(api_, device_error::kAccessDenied)));
+                Failed(pcPath, setup_.texts.folderFailed, ErrorOf(api_, device_error::kAccessDenied));
             } else {
                 const QStringList names = QDir(pcPath).entryList(
                     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsFirst);
                 const int count = int(names.size());
-                for (int i = 0; i < count; ++i) {
+                for (int i = 0; i < count && !Stopped(); ++i) {
                     ToDevice(pcPath + u'/' + names[i], target, Share(low, high, i, count),
                              Share(low, high, i + 1, count));
                 }
             }
         } else {
-            uint32_t error = 0;
-            if (!CopyFileToDevice(api_, pcPath, target, &error, Creep(low, high, info.size()))) {
-                Fail(pcPath, WithCode(setup_.texts.copyFailed, error));
+            const uint32_t attributes = api_.GetFileAttributes(target);
+            const bool exists = attributes != kInvalidFileAttributes && (attributes & kFileAttributeDirectory) == 0;
+            if (!exists || MayReplace(target, setup_.texts.replaceOnDevice)) {
+                DeviceCopy how = copy_;
+                how.copied = Creep(low, high, info.size());
+                how.replace = exists;
+                uint32_t error = 0;
+                if (!CopyFileToDevice(api_, pcPath, target, &error, how)) {
+                    Failed(pcPath, setup_.texts.copyFailed, error);
+                }
+            } else {
+                outcome_.kept << target;
             }
         }
         progress_.SetProgress(high);
@@ -126,13 +175,38 @@ public:
             ok = api_.DeleteFile(path);
         }
         if (!ok && !Stopped()) {
-            Fail(path, WithCode(setup_.texts.deleteFailed, ErrorOf(api_, device_error::kAccessDenied)));
+            Failed(path, setup_.texts.deleteFailed, ErrorOf(api_, device_error::kAccessDenied));
         }
         progress_.SetProgress(high);
     }
 
 private:
     static int Share(int low, int high, int i, int count) { return low + (high - low) * i / count; }
+
+    // Whether an existing file may be replaced: an earlier "all" answer decides, else the user.
+    bool MayReplace(const QString& existing, const QString& question)
+    {
+        if (replaceAll_ || skipAll_) {
+            return replaceAll_;
+        }
+        switch (progress_.AskReplace(QString(question).replace(QStringLiteral("%1"), existing))) {
+        case ReplaceChoice::ReplaceAll:
+            replaceAll_ = true;
+            return true;
+        case ReplaceChoice::Replace:
+            return true;
+        case ReplaceChoice::SkipAll:
+            skipAll_ = true;
+            return false;
+        case ReplaceChoice::Skip:
+            return false;
+        case ReplaceChoice::Cancel:
+            cancelled_ = true;
+            cut_ = true;
+            return false;
+        }
+        return false;
+    }
 
     // Moves the bar through [low, high) as the bytes of one file of `total` bytes go.
     CopyProgress Creep(int low, int high, qint64 total)
@@ -145,12 +219,12 @@ private:
         };
     }
 
-    // A file's size from its folder's listing; 0 when it cannot be had.
+    // A file's size from its folder's listing; -1 when it cannot be had.
     qint64 SizeOnDevice(const QString& path)
     {
         std::vector<DeviceFileEntry> entries;
         if (!api_.ListFolder(ParentDevicePath(path), entries)) {
-            return 0;
+            return -1;
         }
         const QString name = DeviceBaseName(path);
         for (const DeviceFileEntry& entry : entries) {
@@ -158,17 +232,39 @@ private:
                 return qint64(entry.size);
             }
         }
-        return 0;
+        return -1;
     }
+
     void Fail(const QString& item, const QString& reason) { outcome_.failures << item + QStringLiteral(": ") + reason; }
+
+    // A device call failed with `error`: one cut short by a cancel or the link's end marks the
+    // item as stopped (a lost link ends the walk); any other is the item's failure.
+    void Failed(const QString& item, const QString& text, uint32_t error)
+    {
+        if (IsLinkLoss(error)) {
+            outcome_.linkLost = true;
+        }
+        // Asked first, so that a link that has just ended is noted.
+        if (Stopped() || error == device_error::kOperationAborted) {
+            cut_ = true;
+            return;
+        }
+        Fail(item, WithCode(text, error));
+    }
 
     RemoteApi& api_;
     ProgressReporter& progress_;
     const BrowserSetup& setup_;
     TransferOutcome& outcome_;
+    DeviceCopy copy_;
+    bool replaceAll_ = false;
+    bool skipAll_ = false;
+    bool cancelled_ = false;
+    bool cut_ = false;
 };
 
-// Reaches the device and runs `step` for each top-level item with its share of the bar.
+// Reaches the device and runs `step` for each top-level item with its share of the bar, until
+// the end, a cancel or the link's end; the items not reached are noted.
 template <typename Step>
 void RunWalk(const QStringList& items, ProgressReporter& progress, const BrowserSetup& setup,
              TransferOutcome& outcome, Step step)
@@ -179,10 +275,15 @@ void RunWalk(const QStringList& items, ProgressReporter& progress, const Browser
         outcome.reached = false;
         return;
     }
+    DeviceJobInterrupt interrupt(*api, progress, setup.linkUp);
     Walk walk(*api, progress, setup, outcome);
     const int count = int(items.size());
-    for (int i = 0; i < count && !walk.Stopped(); ++i) {
-        step(walk, items[i], i * 100 / count, (i + 1) * 100 / count);
+    for (int i = 0; i < count; ++i) {
+        if (walk.Stopped()) {
+            outcome.notDone += items.mid(i);
+            return;
+        }
+        walk.Item(items[i], [&] { step(walk, items[i], i * 100 / count, (i + 1) * 100 / count); });
     }
 }
 

@@ -2,12 +2,15 @@
 // The device file window's pure side: device paths, names that may cross to the PC, and the
 // workers that copy whole selections (files and folders) between the PC and the device or delete
 // them on the device, beside a progress window. Like the transfer workers they make their own
-// RemoteApi, bracket its use, stop before the next item once cancelled, and collect what failed.
+// RemoteApi, bracket its use, stop within a second of a cancel or of the link's end (a file cut
+// short leaves its target as it was), and collect what became of each item. A file that exists
+// where a copy would go is replaced only when the user says so.
 
 #include "link/remote_api.h"
 #include "tools/progress_reporter.h"
 #include "tools/transfer.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -33,16 +36,24 @@ struct BrowserTexts {
     QString readFailed;     // "%1" the error
     QString folderFailed;   // "%1" the error
     QString deleteFailed;   // "%1" the error
+    QString replaceOnPc;     // "%1" the PC file that a copy would replace
+    QString replaceOnDevice; // "%1" the device file that a copy would replace
+    QString stopped;        // an item cut short by a cancel or the link's end
+    QString grew;           // a device file that ran past its listed size
 };
 
 struct BrowserSetup {
     std::function<std::unique_ptr<RemoteApi>()> remoteApi;
     QString target;  // the PC folder or the device folder the items go to
     BrowserTexts texts;
+    // False once the device link has ended.
+    std::function<bool()> linkUp = [] { return true; };
+    // The listed sizes of device items, by device path (a copy from the device is bounded by them).
+    QHash<QString, qint64> sizes;
 };
 
 // Device files and folders (device paths) into the PC folder setup.target, folders with all they
-// hold; an existing PC file of the same name is replaced.
+// hold.
 void CopyFromDeviceWorker(const QStringList& devicePaths, ProgressReporter& progress, const BrowserSetup& setup,
                           TransferOutcome& outcome);
 // PC files and folders into the device folder setup.target.

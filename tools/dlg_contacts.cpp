@@ -137,6 +137,7 @@ CDlgContacts::CDlgContacts(const QString& recipients, QWidget* parent)
     list_->setShowGrid(true);
     list_->setWordWrap(false);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setTabKeyNavigation(false);  // the arrows walk the rows; Tab goes on to the next control
     list_->verticalHeader()->hide();
     list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 6);

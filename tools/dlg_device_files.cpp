@@ -3,10 +3,12 @@
 #include "app/language.h"
 #include "link/device_state.h"
 #include "platform/message_box.h"
+#include "platform/tab_order.h"
 #include "platform/ui_queue.h"
 #include "tools/progress_thread_dlg.h"
 #include "tools/transfer_commands.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -14,23 +16,29 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMimeData>
-#include <QMimeDatabase>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
+#include <QThreadPool>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr int kHelpContext = 1001;
-// Calls made while the window waits: long enough for a large folder, short enough not to freeze.
+// Calls made while the window waits (a new folder): short enough not to freeze it for long.
 constexpr int kUiCallTimeoutMs = 3000;
+// A listing runs off the user-interface thread and may take longer on a large folder.
+constexpr int kListingTimeoutMs = 10000;
+// Rows prepared and added to the list at a time.
+constexpr size_t kListingBatch = 500;
 constexpr int kPathRole = Qt::UserRole;
-constexpr int kFolderRole = Qt::UserRole + 1;
 constexpr int kLoadedRole = Qt::UserRole + 2;
 
 QString Text(const char* key)
@@ -64,15 +72,19 @@ QStringList LocalFiles(const QMimeData* data)
 }  // namespace
 
 // The list: drags its items out as PC files and takes PC files dropped in.
-class CDlgDeviceFiles::FileList : public QTreeWidget {
+class CDlgDeviceFiles::FileList : public QTreeView {
 public:
-    explicit FileList(CDlgDeviceFiles* owner) : QTreeWidget(owner), owner_(owner)
+    explicit FileList(CDlgDeviceFiles* owner) : QTreeView(owner), owner_(owner)
     {
         setDragEnabled(true);
         setAcceptDrops(true);
         setDragDropMode(QAbstractItemView::DragDrop);
         setSelectionMode(QAbstractItemView::ExtendedSelection);
         setRootIsDecorated(false);
+        setItemsExpandable(false);
+        // Rows of one height let the view lay out tens of thousands of them at once.
+        setUniformRowHeights(true);
+        setSortingEnabled(true);
     }
 
 protected:
@@ -136,11 +148,18 @@ CDlgDeviceFiles::CDlgDeviceFiles(QWidget* owner) : CToolWindow(kHelpContext, own
 
     tree_ = new QTreeWidget(this);
     tree_->setHeaderHidden(true);
+    model_ = new CDeviceFileModel(this);
+    model_->SetHeaders({Text("IDS_DEVFILES_COL_NAME"), Text("IDS_DEVFILES_COL_SIZE"), Text("IDS_DEVFILES_COL_TYPE"),
+                        Text("IDS_DEVFILES_COL_DATE")});
+    model_->SetIcons(style()->standardIcon(QStyle::SP_DirIcon), style()->standardIcon(QStyle::SP_FileIcon));
     list_ = new FileList(this);
-    list_->setHeaderLabels({Text("IDS_DEVFILES_COL_NAME"), Text("IDS_DEVFILES_COL_SIZE"),
-                            Text("IDS_DEVFILES_COL_TYPE"), Text("IDS_DEVFILES_COL_DATE")});
-    list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    list_->setModel(model_);
+    list_->sortByColumn(CDeviceFileModel::kName, Qt::AscendingOrder);
+    list_->header()->setSectionResizeMode(CDeviceFileModel::kName, QHeaderView::Stretch);
     list_->header()->setStretchLastSection(false);
+    list_->header()->resizeSection(CDeviceFileModel::kSize, 90);
+    list_->header()->resizeSection(CDeviceFileModel::kType, 150);
+    list_->header()->resizeSection(CDeviceFileModel::kDate, 130);
 
     const QString deviceName = wire::ReadText(DeviceState.device.deviceName);
     auto* root = new QTreeWidgetItem(tree_, {deviceName.isEmpty() ? QStringLiteral("\\") : deviceName});
@@ -166,6 +185,7 @@ CDlgDeviceFiles::CDlgDeviceFiles(QWidget* owner) : CToolWindow(kHelpContext, own
     layout->addWidget(split, 1);
     layout->addLayout(actions);
     resize(720, 440);
+    SetTabOrder({up_, path_, refresh, tree_, list_, toPc_, toDevice, newFolder, delete_});
 
     connect(up_, &QPushButton::clicked, this, &CDlgDeviceFiles::GoUp);
     connect(refresh, &QPushButton::clicked, this, &CDlgDeviceFiles::Refresh);
@@ -173,27 +193,27 @@ CDlgDeviceFiles::CDlgDeviceFiles(QWidget* owner) : CToolWindow(kHelpContext, own
     connect(toDevice, &QPushButton::clicked, this, &CDlgDeviceFiles::ChooseAndCopyToDevice);
     connect(newFolder, &QPushButton::clicked, this, &CDlgDeviceFiles::NewFolder);
     connect(delete_, &QPushButton::clicked, this, &CDlgDeviceFiles::DeleteSelection);
-    connect(path_, &QLineEdit::returnPressed, this, [this] {
-        if (!Navigate(path_->text().trimmed())) {
-            path_->setText(current_);
-        }
-    });
+    connect(path_, &QLineEdit::returnPressed, this, [this] { Navigate(path_->text().trimmed()); });
     connect(tree_, &QTreeWidget::itemExpanded, this, &CDlgDeviceFiles::LoadTreeChildren);
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item != nullptr && !syncingTree_) {
             Navigate(item->data(0, kPathRole).toString());
         }
     });
-    connect(list_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
-        if (item->data(0, kFolderRole).toBool()) {
-            Navigate(item->data(0, kPathRole).toString());
+    connect(list_, &QTreeView::activated, this, [this](const QModelIndex& index) {
+        if (index.data(CDeviceFileModel::kFolderRole).toBool()) {
+            Navigate(index.data(CDeviceFileModel::kPathRole).toString());
         }
     });
-    connect(list_, &QTreeWidget::itemSelectionChanged, this, &CDlgDeviceFiles::UpdateButtons);
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CDlgDeviceFiles::UpdateButtons);
     UpdateButtons();
 }
 
-CDlgDeviceFiles::~CDlgDeviceFiles() = default;
+CDlgDeviceFiles::~CDlgDeviceFiles()
+{
+    // Workers still listing stop at their next batch.
+    ++*newest_;
+}
 
 void BrowseDeviceCommand(QWidget* owner)
 {
@@ -208,52 +228,20 @@ void BrowseDeviceCommand(QWidget* owner)
     window->ShowAndRefresh();
 }
 
-std::unique_ptr<RemoteApi> CDlgDeviceFiles::Api() const
-{
-    return CreateRemoteApi(kUiCallTimeoutMs);
-}
-
 void CDlgDeviceFiles::ShowAndRefresh()
 {
     ShowOnTop();
     Refresh();
 }
 
-bool CDlgDeviceFiles::Navigate(const QString& folder)
+void CDlgDeviceFiles::Navigate(const QString& folder)
 {
-    std::vector<DeviceFileEntry> entries;
-    const std::unique_ptr<RemoteApi> api = Api();
-    uint32_t error = 0;
-    {
-        RemoteApiSession session(*api);
-        if (!session.Connected()) {
-            error = device_error::kNotConnected;
-        } else if (!api->ListFolder(folder, entries)) {
-            error = api->LastError() != 0 ? api->LastError() : device_error::kPathNotFound;
-        }
-    }
-    if (error != 0) {
-        ShowError(this, Format("IDS_DEVFILES_NOT_OPENED", folder + QStringLiteral(" - ") + ErrorText(error)));
-        return false;
-    }
-    current_ = folder;
-    path_->setText(folder);
-    FillList(entries);
-    // The tree follows: the folder's item becomes current without listing it a second time.
-    syncingTree_ = true;
-    if (QTreeWidgetItem* item = TreeItem(folder, true)) {
-        tree_->setCurrentItem(item);
-    }
-    syncingTree_ = false;
-    UpdateButtons();
-    return true;
+    StartListing(folder, ListingFor::List);
 }
 
 void CDlgDeviceFiles::Refresh()
 {
-    if (!Navigate(current_) && current_ != QLatin1String("\\")) {
-        Navigate(QStringLiteral("\\"));
-    }
+    StartListing(current_, ListingFor::ListOrRoot);
 }
 
 void CDlgDeviceFiles::GoUp()
@@ -263,36 +251,118 @@ void CDlgDeviceFiles::GoUp()
     }
 }
 
-void CDlgDeviceFiles::FillList(const std::vector<DeviceFileEntry>& entries)
+void CDlgDeviceFiles::StartListing(const QString& folder, ListingFor purpose)
 {
-    list_->clear();
-    const QMimeDatabase types;
-    const QLocale locale;
-    for (const DeviceFileEntry& entry : entries) {
-        // A name that cannot be a PC file name is not offered at all.
-        if (!IsPlainDeviceName(entry.name)) {
-            continue;
-        }
-        auto* item = new QTreeWidgetItem(list_);
-        item->setText(0, entry.name);
-        item->setData(0, kPathRole, JoinDevicePath(current_, entry.name));
-        item->setData(0, kFolderRole, entry.IsFolder());
-        if (entry.IsFolder()) {
-            item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
-            item->setText(2, Text("IDS_DEVFILES_FOLDER_TYPE"));
-        } else {
-            const QMimeType type = types.mimeTypeForFile(entry.name, QMimeDatabase::MatchExtension);
-            item->setIcon(0, QIcon::fromTheme(type.iconName(),
-                                              QIcon::fromTheme(type.genericIconName(),
-                                                               style()->standardIcon(QStyle::SP_FileIcon))));
-            item->setText(1, locale.formattedDataSize(qint64(entry.size)));
-            item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-            item->setText(2, type.comment());
-        }
-        item->setText(3, locale.toString(entry.modified.toLocalTime(), QLocale::ShortFormat));
+    quint64 generation = 0;
+    if (purpose != ListingFor::Tree) {
+        generation = ++*newest_;
+        listing_ = true;
     }
-    for (int column = 1; column < list_->columnCount(); ++column) {
-        list_->resizeColumnToContents(column);
+    const QPointer<CDlgDeviceFiles> self(this);
+    const std::shared_ptr<std::atomic<quint64>> newest = newest_;
+    const QString folderType = Text("IDS_DEVFILES_FOLDER_TYPE");
+    QThreadPool::globalInstance()->start([self, newest, folder, purpose, generation, folderType] {
+        const auto wanted = [&] { return purpose == ListingFor::Tree || newest->load() == generation; };
+        std::vector<DeviceFileEntry> entries;
+        uint32_t error = 0;
+        {
+            const std::unique_ptr<RemoteApi> api = CreateRemoteApi(kListingTimeoutMs);
+            RemoteApiSession session(*api);
+            if (!session.Connected()) {
+                error = device_error::kNotConnected;
+            } else if (!api->ListFolder(folder, entries)) {
+                error = api->LastError() != 0 ? api->LastError() : device_error::kPathNotFound;
+            }
+        }
+        if (purpose == ListingFor::Tree) {
+            std::erase_if(entries, [](const DeviceFileEntry& entry) { return !entry.IsFolder(); });
+        }
+        size_t from = 0;
+        do {
+            if (!wanted()) {
+                return;
+            }
+            std::vector<DeviceFileRow> rows;
+            if (error == 0) {
+                rows = PrepareDeviceFileRows(folder, entries, from, kListingBatch, folderType);
+            }
+            from += kListingBatch;
+            const bool last = error != 0 || from >= entries.size();
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, folder, purpose, generation, error, last, rows = std::move(rows)]() mutable {
+                    if (self) {
+                        self->TakeListing(folder, purpose, generation, error, std::move(rows), last);
+                    }
+                },
+                Qt::QueuedConnection);
+        } while (from < entries.size());
+    });
+}
+
+void CDlgDeviceFiles::TakeListing(const QString& folder, ListingFor purpose, quint64 generation, uint32_t error,
+                                  std::vector<DeviceFileRow> rows, bool last)
+{
+    if (purpose == ListingFor::Tree) {
+        if (error == 0) {
+            AddTreeChildren(folder, rows);
+        }
+        return;
+    }
+    if (generation != newest_->load()) {
+        return;
+    }
+    if (error != 0) {
+        listing_ = false;
+        path_->setText(current_);
+        emit listed(folder, false);
+        QueueToUi(this, [this, folder, error, purpose] {
+            ShowError(this, Format("IDS_DEVFILES_NOT_OPENED", folder + QStringLiteral(" - ") + ErrorText(error)));
+            if (purpose == ListingFor::ListOrRoot && folder != QLatin1String("\\")) {
+                Navigate(QStringLiteral("\\"));
+            }
+        });
+        return;
+    }
+    if (shown_ != generation) {
+        // The first rows of a new folder: it becomes the one shown.
+        shown_ = generation;
+        current_ = folder;
+        path_->setText(folder);
+        model_->Clear();
+        // The tree follows: the folder's item becomes current without listing it a second time.
+        syncingTree_ = true;
+        if (QTreeWidgetItem* item = TreeItem(folder, true)) {
+            tree_->setCurrentItem(item);
+        }
+        syncingTree_ = false;
+    }
+    AddTreeChildren(folder, rows);
+    model_->Append(std::move(rows));
+    if (last) {
+        listing_ = false;
+        if (!pendingSelection_.isEmpty()) {
+            Select(std::exchange(pendingSelection_, {}));
+        }
+        UpdateButtons();
+        emit listed(folder, true);
+    }
+}
+
+void CDlgDeviceFiles::AddTreeChildren(const QString& folder, const std::vector<DeviceFileRow>& rows)
+{
+    QTreeWidgetItem* parent = TreeItem(folder, true);
+    if (parent == nullptr) {
+        return;
+    }
+    parent->setData(0, kLoadedRole, true);
+    for (const DeviceFileRow& row : rows) {
+        if (row.folder) {
+            // Spelt as the device spells it, whatever case the path was typed in.
+            QTreeWidgetItem* child = TreeItem(row.path, true);
+            child->setText(0, row.name);
+            child->setData(0, kPathRole, row.path);
+        }
     }
 }
 
@@ -325,53 +395,38 @@ QTreeWidgetItem* CDlgDeviceFiles::TreeItem(const QString& folder, bool create)
 
 void CDlgDeviceFiles::LoadTreeChildren(QTreeWidgetItem* item)
 {
-    std::vector<DeviceFileEntry> entries;
-    const std::unique_ptr<RemoteApi> api = Api();
-    {
-        RemoteApiSession session(*api);
-        if (!session.Connected() || !api->ListFolder(item->data(0, kPathRole).toString(), entries)) {
-            return;
-        }
-    }
-    item->setData(0, kLoadedRole, true);
-    const QString folder = item->data(0, kPathRole).toString();
-    for (const DeviceFileEntry& entry : entries) {
-        if (entry.IsFolder() && IsPlainDeviceName(entry.name)) {
-            // Spelt as the device spells it, whatever case the path was typed in.
-            QTreeWidgetItem* child = TreeItem(JoinDevicePath(folder, entry.name), true);
-            child->setText(0, entry.name);
-            child->setData(0, kPathRole, JoinDevicePath(folder, entry.name));
-        }
-    }
-    if (item->childCount() == 0) {
-        item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+    if (!item->data(0, kLoadedRole).toBool()) {
+        StartListing(item->data(0, kPathRole).toString(), ListingFor::Tree);
     }
 }
 
 QStringList CDlgDeviceFiles::SelectedPaths() const
 {
+    QModelIndexList rows = list_->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QStringList paths;
-    for (int i = 0; i < list_->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = list_->topLevelItem(i);
-        if (item->isSelected()) {
-            paths << item->data(0, kPathRole).toString();
-        }
+    for (const QModelIndex& index : rows) {
+        paths << model_->Row(index.row()).path;
     }
     return paths;
 }
 
 void CDlgDeviceFiles::Select(const QStringList& names)
 {
-    list_->clearSelection();
-    for (int i = 0; i < list_->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = list_->topLevelItem(i);
-        item->setSelected(names.contains(item->text(0), Qt::CaseInsensitive));
+    pendingSelection_ = listing_ ? names : QStringList();
+    QItemSelection selection;
+    for (const QString& name : names) {
+        const int row = model_->RowOf(name);
+        if (row >= 0) {
+            selection.select(model_->index(row, 0), model_->index(row, CDeviceFileModel::kColumns - 1));
+        }
     }
+    list_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void CDlgDeviceFiles::UpdateButtons()
 {
-    const bool selected = !list_->selectedItems().isEmpty();
+    const bool selected = list_->selectionModel()->hasSelection();
     toPc_->setEnabled(selected);
     delete_->setEnabled(selected);
     up_->setEnabled(current_ != QLatin1String("\\"));
@@ -390,24 +445,32 @@ BrowserSetup CDlgDeviceFiles::Setup(const QString& target) const
     t.readFailed = Text("IDS_DEVFILES_FAIL_READ");
     t.folderFailed = Text("IDS_DEVFILES_FAIL_FOLDER");
     t.deleteFailed = Text("IDS_DEVFILES_FAIL_DELETE");
+    t.replaceOnPc = Text("IDS_DEVFILES_REPLACE_PC");
+    t.replaceOnDevice = Text("IDS_DEVFILES_REPLACE_DEVICE");
+    t.stopped = Text("IDS_TRANSFER_ITEM_STOPPED");
+    t.grew = Text("IDS_DEVFILES_FAIL_GREW");
+    setup.linkUp = DeviceLinkWatch();
+    for (const QModelIndex& index : list_->selectionModel()->selectedRows()) {
+        const DeviceFileRow& item = model_->Row(index.row());
+        if (!item.folder) {
+            setup.sizes.insert(item.path, item.size);
+        }
+    }
     return setup;
 }
 
 bool CDlgDeviceFiles::RunWorker(
     const std::function<void(const QStringList&, ProgressReporter&, const BrowserSetup&, TransferOutcome&)>& worker,
-    const QStringList& items, const QString& target, const QString& title, const QString& question)
+    const QStringList& items, const QString& target, const QString& title, const QString& question,
+    const QString& stopped)
 {
     const BrowserSetup setup = Setup(target);
     TransferOutcome outcome;
     const bool done = RunProgressThread(
         [&](const QStringList& list, ProgressReporter& progress) { worker(list, progress, setup, outcome); }, title,
         items, kProgressCancellable | kProgressAskBeforeCancel, question, this);
-    if (!outcome.reached) {
-        ShowError(this, Text("IDS_TRANSFER_FAIL_NODEVICE"));
-    } else if (!outcome.failures.isEmpty()) {
-        ShowError(this, Text("IDS_DEVFILES_FAILED") + u'\n' + outcome.failures.join(u'\n'));
-    }
-    return done && outcome.reached && outcome.failures.isEmpty();
+    ShowTransferEnd(this, done, outcome, QString(), stopped, Text("IDS_DEVFILES_FAILED"));
+    return done && outcome.reached && !outcome.linkLost && outcome.failures.isEmpty();
 }
 
 void CDlgDeviceFiles::CopySelectionToPc()
@@ -423,7 +486,8 @@ void CDlgDeviceFiles::CopySelectionToPc()
         return;
     }
     RunWorker(CopyFromDeviceWorker, items, dialog.selectedFiles().front(), Text("IDS_DEVFILES_COPY_TITLE"),
-              Text("IDS_DEVFILES_COPY_CANCEL"));
+              Text("IDS_DEVFILES_COPY_CANCEL"),
+              Text("IDS_DEVFILES_COPY_STOPPED"));
 }
 
 void CDlgDeviceFiles::ChooseAndCopyToDevice()
@@ -440,7 +504,8 @@ void CDlgDeviceFiles::CopyFilesToDevice(const QStringList& pcPaths)
     if (pcPaths.isEmpty()) {
         return;
     }
-    RunWorker(CopyToDeviceWorker, pcPaths, current_, Text("IDS_DEVFILES_COPY_TITLE"), Text("IDS_DEVFILES_COPY_CANCEL"));
+    RunWorker(CopyToDeviceWorker, pcPaths, current_, Text("IDS_DEVFILES_COPY_TITLE"), Text("IDS_DEVFILES_COPY_CANCEL"),
+              Text("IDS_DEVFILES_COPY_STOPPED"));
     Refresh();
 }
 
@@ -456,7 +521,8 @@ void CDlgDeviceFiles::DeleteSelection()
         return;
     }
     RunWorker(DeleteOnDeviceWorker, items, QString(), Text("IDS_DEVFILES_DELETE_TITLE"),
-              Text("IDS_DEVFILES_DELETE_CANCEL"));
+              Text("IDS_DEVFILES_DELETE_CANCEL"),
+              Text("IDS_DEVFILES_DELETE_STOPPED"));
     Refresh();
 }
 
@@ -474,7 +540,7 @@ void CDlgDeviceFiles::NewFolder()
         ShowError(this, Format("IDS_DEVFILES_NEWFOLDER_FAILED", Text("IDS_DEVFILES_FAIL_NAME")));
         return;
     }
-    const std::unique_ptr<RemoteApi> api = Api();
+    const std::unique_ptr<RemoteApi> api = CreateRemoteApi(kUiCallTimeoutMs);
     uint32_t error = 0;
     {
         RemoteApiSession session(*api);
@@ -504,7 +570,8 @@ QMimeData* CDlgDeviceFiles::CopyForDrag(const QStringList& devicePaths)
         return nullptr;
     }
     RunWorker(CopyFromDeviceWorker, devicePaths, dragFolder_->path(), Text("IDS_DEVFILES_COPY_TITLE"),
-              Text("IDS_DEVFILES_COPY_CANCEL"));
+              Text("IDS_DEVFILES_COPY_CANCEL"),
+              Text("IDS_DEVFILES_COPY_STOPPED"));
     QList<QUrl> urls;
     for (const QString& path : devicePaths) {
         const QString copy = dragFolder_->path() + u'/' + DeviceBaseName(path);

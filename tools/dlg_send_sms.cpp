@@ -4,6 +4,7 @@
 #include "app/profile.h"
 #include "app/settings.h"
 #include "platform/message_box.h"
+#include "platform/tab_order.h"
 #include "platform/ui_queue.h"
 #include "tools/dlg_contacts.h"
 #include "tools/progress_thread_dlg.h"
@@ -113,6 +114,9 @@ CDlgSendSMS::CDlgSendSMS(QWidget* parent)
     grid->addLayout(buttons, 4, 0, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
+    // Tab leaves the message (a text message has no use for tab characters).
+    message_->setTabChangesFocus(true);
+    SetTabOrder({to_, recipients_, historyButton_, message_, quoted_, clearRecipients, clearMessage, send_, cancel});
 
     connect(to_, &QPushButton::clicked, this, &CDlgSendSMS::PickContacts);
     connect(clearRecipients, &QPushButton::clicked, recipients_, &QLineEdit::clear);

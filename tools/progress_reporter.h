@@ -17,6 +17,9 @@
 #include <functional>
 #include <mutex>
 
+// The answers to "replace the existing file?".
+enum class ReplaceChoice { Replace, Skip, ReplaceAll, SkipAll, Cancel };
+
 class ProgressReporter {
 public:
     virtual ~ProgressReporter() = default;
@@ -26,6 +29,16 @@ public:
     // 0..100; a repeated value is ignored.
     virtual void SetProgress(int percent) = 0;
     virtual bool IsCancelled() = 0;
+    // The cancelled flag without waiting at the gate: for checks made while a call waits on the
+    // device.
+    virtual bool CancelledNow() { return IsCancelled(); }
+    // Asks the user the question about an existing file and waits for the answer. A reporter that
+    // cannot ask keeps the file.
+    virtual ReplaceChoice AskReplace(const QString& question)
+    {
+        static_cast<void>(question);
+        return ReplaceChoice::Skip;
+    }
 };
 
 // The worker of a progress window: runs on its own thread with the list it was given.

@@ -9,7 +9,10 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <future>
 
 #include <system_error>
 #include <thread>
@@ -40,6 +43,16 @@ public:
     {
         dialog_->gate_.Pass();
         return dialog_->gate_.Cancelled();
+    }
+    bool CancelledNow() override { return dialog_->gate_.Cancelled(); }
+    ReplaceChoice AskReplace(const QString& question) override
+    {
+        dialog_->gate_.Pass();
+        auto answer = std::make_shared<std::promise<ReplaceChoice>>();
+        std::future<ReplaceChoice> future = answer->get_future();
+        QMetaObject::invokeMethod(dialog_, [d = dialog_, question, answer] { d->AskReplace(question, answer); },
+                                  Qt::QueuedConnection);
+        return future.get();
     }
 
 private:
@@ -166,6 +179,54 @@ void CProgressThreadDlg::ApplyProgress(int percent)
     if (percent > 0) {
         remaining_->setText(RemainingTimeText(started_.elapsed() / 1000, percent));
     }
+}
+
+void CProgressThreadDlg::AskReplace(const QString& question, const std::shared_ptr<std::promise<ReplaceChoice>>& answer)
+{
+    // One box at a time: the cancel question is answered first.
+    if (asking_) {
+        QTimer::singleShot(50, this, [this, question, answer] { AskReplace(question, answer); });
+        return;
+    }
+    if (gate_.Cancelled()) {
+        answer->set_value(ReplaceChoice::Cancel);
+        return;
+    }
+    const auto text = [](const char* key) { return theLanguage.GetString(QString::fromLatin1(key)); };
+    MessageRequest request;
+    request.owner = this;
+    request.text = question;
+    request.icon = QMessageBox::Question;
+    request.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll | QMessageBox::NoToAll |
+                      QMessageBox::Cancel;
+    request.defaultButton = QMessageBox::No;
+    request.buttonTexts = {{QMessageBox::Yes, text("IDS_REPLACE_BTN_REPLACE")},
+                           {QMessageBox::No, text("IDS_REPLACE_BTN_SKIP")},
+                           {QMessageBox::YesToAll, text("IDS_REPLACE_BTN_REPLACEALL")},
+                           {QMessageBox::NoToAll, text("IDS_REPLACE_BTN_SKIPALL")},
+                           {QMessageBox::Cancel, text("IDS_PROGRESS_BTN_CANCEL")}};
+    asking_ = true;
+    const QMessageBox::StandardButton pressed = ShowMessage(request);
+    asking_ = false;
+    ReplaceChoice choice = ReplaceChoice::Cancel;
+    switch (pressed) {
+    case QMessageBox::Yes:
+        choice = ReplaceChoice::Replace;
+        break;
+    case QMessageBox::No:
+        choice = ReplaceChoice::Skip;
+        break;
+    case QMessageBox::YesToAll:
+        choice = ReplaceChoice::ReplaceAll;
+        break;
+    case QMessageBox::NoToAll:
+        choice = ReplaceChoice::SkipAll;
+        break;
+    default:
+        gate_.Cancel();
+        break;
+    }
+    answer->set_value(choice);
 }
 
 void CProgressThreadDlg::WorkerFinished()

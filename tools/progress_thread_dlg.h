@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 
+#include <future>
 #include <memory>
 
 class QLabel;
@@ -71,6 +72,8 @@ private:
     void ApplyStatus(const QString& text);
     void ApplyPreview(const QImage& picture);
     void ApplyProgress(int percent);
+    // Shows the replace question (after any open cancel question) and hands the answer over.
+    void AskReplace(const QString& question, const std::shared_ptr<std::promise<ReplaceChoice>>& answer);
 
     uint8_t options_;
     QString question_;

@@ -1,6 +1,6 @@
 #include "tools/tool_window.h"
 
-#include "app/help.h"
+#include "app/help_window.h"
 
 #include <QHideEvent>
 #include <QShortcut>

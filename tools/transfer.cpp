@@ -39,9 +39,29 @@ bool ReachDevice(ProgressReporter& progress, const TransferShares& shares, Remot
     return session.Connected();
 }
 
+// Whether the job must end now: a cancel, or the device gone (noted in the outcome).
+bool JobEnded(ProgressReporter& progress, const TransferSetup& setup, TransferOutcome& outcome)
+{
+    if (!outcome.linkLost && !setup.linkUp()) {
+        outcome.linkLost = true;
+    }
+    return outcome.linkLost || progress.IsCancelled();
+}
+
+// Notes a copy that failed with `error`: one cut short by a cancel or the link's end says so (and
+// a lost link ends the job), any other names the device's error.
+void NoteCopyFailure(const QString& path, uint32_t error, const TransferSetup& setup, TransferOutcome& outcome)
+{
+    if (IsLinkLoss(error) || !setup.linkUp()) {
+        outcome.linkLost = true;
+    }
+    const bool cut = error == device_error::kOperationAborted || outcome.linkLost;
+    outcome.failures << Failure(path, cut ? setup.texts.stopped : WithCode(setup.texts.copyFailed, error));
+}
+
 // What both workers share: reach the device, then each file in turn under its status line until
-// the end or a cancel. `each(api, path, at)` does one file's work; at(p) is the bar's position p
-// hundredths of the way into that file's share.
+// the end, a cancel or the link's end. `each(api, path, at, how)` does one file's work; at(p) is
+// the bar's position p hundredths of the way into that file's share, `how` stops its copy.
 template <typename Each>
 void ForEachFileOnDevice(const QStringList& files, ProgressReporter& progress, const TransferSetup& setup,
                          TransferOutcome& outcome, Each each)
@@ -55,14 +75,46 @@ void ForEachFileOnDevice(const QStringList& files, ProgressReporter& progress, c
         outcome.reached = false;
         return;
     }
+    DeviceJobInterrupt interrupt(*api, progress, setup.linkUp);
+    DeviceCopy how;
+    how.stop = [&] { return JobEnded(progress, setup, outcome); };
     progress.SetStatusText(texts.beginning);
     for (int i = 0; i < files.size(); ++i) {
-        if (progress.IsCancelled()) {
+        if (JobEnded(progress, setup, outcome)) {
+            outcome.notDone += files.mid(i);
             return;
         }
         progress.SetStatusText(QString(texts.fileStatus).replace(QStringLiteral("%1"), files[i]));
-        each(*api, files[i], [&shares, i](int hundredths) { return shares.At(i, hundredths); });
+        each(*api, files[i], [&shares, i](int hundredths) { return shares.At(i, hundredths); }, how);
     }
+}
+
+// The largest number tried for a free picture name.
+constexpr int kMaxPictureNumber = 9999;
+
+// Sends a picture under its own name or, when a picture of that name is already in the folder,
+// under the first free "<name>_<n>.jpg": nothing there is ever replaced.
+bool SendPictureFile(RemoteApi& api, const QString& source, const QString& target, DeviceCopy how, QString& sentAs,
+                     uint32_t& error)
+{
+    how.replace = false;
+    const QString stem = target.left(target.lastIndexOf(u'.'));
+    for (int n = 1; n <= kMaxPictureNumber; ++n) {
+        const QString name = n == 1 ? target : QStringLiteral("%1_%2.jpg").arg(stem).arg(n);
+        if (CopyFileToDevice(api, source, name, &error, how)) {
+            sentAs = name;
+            return true;
+        }
+        if (error != device_error::kAlreadyExists) {
+            return false;
+        }
+    }
+    return false;
+}
+
+QString LastPart(const QString& devicePath)
+{
+    return devicePath.mid(devicePath.lastIndexOf(u'\\') + 1);
 }
 
 }  // namespace
@@ -200,6 +252,8 @@ TransferSetup CurrentTransferSetup(bool cabs)
     t.notConverted = Text("IDS_TRANSFER_FAIL_CONVERT");
     t.copyFailed = Text("IDS_TRANSFER_FAIL_COPY");
     t.startFailed = Text("IDS_TRANSFER_FAIL_INSTALL");
+    t.stopped = Text("IDS_TRANSFER_ITEM_STOPPED");
+    setup.linkUp = DeviceLinkWatch();
     return setup;
 }
 
@@ -210,7 +264,8 @@ void SendPicturesWorker(const QStringList& files, ProgressReporter& progress, co
         return;
     }
     const TransferTexts& texts = setup.texts;
-    ForEachFileOnDevice(files, progress, setup, outcome, [&](RemoteApi& api, const QString& path, auto at) {
+    ForEachFileOnDevice(files, progress, setup, outcome,
+                        [&](RemoteApi& api, const QString& path, auto at, const DeviceCopy& how) {
         DevicePicture picture;
         const bool loaded = LoadPictureForDevice(path, setup.deviceScreen, picture);
         if (loaded) {
@@ -231,10 +286,12 @@ void SendPicturesWorker(const QStringList& files, ProgressReporter& progress, co
         }
         progress.SetProgress(at(60));
         uint32_t error = 0;
-        if (CopyFileToDevice(api, source, DevicePictureTarget(setup.pictureFolder, path), &error)) {
+        QString sentAs;
+        if (SendPictureFile(api, source, DevicePictureTarget(setup.pictureFolder, path), how, sentAs, error)) {
             progress.SetProgress(at(100));
+            outcome.done << QStringLiteral("%1 \u2192 %2").arg(QFileInfo(path).fileName(), LastPart(sentAs));
         } else {
-            outcome.failures << Failure(path, WithCode(texts.copyFailed, error));
+            NoteCopyFailure(path, error, setup, outcome);
         }
     });
 }
@@ -250,18 +307,27 @@ void InstallCabsWorker(const QStringList& files, ProgressReporter& progress, con
     if (LoadImage(setup.cabPreview, ImageType::Bmp, packageIcon)) {
         progress.SetPreview(packageIcon.View().copy());
     }
-    ForEachFileOnDevice(files, progress, setup, outcome, [&](RemoteApi& api, const QString& path, auto at) {
+    ForEachFileOnDevice(files, progress, setup, outcome,
+                        [&](RemoteApi& api, const QString& path, auto at, const DeviceCopy& how) {
         progress.SetProgress(at(40));
         const QString target = DeviceCabTarget(path);
         uint32_t error = 0;
-        if (CopyFileToDevice(api, path, target, &error)) {
+        bool copied = CopyFileToDevice(api, path, target, &error, how);
+        if (copied) {
             progress.SetProgress(at(80));
         } else {
-            outcome.failures << Failure(path, WithCode(texts.copyFailed, error));
+            NoteCopyFailure(path, error, setup, outcome);
+            // A copy cut short installs nothing.
+            if (error == device_error::kOperationAborted || outcome.linkLost) {
+                return;
+            }
         }
         // Started even when the copy failed: an earlier copy of the cabinet may be there.
         if (StartDeviceProgram(api, kDeviceInstallerPath, InstallerArgument(target))) {
             progress.SetProgress(at(100));
+            if (copied) {
+                outcome.done << QFileInfo(path).fileName();
+            }
         } else {
             outcome.failures << Failure(path, WithCode(texts.startFailed, api.LastError()));
         }
@@ -277,4 +343,46 @@ QString TransferFailureText(const TransferOutcome& outcome)
         return {};
     }
     return Text("IDS_TRANSFER_FAIL_FILES") + u'\n' + outcome.failures.join(u'\n');
+}
+
+QString TransferReport(const QString& headline, const TransferOutcome& outcome, const QString& failuresHeading)
+{
+    QStringList parts;
+    if (!headline.isEmpty()) {
+        parts << headline;
+    }
+    const auto section = [&parts](const QString& heading, const QStringList& lines) {
+        if (!lines.isEmpty()) {
+            parts << heading + u'\n' + lines.join(u'\n');
+        }
+    };
+    section(Text("IDS_TRANSFER_DONE_ITEMS"), outcome.done);
+    section(failuresHeading, outcome.failures);
+    section(Text("IDS_TRANSFER_KEPT_ITEMS"), outcome.kept);
+    section(Text("IDS_TRANSFER_NOT_DONE_ITEMS"), outcome.notDone);
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+DeviceJobInterrupt::DeviceJobInterrupt(RemoteApi& api, ProgressReporter& progress,
+                                       const std::function<bool()>& linkUp)
+    : api_(api)
+{
+    api_.SetInterrupt([&progress, linkUp] { return progress.CancelledNow() || !linkUp(); });
+}
+
+DeviceJobInterrupt::~DeviceJobInterrupt()
+{
+    api_.SetInterrupt({});
+}
+
+std::function<bool()> DeviceLinkWatch()
+{
+    // A job run before the link exists (installing the agent) does without it.
+    const bool linkWasUp = DeviceState.connected;
+    return [linkWasUp] { return !linkWasUp || DeviceState.connected.load(); };
+}
+
+bool IsLinkLoss(uint32_t error)
+{
+    return error == device_error::kNotConnected || error == device_error::kTimeout;
 }

@@ -78,6 +78,7 @@ struct TransferTexts {
     QString notConverted;   // a picture that cannot be written as JPEG
     QString copyFailed;     // "%1" the device error
     QString startFailed;    // the installer did not start, "%1" the device error
+    QString stopped;        // a file cut short by a cancel or the link's end
 };
 
 // What a transfer knows about the device and the program folder.
@@ -88,14 +89,20 @@ struct TransferSetup {
     QString pictureFolder;
     QString tempJpeg;    // the program folder's Temp/Temp.jpg
     QString cabPreview;  // the program folder's Config/cab.bmp
+    // False once the device link has ended; the job then stops within a second.
+    std::function<bool()> linkUp = [] { return true; };
 };
 // For the connected device, the program folder and the bridge; `cabs` picks the CAB texts.
 TransferSetup CurrentTransferSetup(bool cabs);
 
-// What the user learns after the window has closed.
+// What the user learns after the window has closed: what became of each item.
 struct TransferOutcome {
-    bool reached = true;   // false: the device did not answer and nothing was tried
-    QStringList failures;  // one line per file that did not arrive: the file and why
+    bool reached = true;    // false: the device did not answer and nothing was tried
+    bool linkLost = false;  // the device went away while the job ran
+    QStringList done;       // one line per item that arrived (with the name it arrived under)
+    QStringList failures;   // one line per item that did not arrive: the item and why
+    QStringList kept;       // existing files the user chose not to replace
+    QStringList notDone;    // items the job did not reach before a cancel or the link's end
 };
 
 void SendPicturesWorker(const QStringList& files, ProgressReporter& progress, const TransferSetup& setup,
@@ -105,3 +112,25 @@ void InstallCabsWorker(const QStringList& files, ProgressReporter& progress, con
 
 // The text that tells the user about a transfer's failures; empty when there were none.
 QString TransferFailureText(const TransferOutcome& outcome);
+// What became of each item, one section per fate, after `headline`; `failuresHeading` introduces
+// the items that failed.
+QString TransferReport(const QString& headline, const TransferOutcome& outcome, const QString& failuresHeading);
+
+// While alive, every call of `api` that waits on the device gives up once the user has cancelled
+// or `linkUp` says the device has gone.
+class DeviceJobInterrupt {
+public:
+    DeviceJobInterrupt(RemoteApi& api, ProgressReporter& progress, const std::function<bool()>& linkUp);
+    ~DeviceJobInterrupt();
+    DeviceJobInterrupt(const DeviceJobInterrupt&) = delete;
+    DeviceJobInterrupt& operator=(const DeviceJobInterrupt&) = delete;
+
+private:
+    RemoteApi& api_;
+};
+
+// For a job's linkUp: false once the device link that is up now has ended.
+std::function<bool()> DeviceLinkWatch();
+
+// True for the errors of a device link that has ended (no answer, no connection).
+bool IsLinkLoss(uint32_t error);

@@ -43,26 +43,20 @@ constexpr uint8_t kTransferOptions = kProgressCancellable | kProgressAskBeforeCa
 void SendPictures(QWidget* owner, const QStringList& files, const QString& question)
 {
     TransferOutcome outcome;
-    if (RunPictureTransfer(owner, files, question, outcome)) {
-        if (outcome.reached && outcome.failures.isEmpty()) {
-            ShowInfo(owner, Text("IDS_TRNASPIC_FINISH") + u'\n' +
-                                theLanguage.GetStringFormat(QStringLiteral("IDS_TRNASPIC_PICDIR"),
-                                                            wire::ReadText(DeviceState.device.pictureFolder)));
-        }
-    } else {
-        ShowInfo(owner, Text("IDS_TRNASPIC_CANCEL"));
-    }
-    ShowTransferFailures(owner, outcome);
+    const bool completed = RunPictureTransfer(owner, files, question, outcome);
+    ShowTransferEnd(owner, completed, outcome,
+                    Text("IDS_TRNASPIC_FINISH") + u'\n' +
+                        theLanguage.GetStringFormat(QStringLiteral("IDS_TRNASPIC_PICDIR"),
+                                                    wire::ReadText(DeviceState.device.pictureFolder)),
+                    Text("IDS_TRNASPIC_CANCEL"));
 }
 
 void InstallCabs(QWidget* owner, const QStringList& files)
 {
     TransferOutcome outcome;
-    if (!RunCabTransfer(owner, files, Text("IDS_TRANSCAB_PROGRESS_TITLE"), Text("IDS_TRANSCAB_WHETHERCANCEL"),
-                        outcome)) {
-        ShowInfo(owner, Text("IDS_TRANSCAB_CANCEL"));
-    }
-    ShowTransferFailures(owner, outcome);
+    const bool completed = RunCabTransfer(owner, files, Text("IDS_TRANSCAB_PROGRESS_TITLE"),
+                                          Text("IDS_TRANSCAB_WHETHERCANCEL"), outcome);
+    ShowTransferEnd(owner, completed, outcome, QString(), Text("IDS_TRANSCAB_CANCEL"));
 }
 
 }  // namespace
@@ -110,12 +104,26 @@ bool RunCabTransfer(QWidget* owner, const QStringList& files, const QString& tit
         title, files, kTransferOptions, question, owner);
 }
 
+void ShowTransferEnd(QWidget* owner, bool completed, const TransferOutcome& outcome, const QString& finished,
+                     const QString& cancelled, const QString& failuresHeading)
+{
+    const QString failures = failuresHeading.isEmpty() ? Text("IDS_TRANSFER_FAIL_FILES") : failuresHeading;
+    if (!outcome.reached) {
+        ShowError(owner, Text("IDS_TRANSFER_FAIL_NODEVICE"));
+    } else if (outcome.linkLost) {
+        ShowError(owner, TransferReport(Text("IDS_TRANSFER_LINK_LOST"), outcome, failures));
+    } else if (!completed) {
+        ShowInfo(owner, TransferReport(cancelled, outcome, failures));
+    } else if (!outcome.failures.isEmpty()) {
+        ShowError(owner, TransferReport(QString(), outcome, failures));
+    } else if (!finished.isEmpty()) {
+        ShowInfo(owner, TransferReport(finished, outcome, failures));
+    }
+}
+
 void ShowTransferFailures(QWidget* owner, const TransferOutcome& outcome)
 {
-    const QString text = TransferFailureText(outcome);
-    if (!text.isEmpty()) {
-        ShowError(owner, text);
-    }
+    ShowTransferEnd(owner, true, outcome, QString(), QString());
 }
 
 void SendPicturesCommand(QWidget* owner)

@@ -24,6 +24,11 @@ bool RunPictureTransfer(QWidget* owner, const QStringList& files, const QString&
                         TransferOutcome& outcome);
 bool RunCabTransfer(QWidget* owner, const QStringList& files, const QString& title, const QString& question,
                     TransferOutcome& outcome);
+// The one box at the end of a transfer, telling what became of each item: the device unreached,
+// the link lost, the `cancelled` text after a cancel, the failures (under `failuresHeading`, the
+// transfers' own when empty), or the `finished` text (none when empty).
+void ShowTransferEnd(QWidget* owner, bool completed, const TransferOutcome& outcome, const QString& finished,
+                     const QString& cancelled, const QString& failuresHeading = {});
 // Shows which files did not arrive and why (nothing when all did).
 void ShowTransferFailures(QWidget* owner, const TransferOutcome& outcome);
 

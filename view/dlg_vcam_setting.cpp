@@ -1,6 +1,6 @@
 #include "view/dlg_vcam_setting.h"
 
-#include "app/help.h"
+#include "app/help_window.h"
 #include "app/language.h"
 #include "app/settings.h"
 #include "view/orvanta_view.h"

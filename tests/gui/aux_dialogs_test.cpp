@@ -3,6 +3,7 @@
 // main window in the chosen colour; the about box's texts, libraries and link.
 
 #include "app/help.h"
+#include "app/help_window.h"
 #include "app/language.h"
 #include "app/profile.h"
 #include "app/settings.h"
@@ -29,8 +30,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 
@@ -300,7 +304,7 @@ private slots:
         QCOMPARE(HelpPageUrl(1003), QUrl::fromLocalFile(help + QStringLiteral("Deutsch/1003.html")));
         QCOMPARE(HelpPageUrl(4242), QUrl::fromLocalFile(help + QStringLiteral("Deutsch/index.html")));
 
-        // F1 in the window in front opens its page.
+        // F1 in the window in front shows its page in the help window, without any browser.
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
         CQelAboutDlg about;
@@ -313,11 +317,61 @@ private slots:
             dialog->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(dialog));
             QTest::keyClick(dialog, Qt::Key_F1);
+            QVERIFY(HelpWindow() && HelpWindow()->isVisible());
+            QCOMPARE(HelpWindow()->Browser()->source(), HelpPageUrl(kMainHelpContext));
+            HelpWindow()->close();
             dialog->hide();
         }
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QCOMPARE(catcher.urls, QList<QUrl>(5, HelpPageUrl(kMainHelpContext)));
-        QVERIFY(catcher.urls.front().path().endsWith(QStringLiteral("/Help/Deutsch/1001.html")));
+        QVERIFY(catcher.urls.isEmpty());
+        QVERIFY(HelpPageUrl(kMainHelpContext).path().endsWith(QStringLiteral("/Help/Deutsch/1001.html")));
+    }
+
+    void helpWindowWorksBesideAModalDialog()
+    {
+        theLanguage.SetLanguage(QStringLiteral("Français"));
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+        QStringList seen;
+        OnModal<CConnectDlg>([&](CConnectDlg* dialog) {
+            const auto close = qScopeGuard([dialog] { dialog->reject(); });
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            QTest::keyClick(dialog, Qt::Key_F1);
+            CHelpWindow* help = HelpWindow();
+            QTextBrowser* browser = help->Browser();
+            QVERIFY(QTest::qWaitForWindowExposed(help));
+            seen << browser->source().path() << help->windowTitle();
+            // A link to another page, clicked where it stands on the page.
+            QTextCursor link;
+            for (QTextBlock block = browser->document()->begin(); block.isValid() && link.isNull();
+                 block = block.next()) {
+                for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                    if (fragment.fragment().charFormat().anchorHref() == QLatin1String("1003.html")) {
+                        link = QTextCursor(browser->document());
+                        link.setPosition(fragment.fragment().position() + 1);
+                        break;
+                    }
+                }
+            }
+            QVERIFY(!link.isNull());
+            browser->setTextCursor(link);
+            browser->ensureCursorVisible();
+            QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, browser->cursorRect(link).center());
+            seen << browser->source().path();
+            QTest::mouseClick(help->BackButton(), Qt::LeftButton);
+            seen << browser->source().path();
+            QTest::mouseClick(help->ForwardButton(), Qt::LeftButton);
+            seen << browser->source().path();
+            QTest::mouseClick(help->BrowserButton(), Qt::LeftButton);
+            help->close();
+        });
+        CConnectDlg dialog;
+        dialog.exec();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        const QString pages = folder_->File(QStringLiteral("Help/Français/"));
+        QCOMPARE(seen, (QStringList{pages + "1001.html", "Aide d'Orvanta - Utiliser Orvanta", pages + "1003.html",
+                                    pages + "1001.html", pages + "1003.html"}));
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(pages + "1003.html")});
     }
 
     void keyTipsShowOnAltAndChooseTheirElement()
@@ -379,6 +433,25 @@ private slots:
         QCOMPARE(about.Link()->cursor().shape(), Qt::PointingHandCursor);
         about.show();
         SaveScreenshot(&about, QStringLiteral("about"));
+    }
+
+    void aboutBoxClosesOnEnterAfterALinkWasFollowed()
+    {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "Open");
+        CQelAboutDlg about;
+        about.show();
+        about.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&about));
+        // The link is the label's whole text, from its left edge.
+        QLabel* link = about.Link();
+        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(link->contentsRect().left() + 6, link->height() / 2));
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl(kMakerWebSite)});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(about.result(), int(QDialog::Accepted));
+        QVERIFY(!about.isVisible());
+        QCOMPARE(catcher.urls.size(), 1);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "link/device_state.h"
 #include "link/wire.h"
 #include "platform/message_box.h"
+#include "support/box_answerer.h"
 #include "support/devsim_process.h"
 #include "support/screenshot.h"
 #include "support/temp_app_folder.h"
@@ -35,6 +36,20 @@
 #include <memory>
 
 namespace {
+
+// The Yes button's text of a real question box.
+QString YesButtonText()
+{
+    QString yes;
+    BoxAnswerer answerer({QMessageBox::No});
+    answerer.whileOpen = [&yes] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            yes = box->button(QMessageBox::Yes)->text();
+        }
+    };
+    AskYesNo(nullptr, QStringLiteral("?"));
+    return yes;
+}
 
 QString Text(const char* key)
 {
@@ -102,6 +117,7 @@ private slots:
 
     void cleanup()
     {
+        UseQtTranslation(QStringLiteral("English"));
         frame_.reset();
         DeviceState.connected = false;
         folder_.reset();
@@ -277,7 +293,7 @@ private slots:
             static_cast<QDialog*>(dialog)->accept();
         });
         sheet.SnapPage()->browse->click();
-        QCOMPARE(title, QStringLiteral("选择目标文件夹"));
+        QCOMPARE(title, QStringLiteral("Choose the target folder"));
         QCOMPARE(offered + QLatin1Char('/'), folder_->Path());
         QCOMPARE(sheet.SnapPage()->folder->text(), chosen);
 
@@ -314,16 +330,18 @@ private slots:
         QVERIFY(RibbonTexts().contains(englishHome));
         frame_->Ribbon()->SetCurrentCategory(1);
         frame_->DrawTools()->ChooseItem(5);  // filled ellipse
-        MessageRecorder boxes;
-        OnModal<CCfgPropertySheet>([](CCfgPropertySheet* sheet) {
-            for (int page : {2, 1, 0}) {
-                sheet->SetActivePage(page);
-                SaveScreenshot(sheet, QStringLiteral("options-page%1").arg(page));
-            }
-            sheet->NormalPage()->language->setCurrentText(QStringLiteral("Deutsch"));
-            sheet->accept();
-        });
-        frame_->Commands().Execute(cmd::kSettings);
+        {
+            MessageRecorder boxes;
+            OnModal<CCfgPropertySheet>([](CCfgPropertySheet* sheet) {
+                for (int page : {2, 1, 0}) {
+                    sheet->SetActivePage(page);
+                    SaveScreenshot(sheet, QStringLiteral("options-page%1").arg(page));
+                }
+                sheet->NormalPage()->language->setCurrentText(QStringLiteral("Deutsch"));
+                sheet->accept();
+            });
+            frame_->Commands().Execute(cmd::kSettings);
+        }
         QCOMPARE(theLanguage.CurrentName(), QStringLiteral("Deutsch"));
         const QString germanHome = Text("IDS_RIBBON_HOME");
         QVERIFY(germanHome != englishHome);
@@ -342,7 +360,27 @@ private slots:
         }
         QCOMPARE(ProfileReadString(LanguageSettingPath(), "Setting", "Language", kProfileFail),
                  QStringLiteral("Deutsch"));
+        QCOMPARE(YesButtonText(), QStringLiteral("&Ja"));
         SaveScreenshot(frame_.get(), QStringLiteral("frame-german"));
+    }
+
+    void qtsOwnButtonsSpeakEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("yes");
+        QTest::newRow("English") << "English" << "&Yes";
+        QTest::newRow("Deutsch") << "Deutsch" << "&Ja";
+        QTest::newRow("Français") << "Français" << "&Oui";
+        QTest::newRow("Español") << "Español" << "&Sí";
+        QTest::newRow("简体中文") << "简体中文" << "是(&Y)";
+    }
+    void qtsOwnButtonsSpeakEveryLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, yes);
+        UseQtTranslation(QStringLiteral("Deutsch"));  // the one before goes
+        QVERIFY(UseQtTranslation(language));
+        QCOMPARE(YesButtonText(), yes);
     }
 
     void streamChangesReachAConnectedDevice()

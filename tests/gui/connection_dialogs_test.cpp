@@ -1,6 +1,7 @@
 // The two connection dialogs: address entry, the remembered information and the method choice.
 
 #include "app/language.h"
+#include "app/profile.h"
 #include "app/settings.h"
 #include "dialogs/connect_dlg.h"
 #include "dialogs/dlg_tcp_connect.h"
@@ -81,6 +82,11 @@ private slots:
         QVERIFY(AppSettings.TcpConn_RememberInfo);
         QCOMPARE(AppSettings.TcpConn_IPADD, static_cast<int32_t>(0xC0A80105u));
         QCOMPARE(AppSettings.TcpConn_PASS, QString("pw"));
+        QVERIFY(SaveSettings());
+        const auto stored = [](const char* key) {
+            return ProfileReadString(SettingsFilePath(), "Setting", key, "absent");
+        };
+        QVERIFY(stored("TcpConn_PASS") != "absent");
 
         CDlgTcpConnect again;
         QCOMPARE(again.Address(), 0xC0A80105u);
@@ -90,6 +96,14 @@ private slots:
         again.accept();
         QCOMPARE(again.Password(), QString("other"));
         QVERIFY(!AppSettings.TcpConn_RememberInfo);
+        // Not remembering erases the stored secret and address at once, before any save.
+        for (const char* key : {"TcpConn_PASS", "TcpConn_IPADD"}) {
+            QCOMPARE(stored(key), QString("absent"));
+        }
+        QVERIFY(AppSettings.TcpConn_PASS.isEmpty());
+        QVERIFY(SaveSettings());
+        QCOMPARE(stored("TcpConn_PASS"), QString("absent"));
+        QCOMPARE(stored("TcpConn_IPADD"), QString("0"));
 
         CDlgTcpConnect empty;
         QVERIFY(!empty.Remote()->AddressEdit()->IsValid());

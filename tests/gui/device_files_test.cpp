@@ -1,6 +1,8 @@
 // The device file window against the simulated device: it lists folders with sizes, types and
-// the tree, navigates, copies both ways (buttons, drop in, the copies behind a drag out), makes
-// and deletes folders after asking, and never leaves the device's root.
+// the tree (large ones in batches, sortable), navigates, copies both ways (buttons, drop in, the
+// copies behind a drag out) asking before it replaces a file, stops within a second of a cancel or
+// of the link's end with the targets as they were, makes and deletes folders after asking, and
+// never leaves the device's root. Picture and cabinet transfers meet the link's end here too.
 
 #include "app/language.h"
 #include "app/settings.h"
@@ -9,23 +11,32 @@
 #include "frame/device_link.h"
 #include "frame/main_frame.h"
 #include "link/device_state.h"
+#include "platform/image_codecs.h"
 #include "platform/message_box.h"
 #include "support/frame_session.h"
 #include "support/temp_app_folder.h"
 #include "support/while_running.h"
 #include "tools/dlg_device_files.h"
+#include "tools/progress_thread_dlg.h"
+#include "tools/transfer_commands.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QElapsedTimer>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -72,23 +83,27 @@ void AnswerNameDialog(const QString& name)
     });
 }
 
-QStringList Names(const QTreeWidget* list)
+QStringList Names(const CDlgDeviceFiles* window)
 {
     QStringList names;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        names << list->topLevelItem(i)->text(0);
+    for (int i = 0; i < window->Model()->rowCount(); ++i) {
+        names << window->Model()->Row(i).name;
     }
     return names;
 }
 
-QTreeWidgetItem* Row(const QTreeWidget* list, const QString& name)
+const DeviceFileRow* Row(const CDlgDeviceFiles* window, const QString& name)
 {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->text(0) == name) {
-            return list->topLevelItem(i);
-        }
-    }
-    return nullptr;
+    const int row = window->Model()->RowOf(name);
+    return row < 0 ? nullptr : &window->Model()->Row(row);
+}
+
+// Lists `folder` and waits for the listing's end; true when the folder is shown.
+bool Show(CDlgDeviceFiles* window, const QString& folder)
+{
+    QSignalSpy listed(window, &CDlgDeviceFiles::listed);
+    window->Navigate(folder);
+    return listed.wait(10000) && listed.front().at(1).toBool();
 }
 
 QByteArray Read(const QString& path)
@@ -126,7 +141,11 @@ class DeviceFilesTest : public QObject {
     CDlgDeviceFiles* Open()
     {
         frame_->Commands().Execute(cmd::kBrowseDevice);
-        return frame_->findChild<CDlgDeviceFiles*>();
+        auto* window = frame_->findChild<CDlgDeviceFiles*>();
+        if (window && !QTest::qWaitFor([window] { return !window->Listing(); }, 10000)) {
+            return nullptr;
+        }
+        return window;
     }
 
 private slots:
@@ -171,31 +190,69 @@ private slots:
         CDlgDeviceFiles* window = Open();
         QVERIFY(window && window->isVisible());
         QCOMPARE(window->CurrentFolder(), QString("\\"));
-        QVERIFY(Names(window->List()).contains("My Documents"));
-        QVERIFY(Names(window->List()).contains("Windows"));
-        QCOMPARE(Row(window->List(), "Windows")->text(2), Text("IDS_DEVFILES_FOLDER_TYPE"));
+        QVERIFY(Names(window).contains("My Documents"));
+        QVERIFY(Names(window).contains("Windows"));
+        QCOMPARE(Row(window, "Windows")->typeText, Text("IDS_DEVFILES_FOLDER_TYPE"));
 
-        QVERIFY(window->Navigate("\\my documents"));
+        QVERIFY(Show(window, "\\my documents"));
         // The symbolic link leads out of the device and is not followed, but listed as what it is.
-        QStringList names = Names(window->List());
+        QStringList names = Names(window);
         names.sort(Qt::CaseInsensitive);
         QCOMPARE(names, QStringList({"link", "My Pictures", "note.txt", "Trip"}));
-        QTreeWidgetItem* note = Row(window->List(), "note.txt");
-        QCOMPARE(note->text(1), QLocale().formattedDataSize(5));
-        QVERIFY(!note->text(2).isEmpty());
-        QVERIFY(!note->text(3).isEmpty());
-        QVERIFY(!note->icon(0).isNull());
+        const DeviceFileRow* note = Row(window, "note.txt");
+        QCOMPARE(note->sizeText, QLocale().formattedDataSize(5));
+        QVERIFY(!note->typeText.isEmpty());
+        QVERIFY(!note->dateText.isEmpty());
+        const QModelIndex noteIndex = window->Model()->index(window->Model()->RowOf("note.txt"), 0);
+        QVERIFY(!noteIndex.data(Qt::DecorationRole).value<QIcon>().isNull());
 
         // A folder opens when activated; Up and the tree lead back.
-        emit window->List()->itemActivated(Row(window->List(), "Trip"), 0);
+        QSignalSpy listed(window, &CDlgDeviceFiles::listed);
+        emit window->List()->activated(window->Model()->index(window->Model()->RowOf("Trip"), 0));
+        QVERIFY(listed.wait(10000));
         QCOMPARE(window->CurrentFolder(), QString("\\my documents\\Trip"));
-        QCOMPARE(Names(window->List()), QStringList({"day1", "b.jpg"}));
+        QCOMPARE(Names(window), QStringList({"day1", "b.jpg"}));
         QCOMPARE(window->Tree()->currentItem()->text(0), QString("Trip"));
         window->GoUp();
+        QVERIFY(listed.wait(10000));
         QCOMPARE(window->CurrentFolder(), QString("\\my documents"));
         window->Tree()->setCurrentItem(window->Tree()->topLevelItem(0));
+        QVERIFY(listed.wait(10000));
         QCOMPARE(window->CurrentFolder(), QString("\\"));
         QVERIFY(boxes.Texts().isEmpty());
+    }
+
+    // A folder of 20 000 files is listed off the user-interface thread: the window answers while
+    // the rows arrive in batches, and sorting by a column keeps folders first and the selection on
+    // its items.
+    void largeFolderFillsInBatchesAndSorts()
+    {
+        QDir().mkpath(Device("Many/sub"));
+        for (int i = 0; i < 20000; ++i) {
+            QFile file(Device(QStringLiteral("Many/f%1.txt").arg(i, 5, 10, QChar('0'))));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(i % 97, 'x'));
+        }
+        MessageRecorder boxes;
+        CDlgDeviceFiles* window = Open();
+        QVERIFY(window);
+        QSignalSpy inserted(window->Model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy listed(window, &CDlgDeviceFiles::listed);
+        window->Navigate("\\Many");
+        QVERIFY(window->Listing());
+        QVERIFY(listed.wait(30000));
+        QCOMPARE(window->Model()->rowCount(), 20001);
+        QVERIFY2(inserted.size() > 10, qPrintable(QString::number(inserted.size())));
+        QCOMPARE(window->Model()->Row(0).name, QString("sub"));
+        QCOMPARE(window->Model()->Row(1).name, QString("f00000.txt"));
+
+        window->Select({"f00096.txt"});
+        window->List()->header()->setSortIndicator(CDeviceFileModel::kSize, Qt::DescendingOrder);
+        QCOMPARE(window->Model()->Row(0).name, QString("sub"));
+        QCOMPARE(window->Model()->Row(1).size, qint64(96));
+        QCOMPARE(window->SelectedPaths(), QStringList{"\\Many\\f00096.txt"});
+        QVERIFY(boxes.Texts().isEmpty());
+        QDir(Device("Many")).removeRecursively();
     }
 
     void neverLeavesTheRoot()
@@ -208,7 +265,7 @@ private slots:
             boxes.Clear();
             window->PathLine()->setText(path);
             QTest::keyClick(window->PathLine(), Qt::Key_Return);
-            QCOMPARE(boxes.Requests().size(), size_t{1});
+            QTRY_COMPARE(boxes.Requests().size(), size_t{1});
             QVERIFY2(boxes.Texts().front().startsWith(Text("IDS_DEVFILES_NOT_OPENED").section("%1", 0, 0)),
                      qPrintable(boxes.Texts().front()));
             QCOMPARE(window->CurrentFolder(), QString("\\"));
@@ -218,7 +275,7 @@ private slots:
         window->GoUp();
         QCOMPARE(window->CurrentFolder(), QString("\\"));
         // Copying the link out brings nothing from beyond the root.
-        QVERIFY(window->Navigate("\\My Documents"));
+        QVERIFY(Show(window, "\\My Documents"));
         window->Select({"link"});
         boxes.Clear();
         AnswerFileDialog(Pc(""));
@@ -231,7 +288,7 @@ private slots:
     {
         MessageRecorder boxes;
         CDlgDeviceFiles* window = Open();
-        QVERIFY(window->Navigate("\\My Documents"));
+        QVERIFY(Show(window, "\\My Documents"));
 
         // To the PC: a file and a folder with all it holds.
         window->Select({"note.txt", "Trip"});
@@ -247,7 +304,7 @@ private slots:
         AnswerFileDialog(Pc("up"), {"one.txt", "two.txt"});
         QTest::mouseClick(window->findChild<QPushButton*>("copyToDevice"), Qt::LeftButton);
         QCOMPARE(Read(Device("My Documents/two.txt")), QByteArray(20000, '2'));
-        QVERIFY(Names(window->List()).contains("one.txt"));
+        QTRY_VERIFY(Names(window).contains("one.txt"));
 
         Write(Pc("album/x/y.txt"), "deep");
         QMimeData data;
@@ -259,7 +316,7 @@ private slots:
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &drop);
         QVERIFY(QTest::qWaitFor([this] { return QFile::exists(Device("My Documents/album/x/y.txt")); }, 5000));
-        QTRY_VERIFY(Names(window->List()).contains("album"));
+        QTRY_VERIFY(Names(window).contains("album"));
 
         // A drag out hands the file manager copies made on the PC.
         std::unique_ptr<QMimeData> dragged(window->CopyForDrag({"\\My Documents\\note.txt", "\\My Documents\\Trip"}));
@@ -274,11 +331,11 @@ private slots:
     {
         MessageRecorder boxes;
         CDlgDeviceFiles* window = Open();
-        QVERIFY(window->Navigate("\\Temp"));
+        QVERIFY(Show(window, "\\Temp"));
         AnswerNameDialog("Holiday");
         window->NewFolder();
         QVERIFY(QFileInfo(Device("Temp/Holiday")).isDir());
-        QCOMPARE(window->SelectedPaths(), QStringList{"\\Temp\\Holiday"});
+        QTRY_COMPARE(window->SelectedPaths(), QStringList{"\\Temp\\Holiday"});
 
         // A name the device cannot take is refused before anything is asked of it.
         AnswerNameDialog("a/b");
@@ -292,13 +349,185 @@ private slots:
         boxes.Script(QMessageBox::No);
         window->DeleteSelection();
         QVERIFY(QFile::exists(Device("Temp/Holiday/inside.txt")));
+        QTRY_VERIFY(!window->Listing());
         boxes.Script(QMessageBox::Yes);
         window->Select({"Holiday"});
         window->DeleteSelection();
         QVERIFY(!QFile::exists(Device("Temp/Holiday")));
         QCOMPARE(boxes.Texts(), QStringList({theLanguage.GetStringFormat("IDS_DEVFILES_DELETE_CONFIRM", "\\Temp\\Holiday"),
                                              theLanguage.GetStringFormat("IDS_DEVFILES_DELETE_CONFIRM", "\\Temp\\Holiday")}));
-        QVERIFY(!Names(window->List()).contains("Holiday"));
+        QTRY_VERIFY(!Names(window).contains("Holiday"));
+    }
+
+    // A copy onto an existing file asks with the window's own five answers; Skip keeps the file.
+    void replacingAsksFirst()
+    {
+        Write(Pc("ask/note.txt"), "the PC's own");
+        Write(Device("Temp/note.txt"), "the device's own");
+        MessageRecorder boxes;
+        CDlgDeviceFiles* window = Open();
+        QVERIFY(Show(window, "\\My Documents"));
+        window->Select({"note.txt"});
+        boxes.Script(QMessageBox::No);
+        AnswerFileDialog(Pc("ask"));
+        window->CopySelectionToPc();
+        QCOMPARE(Read(Pc("ask/note.txt")), QByteArray("the PC's own"));
+        QCOMPARE(boxes.Texts(), QStringList{theLanguage.GetStringFormat("IDS_DEVFILES_REPLACE_PC", Pc("ask/note.txt"))
+                                                .replace("\\n", "\n")});
+        const MessageRequest& question = boxes.Requests().front();
+        QCOMPARE(question.defaultButton, QMessageBox::No);
+        QCOMPARE(question.buttonTexts.size(), size_t{5});
+        QCOMPARE(question.buttonTexts.front().second, Text("IDS_REPLACE_BTN_REPLACE"));
+
+        boxes.Clear();
+        boxes.Script(QMessageBox::Yes);
+        AnswerFileDialog(Pc("ask"));
+        window->CopySelectionToPc();
+        QCOMPARE(Read(Pc("ask/note.txt")), QByteArray("hello"));
+
+        QVERIFY(Show(window, "\\Temp"));
+        boxes.Clear();
+        boxes.Script(QMessageBox::Yes);
+        window->CopyFilesToDevice({Pc("ask/note.txt")});
+        QCOMPARE(Read(Device("Temp/note.txt")), QByteArray("hello"));
+        QCOMPARE(boxes.Texts(), QStringList{theLanguage.GetStringFormat("IDS_DEVFILES_REPLACE_DEVICE", "\\Temp\\note.txt")
+                                                .replace("\\n", "\n")});
+        QCOMPARE(QDir(Device("Temp")).entryList(QDir::Files), QStringList{"note.txt"});
+        QFile::remove(Device("Temp/note.txt"));
+    }
+
+    // Cancel (with its question) stops a large copy in either direction within a second, and the
+    // file that was there stays as it was.
+    void cancelStopsALargeCopyWithinASecond()
+    {
+        const QByteArray big(8 << 20, 'B');
+        Write(Device("Temp/big.bin"), big);
+        Write(Pc("cancel/big.bin"), "the PC's own");
+        Write(Pc("cancel/upload.bin"), big);
+        Write(Device("Temp/upload.bin"), "the device's own");
+        CDlgDeviceFiles* window = Open();
+        QVERIFY(Show(window, "\\Temp"));
+        device_->Control("bridge-pace 30");
+        QVERIFY(!device_->WaitFor("ok bridge-pace").isEmpty());
+        struct Case {
+            const char* what;
+            std::function<void()> copy;
+            QString target;
+            QByteArray kept;
+        };
+        const Case cases[] = {
+            {"to the PC",
+             [&] {
+                 window->Select({"big.bin"});
+                 AnswerFileDialog(Pc("cancel"));
+                 window->CopySelectionToPc();
+             },
+             Pc("cancel/big.bin"), "the PC's own"},
+            {"to the device", [&] { window->CopyFilesToDevice({Pc("cancel/upload.bin")}); }, Device("Temp/upload.bin"),
+             "the device's own"},
+        };
+        for (const Case& c : cases) {
+            MessageRecorder boxes;
+            boxes.Script(QMessageBox::Yes);  // replace
+            boxes.Script(QMessageBox::Yes);  // stop copying
+            QElapsedTimer sinceCancel;
+            WhileRunning([&sinceCancel] {
+                auto* progress = qobject_cast<CProgressThreadDlg*>(QApplication::activeModalWidget());
+                if (!progress || progress->Position() < 2) {
+                    return false;
+                }
+                sinceCancel.start();
+                progress->CancelButton()->click();
+                return true;
+            });
+            c.copy();
+            const qint64 ms = sinceCancel.elapsed();
+            qInfo("cancel %s: the copy ended %lld ms after the cancel", c.what, ms);
+            QVERIFY2(sinceCancel.isValid() && ms < 1000, c.what);
+            QCOMPARE(Read(c.target), c.kept);
+            QCOMPARE(boxes.Texts().size(), 3);
+            QVERIFY2(boxes.Texts()[2].startsWith(Text("IDS_DEVFILES_COPY_STOPPED")), qPrintable(boxes.Texts()[2]));
+        }
+        device_->Control("bridge-pace 0");
+        QCOMPARE(QDir(Pc("cancel")).entryList(QDir::Files), QStringList({"big.bin", "upload.bin"}));
+        QTRY_COMPARE(QDir(Device("Temp")).entryList(QDir::Files), QStringList({"big.bin", "upload.bin"}));
+        QFile::remove(Device("Temp/big.bin"));
+        QFile::remove(Device("Temp/upload.bin"));
+    }
+
+    // Every job that waits on the device ends within a second of the link's end, says so, and
+    // tells what became of each item; the targets stay as they were.
+    void theLinksEndEndsEachJob()
+    {
+        const QByteArray big(8 << 20, 'L');
+        Write(Device("Temp/far.bin"), big);
+        Write(Pc("link/near.bin"), big);
+        Write(Pc("link/tool.cab"), "MSCF" + big);
+        // A small picture with a long tail: it goes as it is, slowly.
+        QByteArray picture;
+        QVERIFY(EncodeImage(Image24(60, 60, {10, 20, 30}), ImageType::Jpeg, picture));
+        Write(Pc("link/photo.jpg"), picture + big);
+        CDlgDeviceFiles* window = Open();
+        QVERIFY(window);
+        struct Case {
+            const char* what;
+            std::function<void()> job;
+            QString item;
+            QString leftover;  // where a cut-short copy must leave nothing
+            int at;            // the link ends once the bar is here (inside the file's copy)
+        };
+        const Case cases[] = {
+            {"copy to the PC",
+             [&] {
+                 QVERIFY(Show(window, "\\Temp"));
+                 window->Select({"far.bin"});
+                 AnswerFileDialog(Pc("link"));
+                 window->CopySelectionToPc();
+             },
+             "\\Temp\\far.bin", Pc("link/far.bin"), 10},
+            {"copy to the device", [&] { window->CopyFilesToDevice({Pc("link/near.bin")}); }, Pc("link/near.bin"),
+             Device("Temp/near.bin"), 2},
+            {"pictures", [&] { TransferDroppedFiles(frame_.get(), {Pc("link/photo.jpg")}); }, Pc("link/photo.jpg"),
+             Device("My Documents/My Pictures/photo.jpg"), 60},
+            {"cabinet", [&] { TransferDroppedFiles(frame_.get(), {Pc("link/tool.cab")}); }, Pc("link/tool.cab"),
+             Device("tool.cab"), 50},
+        };
+        for (const Case& c : cases) {
+            if (!DeviceState.connected) {
+                QVERIFY(ConnectFrame(*frame_, *device_, deviceAddress_, kPassword));
+                AppSettings.LastConn = int32_t(ConnectionKind::ActiveSync);
+            }
+            device_->Control("bridge-pace 30");
+            MessageRecorder boxes;
+            QElapsedTimer sinceLinkEnd;
+            WhileRunning([&] {
+                auto* progress = qobject_cast<CProgressThreadDlg*>(QApplication::activeModalWidget());
+                if (!progress || progress->Position() < c.at) {
+                    return false;
+                }
+                sinceLinkEnd.start();
+                device_->Control("data-close");
+                return true;
+            });
+            c.job();
+            const qint64 ms = sinceLinkEnd.elapsed();
+            device_->Control("bridge-pace 0");
+            qInfo("link end during %s: the job ended %lld ms after it", c.what, ms);
+            QVERIFY2(sinceLinkEnd.isValid() && ms < 1000, c.what);
+            const QStringList texts = boxes.Texts();
+            const auto report = std::find_if(texts.begin(), texts.end(), [](const QString& text) {
+                return text.startsWith(Text("IDS_TRANSFER_LINK_LOST"));
+            });
+            QVERIFY2(report != texts.end(), qPrintable(texts.join(" | ")));
+            QVERIFY2(report->contains(c.item + ": " + Text("IDS_TRANSFER_ITEM_STOPPED")), qPrintable(*report));
+            QTRY_VERIFY2(!QFile::exists(c.leftover), c.what);
+        }
+        QCOMPARE(QDir(Pc("link")).entryList(QDir::Files), QStringList({"near.bin", "photo.jpg", "tool.cab"}));
+        QTRY_COMPARE(QDir(Device("Temp")).entryList(QDir::Files), QStringList{"far.bin"});
+        for (const QString& folder : {Device(""), Device("My Documents/My Pictures")}) {
+            QTRY_COMPARE(QDir(folder).entryList({"~orv*"}, QDir::Files), QStringList());
+        }
+        QFile::remove(Device("Temp/far.bin"));
     }
 };
 

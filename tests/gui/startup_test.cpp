@@ -84,16 +84,30 @@ private slots:
             CDlgLanguageSelect dialog(1033);
             dialog.reject();
         }
+        // Cancel at a first start: no file appears, the program runs in English and asks again.
+        QVERIFY(!QFile::exists(LanguageSettingPath()));
+        CMultiLanguage started;
+        started.LoadLanguages();
+        QCOMPARE(started.CurrentName(), QString("English"));
+        QCOMPARE(started.GetString("IDS_X"), QString("English"));
+        QVERIFY(!QFile::exists(LanguageSettingPath()));
         QVERIFY(!HasSetDefaultLanguage());
-        // Loading the private list selected "English" and stored it; nothing else was written.
-        const QByteArray beforeOk = folder.Read("Language/setting.dat");
-        QCOMPARE(beforeOk, Utf16("[Setting]\r\nLanguage=English\r\n"));
+
+        // A file that was there stays byte for byte.
+        const QByteArray before = Utf16("[Setting]\r\nLanguage=Deutsch\r\n");
+        folder.Write("Language/setting.dat", before);
+        {
+            CDlgLanguageSelect dialog(1033);
+            dialog.reject();
+        }
+        QCOMPARE(folder.Read("Language/setting.dat"), before);
 
         CDlgLanguageSelect dialog(2055);
         QCOMPARE(dialog.LanguageList()->currentText(), QString("Deutsch"));
+        dialog.LanguageList()->setCurrentIndex(dialog.LanguageList()->findText("English"));
         dialog.accept();
         QVERIFY(HasSetDefaultLanguage());
-        QCOMPARE(ProfileReadString(LanguageSettingPath(), "Setting", "Language", ""), QString("Deutsch"));
+        QCOMPARE(ProfileReadString(LanguageSettingPath(), "Setting", "Language", ""), QString("English"));
     }
 
     void findItemByPrefixStartsAtTheSecondItem()

@@ -19,6 +19,7 @@
 #include "support/temp_app_folder.h"
 #include "support/while_running.h"
 #include "tools/progress_thread_dlg.h"
+#include "tools/transfer.h"
 #include "view/orvanta_view.h"
 
 #include <QApplication>
@@ -185,7 +186,9 @@ private slots:
             return window != nullptr;
         });
         frame_->Commands().Execute(cmd::kTransferImages);
-        QCOMPARE(boxes.Texts(), QStringList{Finished()});
+        QCOMPARE(boxes.Texts().size(), 1);
+        QVERIFY(boxes.Texts().front().startsWith(Finished()));
+        QVERIFY(boxes.Texts().front().contains(QString("my.holiday.png \u2192 my.jpg")));
         QCOMPARE(title, Text("IDS_TRANSPIC_PROGRESS_TITLE"));
         QCOMPARE(JpegSizeOf(Read(kPictureFolder + "my.jpg")), QSize(480, 240));
         // The file dialog takes ".JPEG"; a small JPEG arrives unchanged.
@@ -207,6 +210,7 @@ private slots:
     {
         const QString jpeg = Picture("ignored.JPEG", 50, 50, ImageType::Jpeg);
         const QString bmp = Picture("dropped.bmp", 60, 60, ImageType::Bmp);
+        const QString png = Picture("dropped.png", 70, 70, ImageType::Png);
         const QString text = Pc("notes.txt");
         QFile(text).open(QIODevice::WriteOnly);
         QFile cab(Pc("dropped.cab"));
@@ -215,12 +219,19 @@ private slots:
         cab.close();
 
         MessageRecorder boxes;
-        Drop({jpeg, bmp, text, cab.fileName()});
+        Drop({jpeg, bmp, png, text, cab.fileName()});
         QVERIFY(QTest::qWaitFor([this] { return OnDeviceExists(QStringLiteral("dropped.cab")); }, 10000));
         QVERIFY(!device_->WaitFor(QStringLiteral("process-start \\Windows\\wceload.exe /delete 1 \"\\dropped.cab\""))
                      .isEmpty());
-        QCOMPARE(boxes.Texts(), QStringList{Finished()});
-        QCOMPARE(JpegSizeOf(Read(kPictureFolder + "dropped.jpg")), QSize(60, 60));
+        // Two pictures of one name both arrive, and the finish text tells under which names.
+        QCOMPARE(boxes.Texts(), QStringList{TransferReport(Finished(), [] {
+                                                TransferOutcome sent;
+                                                sent.done = QStringList({"dropped.png \u2192 dropped.jpg",
+                                                                         "dropped.bmp \u2192 dropped_2.jpg"});
+                                                return sent;
+                                            }(), QString())});
+        QCOMPARE(JpegSizeOf(Read(kPictureFolder + "dropped.jpg")), QSize(70, 70));
+        QCOMPARE(JpegSizeOf(Read(kPictureFolder + "dropped_2.jpg")), QSize(60, 60));
         QVERIFY(!OnDeviceExists(kPictureFolder + "ignored.jpg"));
     }
 
@@ -283,10 +294,17 @@ private slots:
         // A drop adds each file at the front: the order of work is c1, b2, a3.
         Drop({third, second, first});
         QVERIFY(QTest::qWaitFor([&boxes] { return boxes.Requests().size() >= 2; }, 10000));
-        QCOMPARE(boxes.Texts(), QStringList({Text("IDS_MSGBOX_WHETHERCANCEL"), Text("IDS_TRNASPIC_CANCEL")}));
+        QCOMPARE(boxes.Texts().size(), 2);
+        QCOMPARE(boxes.Texts().front(), Text("IDS_MSGBOX_WHETHERCANCEL"));
+        // The cancel text tells what became of each file.
+        QVERIFY2(boxes.Texts().back().startsWith(Text("IDS_TRNASPIC_CANCEL")), qPrintable(boxes.Texts().join(" | ")));
+        QVERIFY(boxes.Texts().back().endsWith(Text("IDS_TRANSFER_NOT_DONE_ITEMS") + u'\n' + third));
+        QVERIFY(boxes.Texts().back().contains(u'\n' + Text("IDS_TRANSFER_DONE_ITEMS") + u'\n' + "c1.png \u2192 c1.jpg"));
+        // The file in hand when the user cancelled stops too; nothing of it stays.
         QVERIFY(OnDeviceExists(kPictureFolder + "c1.jpg"));
-        QVERIFY(OnDeviceExists(kPictureFolder + "b2.jpg"));
+        QVERIFY(!OnDeviceExists(kPictureFolder + "b2.jpg"));
         QVERIFY(!OnDeviceExists(kPictureFolder + "a3.jpg"));
+        QVERIFY(boxes.Texts().back().contains(second + ": " + Text("IDS_TRANSFER_ITEM_STOPPED")));
     }
 
     void unreachableBridgeIsReported()

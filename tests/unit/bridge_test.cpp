@@ -15,6 +15,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -134,8 +136,8 @@ TEST_F(BridgeTest, OperationsRoundTrip)
         check(api->ListFolder("\\my documents\\my pictures", entries) && entries.size() == 1 &&
                   entries[0].name == "photo.jpg" && entries[0].size == uint64_t(content.size()),
               "list");
-        check(CopyFileFromDevice(*api, target, pc.path() + "/back.jpg"), "copy from device");
-        check(!CopyFileFromDevice(*api, "\\absent.jpg", pc.path() + "/absent.jpg"), "copy absent");
+        check(CopyFileFromDevice(*api, target, pc.path() + "/back.jpg", uint64_t(content.size())), "copy from device");
+        check(!CopyFileFromDevice(*api, "\\absent.jpg", pc.path() + "/absent.jpg", 0), "copy absent");
 
         check(CopyFileToDevice(*api, source.fileName(), "\\setup.cab"), "cab");
         check(StartDeviceProgram(*api, "\\Windows\\wceload.exe", "/delete 1 \"\\setup.cab\""), "installer");
@@ -147,6 +149,17 @@ TEST_F(BridgeTest, OperationsRoundTrip)
         check(!api->CreateFolder("\\New") && api->LastError() == device_error::kAlreadyExists, "mkdir twice");
         check(api->DeleteFile("\\setup.cab"), "delete");
         check(!api->DeleteFile("\\setup.cab") && api->LastError() == device_error::kFileNotFound, "delete twice");
+        check(CopyFileToDevice(*api, source.fileName(), "\\New\\a.bin"), "file to move");
+        check(api->MoveFile("\\New\\a.bin", "\\New\\b.bin", false), "move");
+        check(CopyFileToDevice(*api, source.fileName(), "\\New\\a.bin"), "another file to move");
+        check(!api->MoveFile("\\New\\a.bin", "\\new\\B.BIN", false) && api->LastError() == device_error::kAlreadyExists,
+              "move onto a file");
+        check(api->MoveFile("\\New\\a.bin", "\\new\\B.BIN", true), "move replacing");
+        check(!api->MoveFile("\\New\\a.bin", "\\New\\c.bin", false) && api->LastError() == device_error::kFileNotFound,
+              "move the absent");
+        check(!api->MoveFile("\\New\\b.bin", "\\My Documents", true) && api->LastError() == device_error::kAccessDenied,
+              "move onto a folder");
+        check(api->DeleteFile("\\New\\b.bin"), "delete moved");
         check(api->RemoveFolder("\\New"), "rmdir");
         check(!api->RemoveFolder("\\My Documents") && api->LastError() == device_error::kDirNotEmpty, "rmdir full");
     });
@@ -197,9 +210,129 @@ TEST_F(BridgeTest, PathsOutsideTheDeviceAreRefused)
         r.U16();
         r.U16();
         EXPECT_EQ(r.U32(), c.error) << c.path.toStdString();
+        // A rename neither takes a file out of the device nor brings one in.
+        for (const auto& [from, to] : {std::pair{QString("\\Windows\\wceload.exe"), c.path}, std::pair{c.path, QString("\\x.txt")}}) {
+            const QByteArray move = session.Handle(bridge::Request(bridge::Op::MoveFile).Str(from).Str(to).U32(bridge::kMoveReplace).Bytes());
+            bridge::Reader m(move);
+            m.U16();
+            m.U16();
+            EXPECT_EQ(m.U32(), c.error) << c.path.toStdString();
+        }
     }
+    EXPECT_TRUE(QFile::exists(Host("Windows/wceload.exe")));
     EXPECT_TRUE(QDir(outside.path()).isEmpty());
     EXPECT_FALSE(QFile::exists(root_.path() + "/secret"));
+}
+
+// A copy goes to a temporary name and replaces its target only once complete: a copy that is
+// refused, stopped or runs past its listed size leaves the target as it was and nothing beside it.
+TEST_F(BridgeTest, CopiesLeaveTheTargetAsItWasUnlessComplete)
+{
+    QTemporaryDir pc;
+    const QByteArray big = Bytes(300 * 1024);
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(absent)");
+    };
+    ASSERT_TRUE(write(pc.path() + "/big.bin", big));
+    ASSERT_TRUE(write(pc.path() + "/kept.bin", "the PC's own"));
+    ASSERT_TRUE(write(Host("Temp/kept.bin"), "the device's own"));
+    ASSERT_TRUE(write(Host("Temp/big.bin"), big));
+    // Listed at 1000 bytes, it runs past any margin.
+    ASSERT_TRUE(write(Host("Temp/long.bin"), Bytes(int(kDeviceFileGrowthMargin) + 2000)));
+    // Stops once the first blocks have gone.
+    const auto afterFirstBlocks = [](DeviceCopy how) {
+        auto copied = std::make_shared<qint64>(0);
+        how.copied = [copied](qint64 bytes) { *copied = bytes; };
+        how.stop = [copied] { return *copied > 0; };
+        return how;
+    };
+    DeviceCopy keep;
+    keep.replace = false;
+
+    struct Case {
+        const char* what;
+        std::function<bool(RemoteApi&, uint32_t&)> copy;
+        uint32_t error;
+    };
+    const Case cases[] = {
+        {"to the device without replacing",
+         [&](RemoteApi& api, uint32_t& e) { return CopyFileToDevice(api, pc.path() + "/big.bin", "\\Temp\\kept.bin", &e, keep); },
+         device_error::kAlreadyExists},
+        {"to the device, stopped",
+         [&](RemoteApi& api, uint32_t& e) {
+             return CopyFileToDevice(api, pc.path() + "/big.bin", "\\Temp\\kept.bin", &e, afterFirstBlocks({}));
+         },
+         device_error::kOperationAborted},
+        {"to the PC without replacing",
+         [&](RemoteApi& api, uint32_t& e) {
+             return CopyFileFromDevice(api, "\\Temp\\big.bin", pc.path() + "/kept.bin", uint64_t(big.size()), &e, keep);
+         },
+         device_error::kAlreadyExists},
+        {"to the PC, stopped",
+         [&](RemoteApi& api, uint32_t& e) {
+             return CopyFileFromDevice(api, "\\Temp\\big.bin", pc.path() + "/kept.bin", uint64_t(big.size()), &e,
+                                       afterFirstBlocks({}));
+         },
+         device_error::kOperationAborted},
+        {"to the PC, longer than listed",
+         [&](RemoteApi& api, uint32_t& e) {
+             return CopyFileFromDevice(api, "\\Temp\\long.bin", pc.path() + "/kept.bin", 1000, &e);
+         },
+         device_error::kFileTooLarge},
+    };
+    for (const Case& c : cases) {
+        uint32_t error = 0;
+        bool copied = true;
+        WithClient([&] {
+            auto api = Client();
+            RemoteApiSession session(*api);
+            copied = c.copy(*api, error);
+        });
+        EXPECT_FALSE(copied) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+        EXPECT_EQ(read(pc.path() + "/kept.bin"), "the PC's own") << c.what;
+        EXPECT_EQ(read(Host("Temp/kept.bin")), "the device's own") << c.what;
+        EXPECT_EQ(QDir(pc.path()).entryList(QDir::Files), QStringList({"big.bin", "kept.bin"})) << c.what;
+        EXPECT_EQ(QDir(Host("Temp")).entryList(QDir::Files), QStringList({"big.bin", "kept.bin", "long.bin"})) << c.what;
+    }
+
+    // A file that grew a little since it was listed still comes whole.
+    bool grown = false;
+    WithClient([&] {
+        auto api = Client();
+        RemoteApiSession session(*api);
+        grown = CopyFileFromDevice(*api, "\\Temp\\big.bin", pc.path() + "/grown.bin", uint64_t(big.size()) - 5000);
+    });
+    EXPECT_TRUE(grown);
+    EXPECT_EQ(read(pc.path() + "/grown.bin"), big);
+}
+
+// A string longer than the protocol carries is refused, never shortened into another path.
+TEST_F(BridgeTest, OverlongPathsAreRefusedNotCut)
+{
+    const QString longPath = "\\Temp\\" + QString(int(bridge::kMaxString), u'a');
+    EXPECT_FALSE(bridge::Request(bridge::Op::FileAttributes).Str(longPath).Ok());
+    EXPECT_TRUE(bridge::Request(bridge::Op::FileAttributes).Str(longPath.left(int(bridge::kMaxString))).Ok());
+    EXPECT_FALSE(bridge::Writer().Block(QByteArray(int(bridge::kMaxBlock) + 1, 'x')).Ok());
+    uint32_t attributes = 0;
+    uint32_t error = 0;
+    uint32_t afterwards = 0;
+    WithClient([&] {
+        auto api = Client();
+        RemoteApiSession session(*api);
+        attributes = api->GetFileAttributes(longPath);
+        error = api->LastError();
+        // The use goes on.
+        afterwards = api->GetFileAttributes("\\Temp");
+    });
+    EXPECT_EQ(attributes, kInvalidFileAttributes);
+    EXPECT_EQ(error, device_error::kFilenameTooLong);
+    EXPECT_EQ(afterwards, kFileAttributeDirectory);
 }
 
 TEST(BridgeFrames, LyingLengthsAreRefusedBeforeAllocating)
@@ -309,6 +442,19 @@ TEST(BridgeClientTest, StalledBridgeTimesOut)
         DeviceVersion version;
         EXPECT_FALSE(api.GetVersion(version));
         EXPECT_LT(clock.elapsed(), 2000);
+    }
+    {
+        // Stalls, but the caller gives up: the call ends within a twentieth of a second or so.
+        FakeBridge stalled({});
+        BridgeClient api(QHostAddress::LocalHost, stalled.Port(), 10000);
+        ASSERT_TRUE(api.Init());
+        QElapsedTimer clock;
+        clock.start();
+        api.SetInterrupt([&clock] { return clock.elapsed() > 200; });
+        DeviceVersion version;
+        EXPECT_FALSE(api.GetVersion(version));
+        EXPECT_EQ(api.LastError(), device_error::kOperationAborted);
+        EXPECT_LT(clock.elapsed(), 1000);
     }
     {
         // Nobody listens.

@@ -2,11 +2,14 @@
 // carries the same keys as English, answers every lookup with its own text, and holds every key
 // the code asks for, so that no user ever sees "None".
 
+#include "app/language.h"
 #include "app/profile.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QTranslator>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -114,6 +117,26 @@ TEST(LanguageFiles, EachNamesItsLanguageAndCarriesTheEnglishKeys)
             EXPECT_FALSE(entry.value.trimmed().isEmpty()) << entry.key.toStdString();
         }
     }
+}
+
+// Qt's own texts come along for every shipped language but English, and nothing else ships there.
+TEST(LanguageFiles, EachLanguageBringsQtsOwnTranslation)
+{
+    OverrideAppFolder(QStringLiteral(ORVANTA_BIN_DIR "/"));
+    QStringList expected;
+    for (const QString& name : kDisplayNames) {
+        const QString qm = QtTranslationPath(name);
+        EXPECT_EQ(qm.isEmpty(), name == QLatin1String("English")) << name.toStdString();
+        if (!qm.isEmpty()) {
+            expected << QFileInfo(qm).fileName();
+            QTranslator translator;
+            EXPECT_TRUE(translator.load(qm)) << qm.toStdString();
+            EXPECT_FALSE(translator.translate("QPlatformTheme", "Cancel").isEmpty()) << qm.toStdString();
+        }
+    }
+    expected.sort();
+    EXPECT_EQ(QDir(kLanguageFolder + QStringLiteral("Qt")).entryList(QDir::Files, QDir::Name).join(' ').toStdString(),
+              expected.join(' ').toStdString());
 }
 
 // The reader takes the first "KEY=" after the section header anywhere in the text, so a key that

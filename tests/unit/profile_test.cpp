@@ -117,6 +117,48 @@ TEST_F(ProfileTest, ReadOnlyFileAndMissingFolderAreNotWritten)
     EXPECT_EQ(Bytes(), Utf16(QStringLiteral("[S]\r\nK=V\r\n")));
 }
 
+TEST_F(ProfileTest, WrittenFilesAreForTheOwnerOnly)
+{
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    const auto mode = [this] { return QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser); };
+    ASSERT_TRUE(ProfileWriteString(file, "S", "K", "V"));
+    EXPECT_EQ(mode(), ownerOnly);
+    // A copy that others could read before is closed by the next write, format unchanged.
+    QFile::setPermissions(file, ownerOnly | QFile::ReadGroup | QFile::ReadOther);
+    ASSERT_TRUE(ProfileWriteString(file, "S", "K", "W"));
+    EXPECT_EQ(mode(), ownerOnly);
+    EXPECT_EQ(Bytes(), Utf16(QStringLiteral("[S]\r\nK=W\r\n")));
+}
+
+TEST_F(ProfileTest, DeletedKeysLoseTheirWholeLine)
+{
+    const struct {
+        const char* name;
+        QString before;  // empty: the file does not exist
+        QString key;
+        bool deleted;
+        QString after;
+    } cases[] = {
+        {"middle line", "[S]\r\nA=1\r\nK=secret\r\nZ=9\r\n", "K", true, "[S]\r\nA=1\r\nZ=9\r\n"},
+        {"first line after the header", "[S]\r\nK=secret\r\n[T]\r\nA=2\r\n", "K", true, "[S]\r\n[T]\r\nA=2\r\n"},
+        {"found inside a longer key", "[S]\r\nSnapPrefix=x\r\nZ=9\r\n", "Prefix", true, "[S]\r\nZ=9\r\n"},
+        {"empty value", "[S]\r\nK=\r\nZ=9\r\n", "K", true, "[S]\r\nZ=9\r\n"},
+        {"absent key", "[S]\r\nA=1\r\n", "K", true, "[S]\r\nA=1\r\n"},
+        {"no final line end", "[S]\r\nK=1", "K", true, "[S]\r\nK=1"},
+        {"no file", {}, "K", true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        if (!c.before.isNull()) {
+            Put(c.before);
+        }
+        EXPECT_EQ(ProfileDeleteKey(file, "S", c.key), c.deleted);
+        EXPECT_EQ(Bytes(), c.after.isNull() ? QByteArray() : Utf16(c.after));
+        EXPECT_EQ(ProfileReadString(file, "S", c.key, "gone"), "gone");
+    }
+}
+
 TEST_F(ProfileTest, ConcurrentWritersAndReadersSeeWholeFiles)
 {
     // Two writers add keys while a reader keeps reading: every key lands, and the reader never

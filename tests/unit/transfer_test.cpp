@@ -10,10 +10,12 @@
 #include "tools/transfer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -54,7 +56,20 @@ public:
         positions.push_back(percent);
     }
     bool IsCancelled() override { return cancelled_; }
+    ReplaceChoice AskReplace(const QString& question) override
+    {
+        std::lock_guard lock(mutex_);
+        questions << question;
+        if (answers.empty()) {
+            return ReplaceChoice::Skip;
+        }
+        const ReplaceChoice answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
 
+    std::deque<ReplaceChoice> answers;
+    QStringList questions;
     QStringList statuses;
     std::vector<QSize> previews;
     std::vector<int> positions;
@@ -91,10 +106,15 @@ protected:
     template <typename Worker>
     TransferOutcome Run(Worker worker, const QStringList& files, ProgressReporter& reporter)
     {
+        return Run(worker, files, reporter, setup_);
+    }
+    template <typename Worker, typename Setup>
+    TransferOutcome Run(Worker worker, const QStringList& files, ProgressReporter& reporter, const Setup& setup)
+    {
         TransferOutcome outcome;
         std::atomic<bool> done{false};
         std::thread thread([&] {
-            worker(files, reporter, setup_, outcome);
+            worker(files, reporter, setup, outcome);
             done = true;
         });
         while (!done) {
@@ -225,17 +245,39 @@ TEST_F(TransferWorkerTest, PicturesArriveAsJpegFilesOfTheDeviceSize)
     EXPECT_TRUE(reporter.statuses.contains("file " + wide));
 }
 
-TEST_F(TransferWorkerTest, CancelDuringTheSecondOfThreeFilesCopiesNoFurtherFile)
+TEST_F(TransferWorkerTest, CancelDuringTheSecondOfThreeFilesStopsItAndCopiesNoFurtherFile)
 {
     const QString first = Picture("first.png", 50, 50, ImageType::Png);
     const QString second = Picture("second.png", 50, 50, ImageType::Png);
     const QString third = Picture("third.png", 50, 50, ImageType::Png);
+    setup_.texts.stopped = "stopped";
     ScriptedReporter reporter("second.png");
     const TransferOutcome outcome = Run(SendPicturesWorker, {first, second, third}, reporter);
-    EXPECT_TRUE(outcome.failures.isEmpty());
+    EXPECT_EQ(outcome.done, QStringList{"first.png \u2192 first.jpg"});
+    EXPECT_EQ(outcome.failures, QStringList{second + ": stopped"});
+    EXPECT_EQ(outcome.notDone, QStringList{third});
     EXPECT_TRUE(QFile::exists(PictureOnDevice("first.jpg")));
-    EXPECT_TRUE(QFile::exists(PictureOnDevice("second.jpg")));
+    EXPECT_FALSE(QFile::exists(PictureOnDevice("second.jpg")));
     EXPECT_FALSE(QFile::exists(PictureOnDevice("third.jpg")));
+    EXPECT_EQ(QDir(OnDevice("My Documents/My Pictures")).entryList(QDir::Files), QStringList{"first.jpg"});
+}
+
+// Two pictures of one name in one batch both arrive, the second under a free name; a later batch
+// replaces neither.
+TEST_F(TransferWorkerTest, PicturesOfOneNameArriveUnderFreeNames)
+{
+    const QString png = Picture("same.png", 40, 40, ImageType::Png);
+    const QString jpeg = Picture("same.jpg", 30, 30, ImageType::Jpeg);
+    ScriptedReporter reporter;
+    const TransferOutcome outcome = Run(SendPicturesWorker, {png, jpeg}, reporter);
+    EXPECT_TRUE(outcome.failures.isEmpty()) << outcome.failures.join('\n').toStdString();
+    EXPECT_EQ(outcome.done, QStringList({"same.png \u2192 same.jpg", "same.jpg \u2192 same_2.jpg"}));
+    EXPECT_EQ(JpegSizeOf(PictureOnDevice("same.jpg")), QSize(40, 40));
+    EXPECT_EQ(FileBytes(PictureOnDevice("same_2.jpg")), FileBytes(jpeg));
+
+    ScriptedReporter again;
+    EXPECT_EQ(Run(SendPicturesWorker, {png}, again).done, QStringList{"same.png \u2192 same_3.jpg"});
+    EXPECT_EQ(JpegSizeOf(PictureOnDevice("same.jpg")), QSize(40, 40));
 }
 
 TEST_F(TransferWorkerTest, FailuresNameTheFileAndTheReason)
@@ -333,17 +375,7 @@ TEST_F(TransferWorkerTest, BrowserCopiesMoveTheBarAsTheBytesGo)
     browser.target = "\\Temp";
     browser.texts.copying = "copy %1";
     const auto run = [&](auto worker, const QStringList& items, ScriptedReporter& reporter) {
-        TransferOutcome outcome;
-        std::atomic<bool> done{false};
-        std::thread thread([&] {
-            worker(items, reporter, browser, outcome);
-            done = true;
-        });
-        while (!done) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        thread.join();
-        return outcome;
+        return Run(worker, items, reporter, browser);
     };
 
     ScriptedReporter up;
@@ -355,7 +387,58 @@ TEST_F(TransferWorkerTest, BrowserCopiesMoveTheBarAsTheBytesGo)
     ScriptedReporter down;
     browser.target = Pc("back");
     ASSERT_TRUE(QDir().mkpath(browser.target));
+    browser.sizes.insert("\\Temp\\album\\inner\\big.bin", big.size());
     EXPECT_TRUE(run(CopyFromDeviceWorker, {"\\Temp\\album\\inner\\big.bin"}, down).failures.isEmpty());
     EXPECT_EQ(FileBytes(Pc("back/big.bin")), big);
     EXPECT_GT(std::set<int>(down.positions.begin(), down.positions.end()).size(), 5u);
+}
+
+// Copies that meet an existing file ask first, both ways: the answers decide file by file, an
+// "all" answer decides the rest without asking, and Cancel ends the copy there.
+TEST_F(TransferWorkerTest, BrowserCopiesAskBeforeReplacing)
+{
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(QDir().mkpath(Pc("up")) && QDir().mkpath(Pc("down")));
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        ASSERT_TRUE(write(Pc("up/") + name, "new"));
+        ASSERT_TRUE(write(OnDevice("Temp/") + name, "old"));
+        ASSERT_TRUE(write(Pc("down/") + name, "pc"));
+    }
+    BrowserSetup browser;
+    browser.remoteApi = setup_.remoteApi;
+    browser.texts.replaceOnPc = "replace on the PC %1?";
+    browser.texts.replaceOnDevice = "replace on the device %1?";
+    browser.texts.stopped = "stopped";
+    const auto run = [&](auto worker, const QStringList& items, ScriptedReporter& reporter) {
+        return Run(worker, items, reporter, browser);
+    };
+
+    browser.target = "\\Temp";
+    ScriptedReporter up;
+    up.answers = {ReplaceChoice::Skip, ReplaceChoice::ReplaceAll};
+    const TransferOutcome sent = run(CopyToDeviceWorker, {Pc("up/a.txt"), Pc("up/b.txt"), Pc("up/c.txt")}, up);
+    EXPECT_EQ(up.questions, QStringList({"replace on the device \\Temp\\a.txt?", "replace on the device \\Temp\\b.txt?"}));
+    EXPECT_EQ(FileBytes(OnDevice("Temp/a.txt")), "old");
+    EXPECT_EQ(FileBytes(OnDevice("Temp/b.txt")), "new");
+    EXPECT_EQ(FileBytes(OnDevice("Temp/c.txt")), "new");
+    EXPECT_EQ(sent.kept, QStringList{"\\Temp\\a.txt"});
+    EXPECT_EQ(sent.done, QStringList({Pc("up/b.txt"), Pc("up/c.txt")}));
+
+    browser.target = Pc("down");
+    ScriptedReporter down;
+    down.answers = {ReplaceChoice::Replace, ReplaceChoice::Cancel};
+    const TransferOutcome fetched =
+        run(CopyFromDeviceWorker, {"\\Temp\\a.txt", "\\Temp\\b.txt", "\\Temp\\c.txt"}, down);
+    EXPECT_EQ(down.questions.size(), 2);
+    EXPECT_EQ(FileBytes(Pc("down/a.txt")), "old");
+    EXPECT_EQ(FileBytes(Pc("down/b.txt")), "pc");
+    EXPECT_EQ(FileBytes(Pc("down/c.txt")), "pc");
+    EXPECT_EQ(fetched.done, QStringList{"\\Temp\\a.txt"});
+    EXPECT_EQ(fetched.notDone, QStringList{"\\Temp\\c.txt"});
+    // Nothing is left beside the targets.
+    EXPECT_EQ(QDir(Pc("down")).entryList(QDir::Files), QStringList({"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(QDir(OnDevice("Temp")).entryList(QDir::Files), QStringList({"a.txt", "b.txt", "c.txt"}));
 }

@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 #include "app/orvanta_app.h"
 #include "platform/single_instance.h"
+#include "platform/stall_watch.h"
+#include "platform/startup_trace.h"
 #include "view/pictures.h"
 
 #include <QApplication>
@@ -32,6 +34,7 @@ int RunCommandLine(const CommandLine& line, int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    startup_trace::Mark("main");
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -42,6 +45,8 @@ int main(int argc, char* argv[])
         return RunCommandLine(line, argc, argv);
     }
     QApplication application(argc, argv);
+    startup_trace::Mark("application");
+    const std::unique_ptr<StallWatch> stallWatch = StallWatch::FromEnvironment();
     QApplication::setApplicationDisplayName(QStringLiteral("Orvanta"));
     // The desktop entry's name: Wayland compositors and task bars match the window to it.
     QGuiApplication::setDesktopFileName(QStringLiteral("example.tamro.Orvanta"));

@@ -9,6 +9,7 @@
 #include "frame/remote_control.h"
 #include "platform/locale_id.h"
 #include "platform/single_instance.h"
+#include "platform/startup_trace.h"
 #include "platform/termination.h"
 
 #include <QCoreApplication>
@@ -38,12 +39,16 @@ bool COrvantaApp::InitInstance()
         CDlgLanguageSelect dialog(SystemLocaleId());
         dialog.exec();
     }
+    startup_trace::Mark("single-instance");
     theLanguage.LoadLanguages();
     UseQtTranslation(theLanguage.CurrentName());
     LoadSettings();
     CreateFolderTree(AppFolder() + QStringLiteral("Temp"));
+    startup_trace::Mark("language-and-settings");
 
     frame_ = std::make_unique<CMainFrame>();
+    startup_trace::Mark("frame");
+    startup_trace::MarkFirstPaint(frame_.get());
     // Until the frame exists a second copy brings nothing forward and scripts get no answer.
     new RemoteControl(*frame_, *instance_);
     termination_ = std::make_unique<TerminationWatcher>();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,9 +47,40 @@ QByteArray EncodeUtf16Le(const QString& text)
     return bytes;
 }
 
+// Files read recently, decoded, with what identifies their contents. The language file is read key
+// by key, a hundred times while the ribbon is built, and decoding it each time was a good part of
+// start-up. A rewrite (a new file renamed over the old) has another inode, an edit in place
+// another size or modification time, so neither is ever served from here.
+struct CachedFile {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    QString text;
+};
+
+bool SameContents(const CachedFile& cached, const struct stat& st)
+{
+    return cached.device == st.st_dev && cached.inode == st.st_ino && cached.size == st.st_size &&
+           cached.modified.tv_sec == st.st_mtim.tv_sec && cached.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
 // Reads the whole file; false for a missing, unreadable, empty or short file.
 bool ReadWholeFile(const QString& file, QString& text)
 {
+    constexpr std::size_t kCachedFiles = 8;
+    static std::mutex cacheLock;
+    static std::map<QString, CachedFile> cache;
+    struct stat st {};
+    const bool known = ::stat(QFile::encodeName(file).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    if (known) {
+        const std::lock_guard<std::mutex> guard(cacheLock);
+        const auto it = cache.find(file);
+        if (it != cache.end() && SameContents(it->second, st)) {
+            text = it->second.text;
+            return true;
+        }
+    }
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
         return false;
@@ -62,6 +94,13 @@ bool ReadWholeFile(const QString& file, QString& text)
         return false;
     }
     text = DecodeUtf16Le(bytes);
+    if (known && length == st.st_size) {
+        const std::lock_guard<std::mutex> guard(cacheLock);
+        if (cache.size() >= kCachedFiles) {
+            cache.clear();
+        }
+        cache[file] = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, text};
+    }
     return true;
 }
 

@@ -29,13 +29,13 @@ namespace {
 
 const QString kBlock = QStringLiteral("/orvanta_bench_camera_") + QString::number(getpid());
 
-Image24 HomeScreen()
+ScreenPixels HomeScreen()
 {
     DeviceScreen screen(480, 800);
     ScreenContent content;
     content.now = QDateTime::currentDateTime();
     screen.Render(content);
-    return screen.Picture();
+    return ScreenPixels::FromQImage(screen.Picture().View());
 }
 
 double CpuSeconds(int who)
@@ -56,7 +56,7 @@ benchmark::Counter FeedShare()
 
 void BM_CameraPass(benchmark::State& state)
 {
-    const Image24 screen = HomeScreen();
+    const ScreenPixels screen = HomeScreen();
     QImage overlay(560, 900, QImage::Format_ARGB32_Premultiplied);
     overlay.fill(Qt::transparent);
     const bool withDraw = state.range(1) != 0;
@@ -80,7 +80,7 @@ BENCHMARK(BM_CameraPass)->ArgNames({"stretch", "draw"})->Args({1, 0})->Args({0, 
 // The thread as it runs in the program: three seconds of feed, its CPU time measured.
 void BM_CameraThread(benchmark::State& state)
 {
-    const Image24 screen = HomeScreen();
+    const ScreenPixels screen = HomeScreen();
     std::mutex renderLock;
     qputenv("ORVANTA_CAMERA_BLOCK", kBlock.toLocal8Bit());
     for (auto _ : state) {
@@ -129,7 +129,7 @@ void BM_VcamProgram(benchmark::State& state)
         return;
     }
     Image24 picture;
-    const Image24 screen = HomeScreen();
+    const ScreenPixels screen = HomeScreen();
     RenderCameraPicture(picture, {&screen, true, nullptr, {}});
     block.Publish(picture);
     const std::string program = ORVANTA_BIN_DIR "/orvanta-vcam";

@@ -7,8 +7,8 @@
 //   and 90th percentile), the cost of one region;
 // - streamed as fast as the PC reads: regions per second, PC CPU time per region, paints per
 //   region (regions that arrive while the view has not painted yet are shown by one paint).
-// The same whole-frame JPEGs are also decoded alone in a loop, the raw decode throughput that
-// whole frames at 100 % are compared with.
+// The same JPEGs (whole frames and 64 × 64 regions) are also decoded alone by TurboJPEG into a
+// plain 24-bit buffer, the raw decode that every row's CPU time per region is compared with.
 //
 //   e2e_bench [WHOLE_FRAMES] [REGIONS]      (streamed per row, defaults 300 and 2000; a tenth
 //                                            warms up; a fifth of them one at a time)
@@ -18,7 +18,6 @@
 #include "link/requests.h"
 #include "link/screen_surface.h"
 #include "link/sockets.h"
-#include "platform/jpeg_stream.h"
 #include "support/devsim_process.h"
 #include "support/temp_app_folder.h"
 #include "view/orvanta_view.h"
@@ -31,6 +30,7 @@
 #include <QWindow>
 
 #include <sys/resource.h>
+#include <turbojpeg.h>
 
 #include <algorithm>
 #include <chrono>
@@ -82,12 +82,13 @@ public:
 };
 
 // The view's screen image, noting when each region is handed over (the receiver pastes a region as
-// soon as its last byte has been fed in) and keeping the first whole-frame JPEGs for the decode loop.
+// soon as its last byte has been fed in) and keeping the first JPEGs of each kind for the decode loop.
 class TimedSurface : public ScreenSink {
 public:
     explicit TimedSurface(ScreenSurface& surface) : surface_(surface) {}
     std::vector<Clock::time_point> unpainted;
     std::vector<std::vector<uint8_t>> wholeFrames;
+    std::vector<std::vector<uint8_t>> regions;
     int pasted = 0;
 
     void Recreate(int width, int height, int rotation) override
@@ -99,8 +100,9 @@ public:
         unpainted.push_back(Clock::now());
         ++pasted;
         const QRect placed = surface_.Paste(jpeg, x, y, rotation);
-        if (placed.width() * placed.height() == kWidth * kHeight && wholeFrames.size() < 8) {
-            wholeFrames.emplace_back(jpeg.begin(), jpeg.end());
+        auto& kept = placed.width() * placed.height() == kWidth * kHeight ? wholeFrames : regions;
+        if (kept.size() < 8) {
+            kept.emplace_back(jpeg.begin(), jpeg.end());
         }
         return placed;
     }
@@ -341,50 +343,67 @@ int main(int argc, char* argv[])
             }
         }
     }
-    // Raw decode of the same whole-frame JPEGs into a screen image of their size, measured right
-    // after the first row (whole frames at 100 %) so that both meet the same machine load.
-    const auto decodeRate = [&surface] {
-        JpegRegionDecoder decoder;
-        Image24 target;
-        target.Create(kWidth, kHeight);
+    // Raw decode of the same JPEGs by TurboJPEG alone into a buffer of their size: CPU milliseconds
+    // per JPEG. Measured right after the first row of each kind, so that both meet the same load.
+    const auto rawDecode = [](const std::vector<std::vector<uint8_t>>& jpegs) {
+        tjhandle handle = tjInitDecompress();
+        std::vector<uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 3);
         constexpr int kDecodes = 400;
-        const Clock::time_point start = Clock::now();
+        const double start = CpuMilliseconds();
         for (int i = 0; i < kDecodes; ++i) {
-            decoder.DecodeInto(surface.wholeFrames[static_cast<std::size_t>(i) % surface.wholeFrames.size()],
-                               target, 0, 0, 0);
+            const std::vector<uint8_t>& jpeg = jpegs[static_cast<std::size_t>(i) % jpegs.size()];
+            int width = 0;
+            int height = 0;
+            int subsampling = 0;
+            int colourspace = 0;
+            tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colourspace);
+            tjDecompress2(handle, jpeg.data(), jpeg.size(), pixels.data(), width, width * 3, height, TJPF_RGB, 0);
         }
-        return kDecodes / (Milliseconds(Clock::now() - start) / 1000.0);
+        const double perJpeg = (CpuMilliseconds() - start) / kDecodes;
+        tjDestroy(handle);
+        return perJpeg;
     };
-    double decodePerSecond = 0;
+    double rawWhole = 0;
+    double rawRegion = 0;
     std::vector<Result> results(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (!measure(rows[i], results[i])) {
             return Fail("the stream broke off");
         }
-        if (i == 0) {
+        if (rawWhole == 0 && rows[i].whole) {
             if (surface.wholeFrames.empty()) {
                 return Fail("no whole frames were kept");
             }
-            decodePerSecond = decodeRate();
+            rawWhole = rawDecode(surface.wholeFrames);
+        }
+        if (rawRegion == 0 && !rows[i].whole) {
+            if (surface.regions.empty()) {
+                return Fail("no regions were kept");
+            }
+            rawRegion = rawDecode(surface.regions);
         }
     }
 
     std::printf("e2e_bench: %dx%d at quality 85; %d whole frames or %d regions of %dx%d per row (a tenth warms up)\n",
                 kWidth, kHeight, wholeFrames, regions, kRegionSide, kRegionSide);
-    std::printf("raw decode of the same whole frames: %.1f frames/s\n\n", decodePerSecond);
+    std::printf("raw TurboJPEG decode of the same JPEGs (CPU): %.3f ms per whole frame (%.1f frames/s), "
+                "%.3f ms per 64x64 region\n\n",
+                rawWhole, 1000.0 / rawWhole, rawRegion);
     std::printf("| regions | zoom | skin | rotation | one at a time: last byte to painted, median | 90th | "
-                "streamed: per second | CPU per region | paints per region |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+                "streamed: per second | CPU per region | CPU per frame / raw decode | paints per region |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
         const Result& m = results[i];
-        std::printf("| %s | %d %% | %s | %d | %.2f ms | %.2f ms | %.1f | %.2f ms | %.2f |\n",
+        std::printf("| %s | %d %% | %s | %d | %.2f ms | %.2f ms | %.1f | %.3f ms | %.2f | %.2f |\n",
                     r.whole ? "whole 480x800" : "64x64", static_cast<int>(r.zoom * 100 + 0.5f),
                     r.skin ? "shown" : "hidden", r.rotation, m.median, m.p90, m.perSecond, m.cpu,
-                    m.paintsPerRegion);
+                    m.cpu / (r.whole ? rawWhole : rawRegion), m.paintsPerRegion);
     }
-    std::printf("\nwhole frames at 100 %% (skin hidden, rotation 0) / raw decode: %.0f %%\n",
-                100.0 * results[0].perSecond / decodePerSecond);
+    // Both figures in CPU time, which other load on the machine moves far less than wall time.
+    std::printf("\nwhole frames at 100 %% (skin hidden, rotation 0), raw decode / streamed, CPU per frame: %.0f %% "
+                "(%.0f %% by wall-clock frames per second)\n",
+                100.0 * rawWhole / results[0].cpu, 100.0 * results[0].perSecond * rawWhole / 1000.0);
     client.finished = true;
     SendDisconnect(true);
     device.WaitForExit(2000);

@@ -156,8 +156,8 @@ void Raw(benchmark::State& state, const Sample& sample)
 void Paste(benchmark::State& state, const Sample& sample, int rotation)
 {
     JpegRegionDecoder decoder;
-    Image24 screen = rotation == 0 ? Image24(sample.screen.width(), sample.screen.height())
-                                   : Image24(sample.screen.height(), sample.screen.width());
+    ScreenPixels screen = rotation == 0 ? ScreenPixels(sample.screen.width(), sample.screen.height())
+                                        : ScreenPixels(sample.screen.height(), sample.screen.width());
     for (auto _ : state) {
         const QRect placed = decoder.DecodeInto(sample.jpeg, screen, 0, 0, rotation);
         if (placed.isEmpty())

@@ -5,6 +5,7 @@
 
 #include "app/settings.h"
 #include "platform/image_codecs.h"
+#include "platform/image_formats.h"
 #include "sim/device_screen.h"
 #include "support/temp_app_folder.h"
 #include "view/orvanta_view.h"
@@ -17,8 +18,15 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <png.h>
+#ifdef ORVANTA_BENCH_SPNG
+#include <spng.h>
+#endif
 
+#include <cstdlib>
+#include <iterator>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -134,6 +142,95 @@ void BM_ComposeOnly(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ComposeOnly)->Unit(benchmark::kMillisecond);
+
+// The PNG of a snapshot at each zlib level and set of row filters: time, and size against libpng's
+// default (level 6, every filter), to pick the fastest within a tenth of that size.
+struct PngChoice {
+    const char* name;
+    PngCompression compression;
+};
+const PngChoice kPngChoices[] = {
+    {"level 6, all filters (libpng default)", {6, PNG_ALL_FILTERS}},
+    {"level 1, all filters", {1, PNG_ALL_FILTERS}},
+    {"level 1, sub", {1, PNG_FILTER_SUB}},
+    {"level 1, up", {1, PNG_FILTER_UP}},
+    {"level 1, paeth", {1, PNG_FILTER_PAETH}},
+    {"level 1, none", {1, PNG_FILTER_NONE}},
+    {"level 2, sub", {2, PNG_FILTER_SUB}},
+    {"level 2, up", {2, PNG_FILTER_UP}},
+    {"level 3, sub", {3, PNG_FILTER_SUB}},
+    {"level 3, up", {3, PNG_FILTER_UP}},
+    {"level 3, all filters", {3, PNG_ALL_FILTERS}},
+    {"level 4, up", {4, PNG_FILTER_UP}},
+    {"level 5, up", {5, PNG_FILTER_UP}},
+    {"level 6, sub", {6, PNG_FILTER_SUB}},
+    {"level 6, up", {6, PNG_FILTER_UP}},
+};
+
+void BM_PngCompression(benchmark::State& state)
+{
+    Image24 image;
+    TheScene().view->ComposeSnapshot(&image, Qt::white);
+    const PngChoice& choice = kPngChoices[state.range(0)];
+    QByteArray reference;
+    EncodePng(image, reference, kPngChoices[0].compression);
+    QByteArray bytes;
+    for (auto _ : state) {
+        EncodePng(image, bytes, choice.compression);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    state.counters["size_vs_default"] = static_cast<double>(bytes.size()) / static_cast<double>(reference.size());
+    state.SetLabel(choice.name + std::string(choice.compression.level == kSnapshotPng.level &&
+                                                     choice.compression.filters == kSnapshotPng.filters
+                                                 ? " (in use)"
+                                                 : ""));
+}
+BENCHMARK(BM_PngCompression)
+    ->DenseRange(0, static_cast<int>(std::size(kPngChoices)) - 1)
+    ->Unit(benchmark::kMillisecond);
+
+#ifdef ORVANTA_BENCH_SPNG
+// The same choices through libspng, row by row from the picture's rows.
+void BM_SpngCompression(benchmark::State& state)
+{
+    Image24 image;
+    TheScene().view->ComposeSnapshot(&image, Qt::white);
+    const PngChoice& choice = kPngChoices[state.range(0)];
+    QByteArray reference;
+    EncodePng(image, reference, kPngChoices[0].compression);
+    std::size_t size = 0;
+    for (auto _ : state) {
+        spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+        spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+        spng_ihdr header{};
+        header.width = static_cast<uint32_t>(image.Width());
+        header.height = static_cast<uint32_t>(image.Height());
+        header.bit_depth = 8;
+        header.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+        spng_set_ihdr(ctx, &header);
+        spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, choice.compression.level);
+        // libspng's filter choice bits are libpng's.
+        spng_set_option(ctx, SPNG_FILTER_CHOICE, choice.compression.filters);
+        spng_encode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
+        const auto rowBytes = static_cast<std::size_t>(image.Width()) * 3;
+        for (int y = 0; y < image.Height(); ++y) {
+            spng_encode_row(ctx, image.Row(y), rowBytes);
+        }
+        int error = 0;
+        void* png = spng_get_png_buffer(ctx, &size, &error);
+        benchmark::DoNotOptimize(png);
+        std::free(png);
+        spng_ctx_free(ctx);
+    }
+    state.counters["bytes"] = static_cast<double>(size);
+    state.counters["size_vs_default"] = static_cast<double>(size) / static_cast<double>(reference.size());
+    state.SetLabel(choice.name);
+}
+BENCHMARK(BM_SpngCompression)
+    ->DenseRange(0, static_cast<int>(std::size(kPngChoices)) - 1)
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 // One streamed frame's paint: the device screen is stretched into the back buffer and the damaged
 // area is copied to the window with the overlay (and, with range 1, the rubber band) on top. With a

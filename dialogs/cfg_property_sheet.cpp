@@ -3,6 +3,7 @@
 #include "app/help.h"
 #include "app/help_window.h"
 #include "app/language.h"
+#include "app/recording_settings.h"
 #include "app/settings.h"
 #include "link/device_state.h"
 #include "link/requests.h"
@@ -235,7 +236,10 @@ CPropageSnap::CPropageSnap(QWidget* parent)
       browse(new QPushButton(QStringLiteral("..."), this)),
       prefix(new QLineEdit(AppSettings.SnapPrefix, this)),
       prefixWithSkin(new QLineEdit(AppSettings.SnapPrefixWithSkin, this)),
-      ignoreMessage(new QCheckBox(Text("IDS_PROPPAGE_SNAP_SNAP_IGNOREMSG"), this))
+      ignoreMessage(new QCheckBox(Text("IDS_PROPPAGE_SNAP_SNAP_IGNOREMSG"), this)),
+      recordFormat(new QComboBox(this)),
+      recordQuality(new QSpinBox(this)),
+      recordFrameRate(new QSpinBox(this))
 {
     auto* quality = new QGroupBox(Text("IDS_PROPPAGE_SNAP_QUALITY_GROUP"), this);
     auto* typeRow = new QHBoxLayout;
@@ -279,12 +283,30 @@ CPropageSnap::CPropageSnap(QWidget* parent)
         }
     });
 
+    auto* recording = new QGroupBox(Text("IDS_PROPPAGE_SNAP_RECORD_GROUP"), this);
+    const VideoSettings stored = LoadRecordingSettings();
+    recordFormat->addItems({QStringLiteral("MP4 (H.264)"), QStringLiteral("WebM (VP9)")});
+    recordFormat->setCurrentIndex(static_cast<int>(stored.format));
+    recordQuality->setRange(kMinRecordQuality, kMaxRecordQuality);
+    recordQuality->setValue(stored.quality);
+    recordFrameRate->setRange(kMinRecordFrameRate, kMaxRecordFrameRate);
+    recordFrameRate->setValue(stored.frameRateCap);
+    auto* recordGrid = new QGridLayout(recording);
+    recordGrid->addWidget(new QLabel(Text("IDS_PROPPAGE_SNAP_RECORD_FORMAT"), recording), 0, 0);
+    recordGrid->addWidget(recordFormat, 0, 1);
+    recordGrid->addWidget(new QLabel(Text("IDS_PROPPAGE_SNAP_RECORD_QUALITY"), recording), 1, 0);
+    recordGrid->addWidget(recordQuality, 1, 1);
+    recordGrid->addWidget(new QLabel(Text("IDS_PROPPAGE_SNAP_RECORD_FRAMERATE"), recording), 2, 0);
+    recordGrid->addWidget(recordFrameRate, 2, 1);
+    recordGrid->setColumnStretch(1, 1);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(quality);
     layout->addWidget(files);
+    layout->addWidget(recording);
     layout->addStretch(1);
     SetTabOrder({typeButtons[0], typeButtons[1], typeButtons[2], typeButtons[3], slider, spin, folder, browse,
-                 prefix, prefixWithSkin, ignoreMessage});
+                 prefix, prefixWithSkin, ignoreMessage, recordFormat, recordQuality, recordFrameRate});
 }
 
 int CPropageSnap::RadioForImageType(int32_t imageType)
@@ -318,6 +340,15 @@ void CPropageSnap::UpdateQualityEnabled()
     const bool jpeg = Radio() == 3;
     slider->setEnabled(jpeg);
     spin->setEnabled(jpeg);
+}
+
+void CPropageSnap::StoreRecording() const
+{
+    VideoSettings settings;
+    settings.format = static_cast<VideoFormat>(recordFormat->currentIndex());
+    settings.quality = recordQuality->value();
+    settings.frameRateCap = recordFrameRate->value();
+    SaveRecordingSettings(settings);
 }
 
 std::vector<RangeField> CPropageSnap::Ranges() const
@@ -520,6 +551,7 @@ void CCfgPropertySheet::accept()
     s.SnapPrefix = snap_->prefix->text();
     s.SnapPrefixWithSkin = snap_->prefixWithSkin->text();
     s.SnapImageType = CPropageSnap::ImageTypeForRadio(snap_->Radio());
+    snap_->StoreRecording();
 
     s.DefaultConn = normal_->defaultConn->currentIndex();
 

@@ -87,6 +87,11 @@ public:
     QLineEdit* prefix;
     QLineEdit* prefixWithSkin;
     QCheckBox* ignoreMessage;
+    // Screen recording, kept apart from the settings file.
+    QComboBox* recordFormat;
+    QSpinBox* recordQuality;
+    QSpinBox* recordFrameRate;
+    void StoreRecording() const;
 
 private:
     void UpdateQualityEnabled();

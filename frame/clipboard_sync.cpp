@@ -11,6 +11,7 @@ CClipboardSync::CClipboardSync(QObject* parent) : QObject(parent)
 {
     // dataChanged is the clipboard's own signal; the selection and find buffers have theirs.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CClipboardSync::OnClipboardChanged);
+    builder_.setMaxThreadCount(1);
 }
 
 QString CClipboardSync::TextToSend(const QMimeData* data)
@@ -32,6 +33,14 @@ void CClipboardSync::OnClipboardChanged()
     if (!AppSettings.SyncClipTextPC2PPC) {
         return;
     }
-    // Dropped by the send routine while no connection is up.
-    SendClipboardText(TextToSend(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard)));
+    QString text = TextToSend(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard));
+    if (text.isEmpty()) {
+        return;
+    }
+    builder_.start([this, text = std::move(text)] {
+        QByteArray request = *BuildClipboardText(text);
+        // Dropped by the send routine while no connection is up.
+        QMetaObject::invokeMethod(
+            this, [request = std::move(request)] { SendRequest(request); }, Qt::QueuedConnection);
+    });
 }

@@ -5,6 +5,7 @@
 // (a picture, a snapshot) sends nothing.
 
 #include <QObject>
+#include <QThreadPool>
 
 class QMimeData;
 
@@ -19,4 +20,8 @@ public:
 
 private:
     void OnClipboardChanged();
+
+    // Texts of many megabytes take longer to turn into a request than the UI may stall: a worker
+    // builds each request, one after the other, and the UI thread sends it.
+    QThreadPool builder_;
 };

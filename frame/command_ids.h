@@ -38,6 +38,7 @@ inline constexpr int kCapturePrint = 58303;
 inline constexpr int kCaptureWithSkin = 58315;
 inline constexpr int kCaptureWithDraw = 58316;
 inline constexpr int kCaptureSound = 58317;
+inline constexpr int kRecord = 58318;
 
 inline constexpr int kShowSkin = 58401;
 inline constexpr int kFrameless = 58402;

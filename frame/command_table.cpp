@@ -1,5 +1,7 @@
 #include "frame/command_table.h"
 
+#include "platform/stall_watch.h"
+
 CommandTable::CommandTable(QObject* parent) : QObject(parent)
 {
 }
@@ -23,6 +25,7 @@ void CommandTable::Execute(int id)
 {
     const auto it = commands_.find(id);
     if (it != commands_.end() && IsEnabled(id) && it->second.handler) {
+        const StallScope scope("command", id);
         it->second.handler();
     }
     Update();

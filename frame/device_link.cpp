@@ -2,6 +2,7 @@
 
 #include "app/language.h"
 #include "app/settings.h"
+#include "frame/screen_recording.h"
 #include "dialogs/connect_dlg.h"
 #include "dialogs/dlg_tcp_connect.h"
 #include "frame/command_table.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QToolButton>
 
 namespace {
 
@@ -65,6 +67,10 @@ CDeviceLink::CDeviceLink(CMainFrame& frame, COrvantaView& view)
             [this](int error) { QueueToUi(this, [this, error] { OnConnectResult(error); }); });
     connect(meet_, &CMeetSocket::passwordRefused, this,
             [this] { QueueToUi(this, [this] { OnPasswordRefused(); }); });
+    agentWait_.setSingleShot(true);
+    connect(meet_, &CMeetSocket::passwordAccepted, this,
+            [this] { agentWait_.start(std::max(1, AppSettings.ConnTimeout) * 1000); });
+    connect(&agentWait_, &QTimer::timeout, this, [this] { QueueToUi(this, [this] { OnAgentSilent(); }); });
     connect(meet_, &CMeetSocket::closed, this, &CDeviceLink::QueueDisconnect);
     connect(meet_, &CMeetSocket::failure, this,
             [this](const QString& text) { ShowLinkMessage(text, false); });
@@ -183,9 +189,17 @@ bool CDeviceLink::TcpConnect(const QString& address, const QString& password)
     AppSettings.LastConn = 2;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     attempting_ = true;
+    agentWait_.stop();
     StatusLine(0, Text("IDS_CONNECTMSG_WAITING"));
     ShowProgress(0);
     ShowProgress(10);
+    // A device that is switched off lets the attempt hang until the system gives up.
+    cancelAttempt_ = new QToolButton(&frame_);
+    cancelAttempt_->setObjectName(QStringLiteral("cancelAttempt"));
+    cancelAttempt_->setText(Text("IDS_PROGRESS_BTN_CANCEL"));
+    cancelAttempt_->setFixedHeight(CMainFrame::kStatusElementHeight);
+    connect(cancelAttempt_, &QToolButton::clicked, this, &CDeviceLink::CancelAttempt);
+    frame_.statusBar()->addWidget(cancelAttempt_);
     StatusLine(1, Text("IDS_CONNECTMSG_WIFI_CONNECTING"));
     ShowProgress(30);
 
@@ -206,6 +220,9 @@ bool CDeviceLink::TcpConnect(const QString& address, const QString& password)
 
 void CDeviceLink::OnConnectResult(int error)
 {
+    if (!meet_->IsOpen()) {
+        return;  // the attempt was cancelled while this report waited in the queue
+    }
     if (error != 0) {
         MessageRequest request;  // an application box, not the frame's
         request.text = SocketConnectErrorText(error);
@@ -218,6 +235,26 @@ void CDeviceLink::OnConnectResult(int error)
     RemoveProgress();
 }
 
+void CDeviceLink::CancelAttempt()
+{
+    if (!attempting_ && !agentWait_.isActive()) {
+        return;
+    }
+    RemoveProgress();
+    AbandonAttempt();
+}
+
+void CDeviceLink::OnAgentSilent()
+{
+    if (DeviceState.connected) {
+        return;
+    }
+    AbandonAttempt();
+    ShowLinkMessage(theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_AGENT_NOT_CONNECTED"),
+                                                QString::number(std::max(1, AppSettings.ConnTimeout))),
+                    false);
+}
+
 void CDeviceLink::OnPasswordRefused()
 {
     AbandonAttempt();
@@ -226,6 +263,7 @@ void CDeviceLink::OnPasswordRefused()
 
 void CDeviceLink::AbandonAttempt()
 {
+    agentWait_.stop();
     view_.DrawDisconnectedScreen();
     RestoreCursor();
     meet_->Close();
@@ -261,11 +299,14 @@ void CDeviceLink::ShowProgress(int percent)
 
 void CDeviceLink::RemoveProgress()
 {
-    if (progress_) {
-        frame_.statusBar()->removeWidget(progress_);
-        progress_->deleteLater();
-        progress_ = nullptr;
+    for (QWidget* element : {static_cast<QWidget*>(progress_), static_cast<QWidget*>(cancelAttempt_)}) {
+        if (element) {
+            frame_.statusBar()->removeWidget(element);
+            element->deleteLater();
+        }
     }
+    progress_ = nullptr;
+    cancelAttempt_ = nullptr;
 }
 
 void CDeviceLink::DisconnectCommand()
@@ -284,10 +325,13 @@ bool CDeviceLink::EndConnection(bool exitAgent)
     if (!DeviceState.connected) {
         return false;
     }
+    // Nothing stays pressed on the device once the link is gone.
+    view_.ReleaseHeldInput();
     SendDisconnect(exitAgent);
     DeviceState.connected = false;
     view_.SetConnected(false);
     listen_->CloseAllSockets();
+    emit TheConnectionEvents().connectionEnded(linkLost_);
     frame_.ConnectionEnded();
     return true;
 }
@@ -305,13 +349,16 @@ void CDeviceLink::QueueDisconnect()
     // asked to end.
     QueueToUi(this, [this, generation = generation_] {
         if (generation == generation_) {
+            linkLost_ = true;
             DisconnectCommand();
+            linkLost_ = false;
         }
     });
 }
 
 void CDeviceLink::ConnectionStarted()
 {
+    agentWait_.stop();
     ++generation_;
     ScreenImageReplaced();
     view_.SetConnected(true);
@@ -323,11 +370,15 @@ void CDeviceLink::ScreenImageReplaced()
     const wire::DeviceInfo& device = DeviceState.device;
     view_.SetDeviceScreen(device.width, device.height, device.orientation);
     view_.InvalidateScreenArea();
+    frame_.Recording().ScreenChanged();
 }
 
 void CDeviceLink::ScreenAreaChanged(const QRect& changed)
 {
     view_.InvalidateScreenArea(changed);
+    if (!changed.isEmpty()) {
+        frame_.Recording().ScreenChanged();
+    }
 }
 
 void CDeviceLink::ReplyStored(LinkReply reply, uint32_t detail)

@@ -17,6 +17,7 @@ class CMainFrame;
 class CMeetSocket;
 class COrvantaView;
 class QProgressBar;
+class QToolButton;
 
 class CDeviceLink : public QObject, public ReceiverClient, private ActiveSyncUi {
     Q_OBJECT
@@ -46,6 +47,10 @@ public:
     // A TCP/IP attempt runs (from the connect command to the connect result): the wait cursor is
     // up and no second attempt starts.
     bool AttemptPending() const { return attempting_; }
+    // The status bar's Cancel of a TCP/IP attempt, while it waits for the device; null otherwise.
+    QToolButton* CancelAttemptButton() const { return cancelAttempt_; }
+    // Ends the attempt under way at once, back to the start screen; the connect command works again.
+    void CancelAttempt();
 
     // ReceiverClient. Messages and the disconnect are queued to the UI thread (platform/ui_queue.h)
     // and run after the receiver's dispatch has returned, in the order asked for.
@@ -76,6 +81,7 @@ private:
     void RestoreCursor();
     void OnConnectResult(int error);
     void OnPasswordRefused();
+    void OnAgentSilent();
     void SilenceCheck();
     void QueueDisconnect();
     MessageRequest LinkMessage(const QString& text, bool topMost) const;
@@ -85,10 +91,14 @@ private:
     CListenSocket* listen_;
     CMeetSocket* meet_;
     QProgressBar* progress_ = nullptr;
+    QToolButton* cancelAttempt_ = nullptr;
     bool attempting_ = false;
     bool activeSyncFailed_ = false;
     bool agentInstalled_ = false;  // by the attempt under way
     int generation_ = 0;  // counts set-up connections
+    bool linkLost_ = false;  // the disconnect under way is the link's, not the user's
     QTimer rearm_;
     QTimer silence_;
+    // From the accepted password to the agent's data connection, at most ConnTimeout seconds.
+    QTimer agentWait_;
 };

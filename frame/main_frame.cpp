@@ -15,6 +15,7 @@
 #include "frame/print_preview.h"
 #include "frame/ribbon.h"
 #include "frame/ribbon_icons.h"
+#include "frame/screen_recording.h"
 #include "frame/visual_style.h"
 #include "link/device_state.h"
 #include "link/requests.h"
@@ -86,6 +87,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     setCentralWidget(view_);
     view_->setFocus();
     device_ = new CDeviceLink(*this, *view_);
+    recording_ = new CScreenRecording(*view_, this);
     backdrop_ = new CBlankDlg(this);
     SmsPopupHooks popupHooks;
     popupHooks.reply = [this](const QString& quoted, const QString& sender) {
@@ -263,6 +265,8 @@ void CMainFrame::DefineCommands()
         cmd::kCaptureFile, [this] { view_->SnapshotToFile(); }, connected);
     t.Define(
         cmd::kCapturePrint, [this] { Print(); }, connected);
+    t.Define(
+        cmd::kRecord, [this] { recording_->Toggle(); }, connected, [this] { return recording_->Recording(); });
     t.Define(cmd::kPrint, [this] { Print(); });
     t.Define(cmd::kQuickPrint, [this] { QuickPrint(); });
     t.Define(cmd::kPrintSetup, [this] {
@@ -429,6 +433,7 @@ void CMainFrame::DeviceReply(LinkReply reply, uint32_t detail)
 
 void CMainFrame::ConnectionEnded()
 {
+    recording_->Stop();
     if (task_) {
         task_->hide();
     }
@@ -502,6 +507,7 @@ void CMainFrame::BuildRibbon()
     style->setStatusTip(Text("IDS_RIBBON_STYLE_DESC"));
     ribbon_->AddTabRowButton(t.NewAction(cmd::kHelpButton, Text("IDS_MENUBTN_HELP"), ribbon_),
                              GlyphIcon(Glyph::Help));
+    ribbon_->SetTabRowOverflowTip(Text("IDS_RIBBON_MORE"));
 
     const auto menu = [this](std::initializer_list<QAction*> actions) {
         auto* m = new QMenu(ribbon_);
@@ -612,12 +618,15 @@ void CMainFrame::BuildRibbon()
     connect(zoomMenu, &QMenu::aboutToShow, commands_, &CommandTable::Update);
     zoom->AddMenuButton(act(cmd::kZoomNext, "IDS_RIBBON_VIEW_ZOOMRATE", Glyph::Zoom), GlyphIcon(Glyph::Zoom),
                         zoomMenu, false, RibbonSize::Large);
-    zoom->AddButton(t.NewAction(cmd::kZoomIn, QString(), ribbon_), GlyphIcon(Glyph::ZoomIn),
-                    RibbonSize::IconOnly);
-    zoom->AddButton(t.NewAction(cmd::kZoomOut, QString(), ribbon_), GlyphIcon(Glyph::ZoomOut),
-                    RibbonSize::IconOnly);
-    zoom->AddButton(t.NewAction(cmd::kZoom100, QString(), ribbon_), GlyphIcon(Glyph::Zoom100),
-                    RibbonSize::IconOnly);
+    // Buttons without a label: their tooltip tells what they do.
+    const auto zoomButton = [&](int id, const char* tip, Glyph glyph) {
+        QAction* a = t.NewAction(id, QString(), ribbon_);
+        a->setToolTip(Text(tip));
+        zoom->AddButton(a, GlyphIcon(glyph), RibbonSize::IconOnly);
+    };
+    zoomButton(cmd::kZoomIn, "IDS_RIBBON_VIEW_ZOOMIN_TIP", Glyph::ZoomIn);
+    zoomButton(cmd::kZoomOut, "IDS_RIBBON_VIEW_ZOOMOUT_TIP", Glyph::ZoomOut);
+    zoomButton(cmd::kZoom100, "IDS_RIBBON_VIEW_ZOOM100_TIP", Glyph::Zoom100);
     commands_->SetLabel(cmd::kZoomNext, ZoomLabel(AppSettings.Zoom));
 
     // Capture.
@@ -629,6 +638,8 @@ void CMainFrame::BuildRibbon()
                       GlyphIcon(Glyph::ToFile), RibbonSize::Large);
     screen->AddButton(act(cmd::kCapturePrint, "IDS_RIBBON_CAPTURE_PRINT", Glyph::Print),
                       GlyphIcon(Glyph::Print), RibbonSize::Large);
+    screen->AddButton(act(cmd::kRecord, "IDS_RIBBON_CAPTURE_RECORD", Glyph::Record), GlyphIcon(Glyph::Record),
+                      RibbonSize::Large);
     screen->AddCheckBox(t.NewAction(cmd::kCaptureWithSkin, Text("IDS_RIBBON_CAPTURE_CHECKSKIN"), ribbon_));
     screen->AddCheckBox(t.NewAction(cmd::kCaptureWithDraw, Text("IDS_RIBBON_CAPTURE_CHECKDRAW"), ribbon_));
     screen->AddCheckBox(t.NewAction(cmd::kCaptureSound, Text("IDS_RIBBON_CAPTURE_CHECKSOUND"), ribbon_));
@@ -662,6 +673,7 @@ void CMainFrame::BuildStatusBar()
     connect(link_, &QLabel::linkActivated, this, [this] { commands_->Execute(cmd::kWebLink); });
     // As tall as the progress element of a connection attempt, so the bar keeps its height with it.
     link_->setMinimumHeight(kStatusElementHeight);
+    recording_->AddIndicator(statusBar());
     statusBar()->addPermanentWidget(link_);
     statusBar()->setSizeGripEnabled(false);
 }
@@ -684,6 +696,7 @@ void CMainFrame::BuildContextMenu()
     contextMenu_->addSeparator();
     add(cmd::kRotate, "IDS_RIBBON_VIEW_ROTATE");
     add(cmd::kDraw, "IDS_RIBBON_VIEW_DRAW");
+    add(cmd::kRecord, "IDS_RIBBON_CAPTURE_RECORD");
     contextMenu_->addSeparator();
     add(cmd::kFrameless, "IDS_RIBBON_VIEW_SHOWFRAME");
     add(cmd::kAbout, "IDS_MENUBTN_ABOUT");
@@ -715,6 +728,7 @@ void CMainFrame::BuildAccelerators()
         {Qt::ALT | Qt::Key_Plus, 58912},
         {Qt::CTRL | Qt::Key_C, cmd::kCaptureClipboard},
         {Qt::CTRL | Qt::Key_D, cmd::kCaptureFile},
+        {Qt::CTRL | Qt::Key_R, cmd::kRecord},
         {Qt::CTRL | Qt::Key_Minus, cmd::kZoomOut},
         {Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Minus, cmd::kZoomOut},
         // Plus is Shift+= on many layouts, so the unshifted key zooms in too.
@@ -793,7 +807,9 @@ void CMainFrame::ApplyLook(int look)
     view_->SetApplicationLook(look);
     StoreApplicationLook(look);
     if (view_->isVisible()) {
-        ReloadView();
+        // The view keeps its layers and drawings; the frame around it may have changed size.
+        FitToSkin();
+        StepDownToFit();
     }
     update();
     QApplication::restoreOverrideCursor();
@@ -928,6 +944,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     if (IsConnected()) {
         commands_->Execute(cmd::kDisconnect);
     }
+    recording_->Stop();
     // The tool windows have no owner that would take them along.
     if (smsComposer_) {
         smsComposer_->hide();

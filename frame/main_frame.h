@@ -16,6 +16,7 @@ class CDeviceLink;
 class CDlgSendSMS;
 class CDlgSystemInfo;
 class CDlgTask;
+class CScreenRecording;
 class CSmsPopups;
 class COrvantaView;
 class CommandTable;
@@ -69,6 +70,9 @@ public:
     CDlgTask* TaskWindow() const { return task_; }
     CDlgSystemInfo* SystemInfoWindow() const { return systemInfo_; }
 
+    // Screen recording: start, stop and its state.
+    CScreenRecording& Recording() const { return *recording_; }
+
     // Makes the window top-most or not, keeping its place.
     void SetAlwaysOnTop(bool onTop);
 
@@ -114,6 +118,7 @@ private:
     CDeviceLink* device_ = nullptr;
     std::unique_ptr<CDlgSendSMS> smsComposer_;
     CSmsPopups* smsPopups_ = nullptr;
+    CScreenRecording* recording_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     QMenu* skinMenu_ = nullptr;
     QLabel* link_ = nullptr;

@@ -11,11 +11,11 @@
 #include "platform/image_codecs.h"
 #include "platform/single_instance.h"
 #include "view/orvanta_view.h"
+#include "view/snapshot.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -108,7 +108,7 @@ std::optional<channel::Answer> RemoteControl::Run(const QStringList& words,
         return Done();
     }
     if (verb == QLatin1String("snapshot") || verb == QLatin1String("copy")) {
-        return connected ? Snapshot(words) : NotConnected();
+        return connected ? Snapshot(words, answer) : NotConnected();
     }
     if (verb == QLatin1String("key") && values == 1) {
         const auto* name = std::find_if(std::begin(kDeviceKeyNames), std::end(kDeviceKeyNames),
@@ -160,7 +160,8 @@ channel::Answer RemoteControl::Status() const
     return Done(QString::fromUtf8(QJsonDocument(status).toJson(QJsonDocument::Compact)));
 }
 
-channel::Answer RemoteControl::Snapshot(const QStringList& words)
+std::optional<channel::Answer> RemoteControl::Snapshot(const QStringList& words,
+                                                       const std::function<void(channel::Answer)>& answer)
 {
     const bool toFile = words[0] == QLatin1String("snapshot");
     const QStringList flags = words.mid(toFile ? 2 : 1);
@@ -170,30 +171,31 @@ channel::Answer RemoteControl::Snapshot(const QStringList& words)
         (toFile && words.size() < 2)) {
         return Failed(QStringLiteral("unknown request"));
     }
-    Image24 image;
-    frame_.View()->ComposeSnapshot(&image, Qt::white, withSkin, withDrawings);
+    SnapshotFrame frame;
+    frame_.View()->CopySnapshotFrame(frame, withSkin, withDrawings);
     if (!toFile) {
+        Image24 image;
+        ComposeSnapshot(&image, Qt::white, frame);
         return COrvantaView::PlaceOnClipboard(image) ? Done()
-                                                         : Failed(QStringLiteral("the clipboard took no picture"));
+                                                     : Failed(QStringLiteral("the clipboard took no picture"));
     }
     const QString path = words[1];
-    const ImageType type = ImageTypeFromFileName(path);
-    if (!QFileInfo(path).isAbsolute() || type == ImageType::Unknown) {
+    if (!QFileInfo(path).isAbsolute() || ImageTypeFromFileName(path) == ImageType::Unknown) {
         return Failed(QStringLiteral("the snapshot needs an absolute name ending in .png, .jpg, .bmp or .pcx"));
     }
-    // A user's file is never replaced from a script.
-    if (QFileInfo::exists(path)) {
-        return Failed(QStringLiteral("%1 exists already").arg(path));
-    }
-    QByteArray bytes;
-    if (!EncodeImage(image, type, bytes, AppSettings.SnapJpqQuality & 0xFF)) {
-        return Failed(QStringLiteral("the snapshot could not be encoded"));
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        return Failed(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    }
-    return Done(path);
+    // Composing and encoding a large snapshot takes longer than the window may stall.
+    snapshotWriter_.start([this, frame = std::move(frame), path, answer, quality = AppSettings.SnapJpqQuality & 0xFF] {
+        const SnapshotFileOutcome outcome = WriteSnapshotAs(frame, path, quality);
+        QMetaObject::invokeMethod(
+            this,
+            [outcome, path, answer] {
+                const QString reason =
+                    outcome.reason.isEmpty() ? QStringLiteral("the snapshot could not be encoded") : outcome.reason;
+                answer(outcome.path.isEmpty() ? Failed(QStringLiteral("%1: %2").arg(path, reason)) : Done(outcome.path));
+            },
+            Qt::QueuedConnection);
+    });
+    return std::nullopt;
 }
 
 std::optional<channel::Answer> RemoteControl::Connect(const QStringList& words,

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <functional>
 #include <optional>
@@ -27,10 +28,12 @@ public:
 private:
     void OnCommand(const QByteArray& command, quint64 requester);
     channel::Answer Status() const;
-    channel::Answer Snapshot(const QStringList& words);
+    std::optional<channel::Answer> Snapshot(const QStringList& words,
+                                            const std::function<void(channel::Answer)>& answer);
     std::optional<channel::Answer> Connect(const QStringList& words,
                                            const std::function<void(channel::Answer)>& answer);
 
     CMainFrame& frame_;
     SingleInstance& channel_;
+    QThreadPool snapshotWriter_;  // waited for before the control goes
 };

@@ -1,5 +1,6 @@
 #include "frame/ribbon_icons.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -408,6 +409,14 @@ void Draw(QPainter& p, Glyph glyph)
         Box(p, QRectF(9, 4, 14, 9), kPaper, kInk, 1);
         Box(p, QRectF(8, 17, 16, 11), QColor(230, 232, 236), kInk, 1);
         break;
+    case Glyph::Record:
+        p.setPen(Pen(kInk, 1.5));
+        p.setBrush(QColor(236, 238, 242));
+        p.drawEllipse(QRectF(3, 3, 26, 26));
+        p.setPen(Qt::NoPen);
+        p.setBrush(kRed);
+        p.drawEllipse(QRectF(9, 9, 14, 14));
+        break;
     case Glyph::Style: {
         p.setPen(Pen(kInk, 1.5));
         p.setBrush(QColor(236, 220, 190));
@@ -439,16 +448,53 @@ QPixmap Render(Glyph glyph, int size, double ratio)
     return pixmap;
 }
 
+// Draws its glyph the first time it is shown: most of the ribbon's icons (other tabs, menus, the
+// high-density sizes) are never needed during start-up, or at all.
+class GlyphEngine : public QIconEngine {
+public:
+    explicit GlyphEngine(Glyph glyph) : glyph_(glyph) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Drawn().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return Drawn().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Drawn().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(16, 16), QSize(32, 32)}; }
+    QIconEngine* clone() const override { return new GlyphEngine(*this); }
+    QString key() const override { return QStringLiteral("OrvantaGlyph"); }
+
+private:
+    const QIcon& Drawn()
+    {
+        if (drawn_.isNull()) {
+            for (int size : {16, 32}) {
+                drawn_.addPixmap(Render(glyph_, size, 1.0));
+                drawn_.addPixmap(Render(glyph_, size, 2.0));
+            }
+        }
+        return drawn_;
+    }
+
+    Glyph glyph_;
+    QIcon drawn_;
+};
+
 }  // namespace
 
 QIcon GlyphIcon(Glyph glyph)
 {
-    QIcon icon;
-    for (int size : {16, 32}) {
-        icon.addPixmap(Render(glyph, size, 1.0));
-        icon.addPixmap(Render(glyph, size, 2.0));
-    }
-    return icon;
+    return QIcon(new GlyphEngine(glyph));
 }
 
 QIcon OrbIcon(const QColor& colour, int size)

@@ -40,6 +40,7 @@ enum class Glyph {
     Zoom100,
     Clipboard,
     ToFile,
+    Record,
     Style,
     Curve,
     Line,

@@ -9,8 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     static JpegRegionDecoder decoder;
-    static Image24 portrait(480, 800);
-    static Image24 landscape(800, 480);
+    static ScreenPixels portrait(480, 800);
+    static ScreenPixels landscape(800, 480);
     const std::span<const uint8_t> jpeg(data, size);
     Image24 image;
     DecodeImage(jpeg, ImageType::Jpeg, image);

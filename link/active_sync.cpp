@@ -198,6 +198,7 @@ bool ActiveSyncConnect(const ActiveSyncSetup& setup, ActiveSyncUi& ui)
     ui.ExpectAgent(QHostAddress(api->DeviceAddress()));
     if (!StartDeviceProgram(*api, program, AgentAddressArgument(setup.adapters()))) {
         ui.Message(QStringLiteral("Run Agent in device fail:") + program);
+        ui.DrawStartScreen();
         return false;
     }
     attempt.Step(3, "IDS_CONNECTMSG_RUN_AGENT_SUCCESS", 90);

@@ -8,6 +8,8 @@
 
 #include "link/wire.h"
 
+#include <QObject>
+
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -34,3 +36,14 @@ extern DeviceStateRecord DeviceState;
 // Names of the events that announce a stored SMS result and a stored contact list.
 inline const QString kEventSms = QStringLiteral("g_hEventSMS");
 inline const QString kEventContact = QStringLiteral("g_hEventContact");
+
+// Tells whatever waits on the device that the connection ended, so that no wait runs on into a
+// time-out. Emitted on the UI thread by the disconnect routine, after the connected flag is
+// cleared; workers on other threads read the flag instead. `lost`: the link failed or the device
+// left, rather than the user or the program ending the connection.
+class ConnectionEvents : public QObject {
+    Q_OBJECT
+signals:
+    void connectionEnded(bool lost);
+};
+ConnectionEvents& TheConnectionEvents();

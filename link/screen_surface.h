@@ -27,8 +27,8 @@ public:
 
     // Hold RenderLock() while using these.
     // The image; null while no device screen has been received.
-    Image24& Image() { return image_; }
-    const Image24& Image() const { return image_; }
+    ScreenPixels& Image() { return image_; }
+    const ScreenPixels& Image() const { return image_; }
     // The rotation in degrees (0, 90 or 270) that the image shows.
     int FrameAngle() const { return frameAngle_; }
     void SetFrameAngle(int degrees) { frameAngle_ = degrees; }
@@ -38,7 +38,7 @@ public:
 
 private:
     std::mutex renderLock_;
-    Image24 image_;
+    ScreenPixels image_;
     int frameAngle_ = 0;
     JpegRegionDecoder decoder_;
 };

@@ -327,6 +327,10 @@ void CMeetSocket::OnReceive()
         const wire::MeetInfo_StartAgent start{wire::meet::StartAgent, 0};
         if (socket_->write(wire::ToBytes(start)) != static_cast<qint64>(sizeof(start)))
             emit failure(QStringLiteral("Send start agent error "));
+        else
+            emit passwordAccepted();
+        if (!socket_)
+            return;
     }
     if (pending_.isEmpty())
         readTimer_.stop();

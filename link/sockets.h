@@ -120,6 +120,8 @@ signals:
     // The connection attempt finished; 0 when connected, else a Windows Sockets code.
     void connectResult(int error);
     void passwordRefused();
+    // The agent took the password and has been asked to connect back.
+    void passwordAccepted();
     // The agent closed the meet connection.
     void closed();
     // A failure to show in a message box.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +39,37 @@ QString ErrnoText()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// A reader's shared lock is held only for a moment: a busy lock is tried again for a while
+// before it counts as another writer's.
+bool TakeWriterLock(int fd)
+{
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            return true;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            return false;
+        }
+        usleep(1000);
+    }
+    return false;
+}
+
+bool WriterHolds(int fd)
+{
+    if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        flock(fd, LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
+}
+
+bool OwnBlock(const struct stat& info)
+{
+    return S_ISREG(info.st_mode) && info.st_uid == geteuid();
+}
+
 }  // namespace
 
 QString camera::BlockName()
@@ -50,6 +82,9 @@ CameraBlock::~CameraBlock()
 {
     if (data_ != nullptr) {
         munmap(data_, camera::kBlockBytes);
+    }
+    if (fd_ >= 0) {
+        close(fd_);
     }
 }
 
@@ -90,6 +125,11 @@ bool CameraBlock::Create(const QString& name, QString& failure)
         }
         info.st_size = 0;
     }
+    if (!TakeWriterLock(fd)) {
+        close(fd);
+        failure = createError + QLatin1Char('\n') + name + QStringLiteral(": another program writes it.");
+        return false;
+    }
     if (info.st_size != static_cast<off_t>(camera::kBlockBytes) &&
         ftruncate(fd, static_cast<off_t>(camera::kBlockBytes)) != 0) {
         failure = createError + QLatin1Char('\n') + name + QStringLiteral(": ") + ErrnoText();
@@ -97,14 +137,35 @@ bool CameraBlock::Create(const QString& name, QString& failure)
         return false;
     }
     void* mapped = mmap(nullptr, camera::kBlockBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    close(fd);
     if (mapped == MAP_FAILED) {
+        close(fd);
         failure = QStringLiteral("Error create file map data");
         return false;
     }
     data_ = static_cast<uint8_t*>(mapped);
+    fd_ = fd;
     name_ = name;
+    // What an earlier writer left is no current picture.
+    ValidWord(data_).store(0, std::memory_order_release);
     return true;
+}
+
+void CameraBlock::ClearStale(const QString& name)
+{
+    const int fd = shm_open(name.toLocal8Bit().constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0) {
+        return;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && OwnBlock(info) && info.st_size >= static_cast<off_t>(camera::kBlockBytes) &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        void* mapped = mmap(nullptr, camera::kBlockBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (mapped != MAP_FAILED) {
+            ValidWord(static_cast<uint8_t*>(mapped)).store(0, std::memory_order_release);
+            munmap(mapped, camera::kBlockBytes);
+        }
+    }
+    close(fd);
 }
 
 void CameraBlock::Publish(const Image24& picture)
@@ -135,6 +196,8 @@ bool CameraBlock::Remove()
     const bool unmapped = munmap(data_, camera::kBlockBytes) == 0;
     data_ = nullptr;
     shm_unlink(name_.toLocal8Bit().constData());
+    close(fd_);
+    fd_ = -1;
     return unmapped;
 }
 
@@ -152,8 +215,7 @@ bool CameraBlockReader::Open(const QString& name)
     }
     struct stat info {};
     // A block planted by someone else could show anything under our name.
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid() ||
-        info.st_size < static_cast<off_t>(camera::kBlockBytes)) {
+    if (fstat(fd, &info) != 0 || !OwnBlock(info) || info.st_size < static_cast<off_t>(camera::kBlockBytes)) {
         close(fd);
         return false;
     }
@@ -198,7 +260,8 @@ bool CameraBlockReader::PictureValid() const
         return false;
     }
     const auto& word = *reinterpret_cast<const uint32_t*>(data_ + camera::kValidOffset);
-    return qFromLittleEndian(__atomic_load_n(&word, __ATOMIC_ACQUIRE)) == 1;
+    // A writer that died left its last picture marked valid, but not its lock.
+    return qFromLittleEndian(__atomic_load_n(&word, __ATOMIC_ACQUIRE)) == 1 && WriterHolds(fd_);
 }
 
 std::span<const uint8_t> CameraBlockReader::Pixels() const

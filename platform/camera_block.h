@@ -7,7 +7,10 @@
 //   12 valid: 1 while a current picture is in the block, 0 when the feed is off or no device is
 //      connected
 //   16 240 rows of 960 bytes, bottom row first, each pixel blue, green, red
-// There is no lock and no event: a reader checks the header, reads valid, then copies the pixels.
+// The writer holds an exclusive flock on the block for as long as it has it mapped, so a writer
+// that died (even by SIGKILL) leaves the lock free: a reader trusts valid only while the lock is
+// held, and a new writer clears a stale valid before anything else. There is no event: a reader
+// checks the header, reads valid, then copies the pixels.
 //
 // The block shows the user's device screen, so it is created with mode 0600, is never opened
 // through a symbolic link, and a block of that name owned by another user is neither written nor
@@ -48,9 +51,12 @@ public:
     CameraBlock(const CameraBlock&) = delete;
     CameraBlock& operator=(const CameraBlock&) = delete;
 
-    // Creates (or takes over our own earlier) block of that name and maps it for writing. On
-    // failure nothing is mapped and `failure` gets the text for the user.
+    // Creates (or takes over our own earlier) block of that name, takes the writer's lock and
+    // maps it for writing. On failure nothing is mapped and `failure` gets the text for the user.
     bool Create(const QString& name, QString& failure);
+    // Marks the picture of an existing block invalid when no writer holds it (one that crashed
+    // left it valid). Nothing when there is no such block of ours.
+    static void ClearStale(const QString& name);
     bool IsMapped() const { return data_ != nullptr; }
     QString Name() const { return name_; }
 
@@ -58,11 +64,12 @@ public:
     void Publish(const Image24& picture);
     // Sets valid to 0, leaving the pixels as they are. Nothing when not mapped.
     void ClearValid();
-    // Unmaps and removes the name; false when the unmapping failed.
+    // Unmaps, removes the name and gives up the lock; false when the unmapping failed.
     bool Remove();
 
 private:
     uint8_t* data_ = nullptr;
+    int fd_ = -1;  // open for the lock while mapped
     QString name_;
 };
 
@@ -82,6 +89,7 @@ public:
     // Whether the block was removed (or replaced) since it was opened; then Open() it again.
     bool Removed() const;
     bool HeaderValid() const;
+    // valid is 1 and a writer holds the block.
     bool PictureValid() const;
     // 230400 bytes, bottom row first, BGR.
     std::span<const uint8_t> Pixels() const;

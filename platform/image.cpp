@@ -378,23 +378,35 @@ void Image24::Fill(Rgb c)
     }
 }
 
+template <class Picture>
+bool ImageBuffer::TurnPicture(Picture& picture, int degrees)
+{
+    if (picture.IsNull())
+        return NormalisedTurn(degrees) >= 0;
+    Picture result;
+    if (!picture.TurnedInto(result, degrees))
+        return false;
+    picture = std::move(result);
+    return true;
+}
+
+template <class Picture>
+Picture ImageBuffer::TurnedPicture(const Picture& picture, int degrees)
+{
+    Picture result;
+    if (!picture.TurnedInto(result, degrees))
+        return picture;
+    return result;
+}
+
 bool Image24::Turn(int degrees)
 {
-    if (IsNull())
-        return NormalisedTurn(degrees) >= 0;
-    Image24 result;
-    if (!TurnedInto(result, degrees))
-        return false;
-    *this = std::move(result);
-    return true;
+    return TurnPicture(*this, degrees);
 }
 
 Image24 Image24::Turned(int degrees) const
 {
-    Image24 result;
-    if (!TurnedInto(result, degrees))
-        return *this;
-    return result;
+    return TurnedPicture(*this, degrees);
 }
 
 Image24 Image24::Resampled(int width, int height) const
@@ -469,21 +481,12 @@ void Image32::Fill(Rgba c)
 
 bool Image32::Turn(int degrees)
 {
-    if (IsNull())
-        return NormalisedTurn(degrees) >= 0;
-    Image32 result;
-    if (!TurnedInto(result, degrees))
-        return false;
-    *this = std::move(result);
-    return true;
+    return TurnPicture(*this, degrees);
 }
 
 Image32 Image32::Turned(int degrees) const
 {
-    Image32 result;
-    if (!TurnedInto(result, degrees))
-        return *this;
-    return result;
+    return TurnedPicture(*this, degrees);
 }
 
 Image32 Image32::Resampled(int width, int height) const
@@ -523,6 +526,59 @@ Image24 Image32::ToImage24(Rgb background) const
             d[1] = ComposeOver(s[1], background.g, s[3]);
             d[2] = ComposeOver(s[2], background.b, s[3]);
         }
+    }
+    return result;
+}
+
+ScreenPixels::ScreenPixels(int width, int height, Rgb fillColour) : ScreenPixels()
+{
+    if (Allocate(width, height))
+        Fill(fillColour);
+}
+
+bool ScreenPixels::Create(int width, int height)
+{
+    if (!Allocate(width, height))
+        return false;
+    Fill({0, 0, 0});
+    return true;
+}
+
+void ScreenPixels::Fill(Rgb c)
+{
+    const QRgb pixel = qRgb(c.r, c.g, c.b);
+    for (int y = 0; y < Height(); ++y) {
+        auto* p = reinterpret_cast<QRgb*>(Row(y));
+        std::fill(p, p + Width(), pixel);
+    }
+}
+
+bool ScreenPixels::Turn(int degrees)
+{
+    return TurnPicture(*this, degrees);
+}
+
+ScreenPixels ScreenPixels::Turned(int degrees) const
+{
+    return TurnedPicture(*this, degrees);
+}
+
+void ScreenPixels::DrawScaled(QPainter& painter, const QRect& target, Smoothing smoothing) const
+{
+    DrawView(painter, target, View(), smoothing);
+}
+
+ScreenPixels ScreenPixels::FromQImage(const QImage& image)
+{
+    ScreenPixels result;
+    if (image.isNull() || !result.Allocate(image.width(), image.height()))
+        return result;
+    // Alpha is dropped over white, as for the other picture types.
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    QPainter(&opaque).drawImage(0, 0, image);
+    for (int y = 0; y < result.Height(); ++y) {
+        std::memcpy(result.Row(y), opaque.constScanLine(y), static_cast<std::size_t>(result.Width()) * 4);
     }
     return result;
 }

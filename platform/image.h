@@ -1,14 +1,16 @@
 #pragma once
 // In-memory pictures of the imaging kit.
 //
-// Image24 is the 24-bit RGB picture: the device screen image, snapshots, the camera picture,
-// transferred pictures. Image32 is the 32-bit RGBA picture with straight (not premultiplied)
-// alpha: skins and the program's PNG pictures.
+// Image24 is the 24-bit RGB picture: snapshots, the camera picture, transferred pictures.
+// Image32 is the 32-bit RGBA picture with straight (not premultiplied) alpha: skins and the
+// program's PNG pictures. ScreenPixels is 24-bit colour in 32-bit pixels, the layout Qt paints
+// fastest: the device screen image, which the stream decodes into and the view paints from.
 //
-// Memory layout (both types): rows are stored top row first, each row `Stride()` bytes apart,
-// the stride a multiple of 32; Image24 pixels are the bytes R, G, B, Image32 pixels R, G, B, A.
-// That layout is what QImage (Format_RGB888 / Format_RGBA8888) and TurboJPEG (TJPF_RGB) use,
-// so painting and decoding need no copies.
+// Memory layout (all types): rows are stored top row first, each row `Stride()` bytes apart,
+// the stride a multiple of 32; Image24 pixels are the bytes R, G, B, Image32 pixels R, G, B, A,
+// ScreenPixels pixels the words 0xFFRRGGBB in the machine's byte order. That layout is what
+// QImage (Format_RGB888 / Format_RGBA8888 / Format_RGB32) and TurboJPEG use, so painting and
+// decoding need no copies.
 //
 // Coordinates: (x, y) counts from the top-left corner unless a function says "BottomUp", in
 // which case y counts rows from the bottom edge upward. The device link and the camera feed
@@ -33,6 +35,7 @@
 //   snapshots           paint on Image24::View() with a QPainter, then SaveImage
 
 #include <QImage>
+#include <QRgb>
 #include <QRect>
 #include <QSize>
 
@@ -103,6 +106,11 @@ protected:
     // picture is null, the angle is not a multiple of 90 or the size is out of range.
     bool TurnedInto(ImageBuffer& result, int degrees) const;
     bool ResampledInto(ImageBuffer& result, int width, int height) const;
+    // Turn and Turned of every picture type.
+    template <class Picture>
+    static bool TurnPicture(Picture& picture, int degrees);
+    template <class Picture>
+    static Picture TurnedPicture(const Picture& picture, int degrees);
     QImage ViewAs(QImage::Format format);
     QImage ViewAs(QImage::Format format) const;
 
@@ -206,6 +214,36 @@ public:
     static Image32 FromQImage(const QImage& image);
     // Alpha composed over `background`.
     Image24 ToImage24(Rgb background = {255, 255, 255}) const;
+};
+
+// The device screen image: 24-bit colour in 32-bit pixels (QImage::Format_RGB32).
+class ScreenPixels : public ImageBuffer {
+public:
+    ScreenPixels() : ImageBuffer(4) {}
+    // A picture of one colour (black); null when a side is out of range.
+    ScreenPixels(int width, int height, Rgb fill = {});
+
+    // Re-creates the picture at the given size, reusing the storage; contents are black.
+    bool Create(int width, int height);
+    void Reset() { Clear(); }
+
+    Rgb Pixel(int x, int y) const
+    {
+        const QRgb p = reinterpret_cast<const QRgb*>(Row(y))[x];
+        return {static_cast<uint8_t>(qRed(p)), static_cast<uint8_t>(qGreen(p)), static_cast<uint8_t>(qBlue(p))};
+    }
+    void SetPixel(int x, int y, Rgb c) { reinterpret_cast<QRgb*>(Row(y))[x] = qRgb(c.r, c.g, c.b); }
+    void Fill(Rgb c);
+
+    bool Turn(int degrees);
+    ScreenPixels Turned(int degrees) const;
+
+    // Zero-copy QImage (Format_RGB32).
+    QImage View() { return ViewAs(QImage::Format_RGB32); }
+    QImage View() const { return ViewAs(QImage::Format_RGB32); }
+    void DrawScaled(QPainter& painter, const QRect& target, Smoothing smoothing) const;
+
+    static ScreenPixels FromQImage(const QImage& image);
 };
 
 // Where a region of `regionSize` (as decoded, before any turn) lands in a screen image of

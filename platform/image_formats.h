@@ -23,7 +23,15 @@ bool EncodeJpeg(const Image24& image, int quality, QByteArray& out);
 bool DecodeJpegAtLeast(std::span<const uint8_t> data, QSize atLeast, ImageBuffer& image);
 
 bool DecodePng(std::span<const uint8_t> data, ImageBuffer& image);
-bool EncodePng(const ImageBuffer& image, QByteArray& out);
+// How PNGs are compressed: the zlib level (0-9) and the set of row filters libpng may choose from
+// (PNG_FILTER_* bits). The default is the best time for screen pictures (flat areas, text, a
+// photographic skin) at a size close to libpng's own default; bench/snapshot_bench compares them.
+struct PngCompression {
+    int level;
+    int filters;
+};
+extern const PngCompression kSnapshotPng;
+bool EncodePng(const ImageBuffer& image, QByteArray& out, PngCompression compression = kSnapshotPng);
 
 // Whether `bytes` of compressed data can plausibly hold a width × height picture, given the
 // most pixels one byte of the format can describe. Keeps a few hostile bytes from asking for

@@ -5,6 +5,7 @@
 #include "platform/image_formats.h"
 #include "platform/pixel_ops.h"
 
+#include <QtGlobal>
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -16,6 +17,9 @@ constexpr int kDecodeFlags = TJFLAG_LIMITSCANS;
 // Huffman-coded pictures need at least two bits per 8 × 8 block and channel; arithmetic coding
 // can go below that, but not by this much in any picture worth showing.
 constexpr int64_t kPixelsPerByte = 4096;
+
+// ScreenPixels' layout, 0xFFRRGGBB words; the alpha formats promise the 0xFF byte.
+constexpr int kScreenPixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRA : TJPF_ARGB;
 
 struct Header {
     int width = 0;
@@ -166,7 +170,7 @@ JpegRegionDecoder::~JpegRegionDecoder()
         tjDestroy(handle_);
 }
 
-QRect JpegRegionDecoder::DecodeInto(std::span<const uint8_t> jpeg, Image24& screen, int64_t x, int64_t y,
+QRect JpegRegionDecoder::DecodeInto(std::span<const uint8_t> jpeg, ScreenPixels& screen, int64_t x, int64_t y,
                                     int rotation)
 {
     Header header;
@@ -179,17 +183,17 @@ QRect JpegRegionDecoder::DecodeInto(std::span<const uint8_t> jpeg, Image24& scre
     const QRect target = RegionPlacement(screen.Size(), {header.width, header.height}, x, y, rotation);
     if (target.isEmpty())
         return {};
-    uint8_t* destination = screen.Row(target.top()) + 3 * target.left();
+    uint8_t* destination = screen.Row(target.top()) + 4 * target.left();
     if (rotation == 0) {
-        return Decompress(handle_, jpeg, header, destination, screen.Stride(), TJPF_RGB) ? target : QRect();
+        return Decompress(handle_, jpeg, header, destination, screen.Stride(), kScreenPixelFormat) ? target
+                                                                                                  : QRect();
     }
-    // Turned regions go through four-byte pixels (RGBX), which turn faster than three-byte ones.
     if (!scratch_.Allocate(header.width, header.height) ||
-        !Decompress(handle_, jpeg, header, scratch_.Bits(), scratch_.Stride(), TJPF_RGBX)) {
+        !Decompress(handle_, jpeg, header, scratch_.Bits(), scratch_.Stride(), kScreenPixelFormat)) {
         return {};
     }
-    CopyTurned(scratch_.Bits(), scratch_.Stride(), 4, header.width, header.height, destination,
-               screen.Stride(), 3, rotation == 1 ? 90 : 270);
+    CopyTurned(scratch_.Bits(), scratch_.Stride(), 4, header.width, header.height, destination, screen.Stride(), 4,
+               rotation == 1 ? 90 : 270);
     return target;
 }
 

@@ -29,8 +29,9 @@ public:
     // bottom edge upward, exactly as the frame header carries them; RegionPlacement (image.h)
     // gives the rule.
     //
-    // Rotation 0 decodes directly into the screen rows through the screen's stride; rotations 1
-    // and 2 decode into a reused scratch picture and copy it turned into place. The region's size
+    // Rotation 0 decodes directly into the screen rows through the screen's stride, in the
+    // screen's own pixel layout; rotations 1 and 2 decode into a reused scratch picture and copy
+    // it turned into place. The region's size
     // is taken from its frame header without building the decoder's tables twice.
     //
     // Returns the rectangle written, in top-down screen coordinates, or an empty rectangle when
@@ -38,12 +39,12 @@ public:
     // null screen. The header and the fit are checked before any pixel is written; data that
     // breaks off inside the compressed body of an unturned region may leave its rectangle partly
     // updated (the next frame of the stream repaints it).
-    QRect DecodeInto(std::span<const uint8_t> jpeg, Image24& screen, int64_t x, int64_t y, int rotation);
+    QRect DecodeInto(std::span<const uint8_t> jpeg, ScreenPixels& screen, int64_t x, int64_t y, int rotation);
 
 private:
     void* handle_;
-    // Turned regions are decoded here first (RGBX), then copied turned into place.
-    Image32 scratch_;
+    // Turned regions are decoded here first, then copied turned into place.
+    ScreenPixels scratch_;
 };
 
 class JpegEncoder {

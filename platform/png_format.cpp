@@ -5,6 +5,7 @@
 
 #include <png.h>
 
+#include <csetjmp>
 #include <cstring>
 
 namespace {
@@ -13,6 +14,12 @@ namespace {
 constexpr int64_t kPixelsPerByte = 1032 * 8;
 
 }  // namespace
+
+// Screen pictures (flat areas, text, a drawn skin) compress nearly as well with the "up" filter
+// alone as with libpng's per-row choice among all five, which tries every filter on every row:
+// at zlib's default level 6 the file is under a tenth larger and written in well under half the
+// time (bench/snapshot_bench).
+const PngCompression kSnapshotPng{6, PNG_FILTER_UP};
 
 bool DecodePng(std::span<const uint8_t> data, ImageBuffer& image)
 {
@@ -38,24 +45,54 @@ bool DecodePng(std::span<const uint8_t> data, ImageBuffer& image)
     return read;
 }
 
-bool EncodePng(const ImageBuffer& image, QByteArray& out)
+namespace {
+
+struct PngWriter {
+    QByteArray* out;
+};
+
+void AppendPng(png_structp png, png_bytep data, png_size_t length)
 {
+    auto* writer = static_cast<PngWriter*>(png_get_io_ptr(png));
+    writer->out->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+}
+
+void FlushNothing(png_structp)
+{
+}
+
+}  // namespace
+
+bool EncodePng(const ImageBuffer& image, QByteArray& out, PngCompression compression)
+{
+    out.clear();
     if (image.IsNull())
         return false;
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.Width());
-    png.height = static_cast<png_uint_32>(image.Height());
-    png.format = image.BytesPerPixel() == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    const auto stride = static_cast<png_int_32>(image.Stride());
-    png_alloc_size_t size = 0;
-    if (png_image_write_to_memory(&png, nullptr, &size, 0, image.Bits(), stride, nullptr) == 0) {
+    // Errors longjmp back here; nothing of ours with a destructor lives between this frame and
+    // libpng's, and `out` is only appended to.
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
         return false;
     }
-    out.resize(static_cast<qsizetype>(size));
-    const bool written =
-        png_image_write_to_memory(&png, out.data(), &size, 0, image.Bits(), stride, nullptr) != 0;
-    out.resize(written ? static_cast<qsizetype>(size) : 0);
-    return written;
+    PngWriter writer{&out};
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        out.clear();
+        return false;
+    }
+    png_set_write_fn(png, &writer, AppendPng, FlushNothing);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width()), static_cast<png_uint_32>(image.Height()), 8,
+                 image.BytesPerPixel() == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, compression.level);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, compression.filters);
+    png_write_info(png, info);
+    for (int y = 0; y < image.Height(); ++y) {
+        png_write_row(png, image.Row(y));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }

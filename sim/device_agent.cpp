@@ -9,7 +9,14 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,7 +97,19 @@ DeviceAgent::DeviceAgent(AgentOptions options, QObject* parent)
     connect(meetServer_, &QTcpServer::newConnection, this, &DeviceAgent::OnMeetConnection);
 }
 
-DeviceAgent::~DeviceAgent() = default;
+DeviceAgent::~DeviceAgent()
+{
+    CloseDroppingListener();
+}
+
+void DeviceAgent::CloseDroppingListener()
+{
+    for (int* fd : {&queueFiller_, &droppingListener_}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
 
 bool DeviceAgent::Start()
 {
@@ -114,6 +133,38 @@ void DeviceAgent::ConnectTo(const QHostAddress& pc)
 {
     emit report(QStringLiteral("agent started %1").arg(pc.toString()));
     ConnectData(pc);
+}
+
+bool DeviceAgent::DropMeetAttempts(bool drop)
+{
+    if (drop == (droppingListener_ >= 0))
+        return true;
+    if (!drop) {
+        CloseDroppingListener();
+        return Start();
+    }
+    meetServer_->close();
+    // A listener whose accept queue is full drops every further connection attempt without an
+    // answer, as a device that is switched off does: a backlog of 0 holds one connection, and a
+    // connection of the device's own fills it.
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(options_.listenPort);
+    address.sin_addr.s_addr = htonl(options_.listenAddress.toIPv4Address());
+    const int yes = 1;
+    droppingListener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    queueFiller_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto* at = reinterpret_cast<const sockaddr*>(&address);
+    if (droppingListener_ < 0 || queueFiller_ < 0 ||
+        ::setsockopt(droppingListener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes)) != 0 ||
+        ::bind(droppingListener_, at, sizeof(address)) != 0 || ::listen(droppingListener_, 0) != 0 ||
+        ::connect(queueFiller_, at, sizeof(address)) != 0) {
+        emit report(QStringLiteral("error meet-drop: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        CloseDroppingListener();
+        Start();
+        return false;
+    }
+    return true;
 }
 
 void DeviceAgent::OnMeetConnection()
@@ -144,6 +195,10 @@ void DeviceAgent::OnMeetBytes(QTcpSocket* meet, QByteArray& pending, bool& accep
             pending.remove(0, sizeof(wire::MeetInfo_StartAgent));
             if (!accepted)
                 continue;
+            if (!connectBack_) {
+                emit report(QStringLiteral("meet start ignored"));
+                continue;
+            }
             emit report(QStringLiteral("meet start"));
             ConnectData(meet->peerAddress());
         } else {
@@ -257,6 +312,9 @@ void DeviceAgent::HandleRequest(uint32_t type, const QByteArray& payload)
         return wire::ReadTextBytes(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     };
     namespace rq = wire::request;
+    if (!answering_ && (type == rq::GetSystemInfo || type == rq::GetTaskList || type == rq::KillTask ||
+                        type == rq::ActivateTask || type == rq::GetContacts))
+        return;
     switch (type) {
     case rq::MouseDown:
     case rq::MouseUp:
@@ -319,9 +377,13 @@ void DeviceAgent::HandleRequest(uint32_t type, const QByteArray& payload)
         const QString number = job.section(u'$', 0, 0);
         Note(QStringLiteral("SMS to ") + number);
         emit report(QStringLiteral("sms %1 %2 %3").arg(word(0)).arg(number, job.section(u'$', 1)));
-        if (smsResult_ == kNoSmsResult)
+        // The codes go in turn to the requests that follow; the last one stays.
+        const int32_t result = smsResults_.front();
+        if (smsResults_.size() > 1)
+            smsResults_.erase(smsResults_.begin());
+        if (result == kNoSmsResult)
             return;
-        QTimer::singleShot(smsResultDelayMs_, this, [this, result = smsResult_] {
+        QTimer::singleShot(smsResultDelayMs_, this, [this, result] {
             Send(agent::SmsSendResultMessage(result), wire::reply::SmsSendResult);
         });
         return;
@@ -508,9 +570,15 @@ QString DeviceAgent::HelpText()
         "silence on|off              stop or resume frames and keep-alives\n"
         "keepalive                   send one KeepAlive now\n"
         "raw HEX                     send these bytes on the data connection\n"
-        "sms-result CODE|none [MS]   result of the following SMS jobs, after MS ms (none: no answer)\n"
+        "sms-result CODE|none[,...] [MS]\n"
+        "                            results of the following SMS requests in turn, the last one\n"
+        "                            for all after it, each after MS ms (none: no answer)\n"
         "contacts COUNT|none|error S the following contact lists\n"
         "tasks-fail CODE             the following task lists fail with CODE (0: they work)\n"
+        "answers on|off              answer queries (system information, tasks, contacts) or let\n"
+        "                            them go unanswered\n"
+        "connect-back on|off         after an accepted password, connect back to the PC or not\n"
+        "meet-drop on|off            drop connection attempts to the meet port (a switched-off device)\n"
         "tasks                       report the device's processes (name:process id)\n"
         "task-churn MS               a program starts or closes every MS ms (0: never)\n"
         "stream COUNT [SIDE]         send COUNT whole screens (or SIDE x SIDE regions) back to back,\n"
@@ -556,7 +624,9 @@ void DeviceAgent::Control(const QString& line)
         if (data_)
             data_->write(QByteArray::fromHex(words.mid(1).join(QString()).toLatin1()));
     } else if (command == u"sms-result") {
-        smsResult_ = arg == u"none" ? kNoSmsResult : arg.toInt();
+        smsResults_.clear();
+        for (const QString& code : arg.split(u','))
+            smsResults_.push_back(code == u"none" ? kNoSmsResult : code.toInt());
         smsResultDelayMs_ = words.size() > 2 ? std::max(0, words[2].toInt()) : kSmsResultDelayMs;
     } else if (command == u"contacts") {
         if (arg == u"none") {
@@ -567,6 +637,13 @@ void DeviceAgent::Control(const QString& line)
             contactsStatus_ = wire::contacts::Listed;
             contacts_ = MakeContacts(std::max(0, arg.toInt()));
         }
+    } else if (command == u"answers") {
+        answering_ = arg != u"off";
+    } else if (command == u"connect-back") {
+        connectBack_ = arg != u"off";
+    } else if (command == u"meet-drop") {
+        if (!DropMeetAttempts(arg == u"on"))
+            return;
     } else if (command == u"tasks-fail") {
         taskListError_ = arg.toUInt();
     } else if (command == u"tasks") {

@@ -6,7 +6,7 @@
 //
 // Control lines (from standard input in orvanta-devsim) script it; every line it reports starts
 // with a word that says what happened, so a test can wait for it:
-//   listening ADDR PORT | meet accepted | meet refused | meet start | data connected |
+//   listening ADDR PORT | meet accepted | meet refused | meet start [ignored] | data connected |
 //   data closed | request TYPE LENGTH PAYLOAD-HEX | sms INDEX NUMBER TEXT | sms-ack LOW HIGH 1 |
 //   sms-arrived LOW HIGH | sent TYPE | error TEXT | status ... |
 //   streamed COUNT in MS ms
@@ -61,6 +61,9 @@ signals:
     void finished();
 
 private:
+    // "meet-drop on": the meet port drops every connection attempt; off: it listens again.
+    bool DropMeetAttempts(bool drop);
+    void CloseDroppingListener();
     void OnMeetConnection();
     void OnMeetBytes(QTcpSocket* meet, QByteArray& pending, bool& accepted);
     void ConnectData(const QHostAddress& pc);
@@ -110,7 +113,11 @@ private:
     std::vector<wire::ContactRecord> contacts_;
     uint32_t contactsStatus_ = wire::contacts::Listed;
     uint32_t taskListError_ = 0;
-    int32_t smsResult_ = wire::sms::Sent;
+    bool answering_ = true;
+    bool connectBack_ = true;
+    int droppingListener_ = -1;
+    int queueFiller_ = -1;
+    std::vector<int32_t> smsResults_{wire::sms::Sent};
     static constexpr int kSmsResultDelayMs = 300;
     int smsResultDelayMs_ = kSmsResultDelayMs;
 };

@@ -65,7 +65,9 @@ int main(int argc, char* argv[])
                                          QStringLiteral("CODE"), QStringLiteral("0"));
     const QCommandLineOption os(QStringLiteral("os"), QStringLiteral("Operating system version."),
                                 QStringLiteral("MAJOR.MINOR"), QStringLiteral("5.2"));
-    const QCommandLineOption platform(QStringLiteral("platform"), QStringLiteral("Platform name."),
+    // Not "platform": Qt takes that option for itself.
+    const QCommandLineOption platform(QStringLiteral("device-platform"),
+                                      QStringLiteral("Platform name (PocketPC or Smartphone)."),
                                       QStringLiteral("NAME"), QStringLiteral("PocketPC"));
     const QCommandLineOption oem(QStringLiteral("oem"), QStringLiteral("OEM name."), QStringLiteral("NAME"),
                                  QStringLiteral("Tamro Handheld T2"));

@@ -5,6 +5,7 @@
 #include "link/requests.h"
 #include "platform/message_box.h"
 #include "tools/sms_text.h"
+#include "tools/tool_window.h"
 
 #include <QAbstractTableModel>
 #include <QDialogButtonBox>
@@ -60,27 +61,28 @@ public:
     {
     }
 
-    void SetPlaceholder()
+    // One row that says why there are no contacts yet.
+    void SetPlaceholder(const QString& text)
     {
         beginResetModel();
         rows_ = nullptr;
-        placeholder_ = true;
+        placeholder_ = text;
         endResetModel();
     }
     void SetRows(const std::vector<ContactRow>* rows)
     {
         beginResetModel();
         rows_ = rows;
-        placeholder_ = false;
+        placeholder_.clear();
         endResetModel();
     }
-    bool Placeholder() const { return placeholder_; }
+    bool Placeholder() const { return !placeholder_.isEmpty(); }
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
         if (parent.isValid())
             return 0;
-        return placeholder_ ? 1 : rows_ ? static_cast<int>(rows_->size()) : 0;
+        return Placeholder() ? 1 : rows_ ? static_cast<int>(rows_->size()) : 0;
     }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 3; }
 
@@ -88,9 +90,9 @@ public:
     {
         if (!index.isValid())
             return {};
-        if (placeholder_) {
+        if (Placeholder()) {
             if (role == Qt::DisplayRole && index.column() > 0)
-                return QStringLiteral("Loading...");
+                return placeholder_;
             return {};
         }
         const ContactRow& row = (*rows_)[static_cast<std::size_t>(index.row())];
@@ -116,7 +118,7 @@ public:
 
 private:
     const std::vector<ContactRow>* rows_ = nullptr;
-    bool placeholder_ = false;
+    QString placeholder_;
     QIcon icons_[2];
 };
 
@@ -194,7 +196,16 @@ CDlgContacts::CDlgContacts(const QString& recipients, QWidget* parent)
         // Asked again at every opening until the first reply is in.
         SendGetContacts();
         poll_.start();
-        model_->SetPlaceholder();
+        model_->SetPlaceholder(QStringLiteral("Loading..."));
+        // A device that is gone will not answer: the wait ends with the connection.
+        connect(&TheConnectionEvents(), &ConnectionEvents::connectionEnded, this, [this](bool lost) {
+            if (!poll_.isActive())
+                return;
+            poll_.stop();
+            model_->SetPlaceholder(Text("IDS_MSG_CONNECTION_LOST"));
+            if (lost)
+                ReportConnectionLost(this, windowTitle());
+        });
     }
     typeAhead_->setFocus();
 }

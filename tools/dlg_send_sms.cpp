@@ -5,11 +5,9 @@
 #include "app/settings.h"
 #include "platform/message_box.h"
 #include "platform/tab_order.h"
-#include "platform/ui_queue.h"
 #include "tools/dlg_contacts.h"
 #include "tools/progress_thread_dlg.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -248,36 +246,42 @@ void CDlgSendSMS::Send()
     SmsJobHooks hooks;
     hooks.picture = SendingPicture();
     hooks.pace = Pace();
-    // The job's boxes are shown by this thread, from its queue, after the worker's report has
-    // been handed over; the worker goes on meanwhile.
-    hooks.message = [](const QString& text) {
-        QMetaObject::invokeMethod(
-            qApp, [text] { QueueToUi(qApp, [text] { ShowInfo(nullptr, text); }); }, Qt::QueuedConnection);
-    };
     SmsJobResult result;
-    const bool completed = RunProgressThread(
-        [&job, &hooks, &result](const QStringList&, ProgressReporter& progress) {
-            result = RunSmsJob(job, progress, hooks);
-        },
-        Text("IDS_SENDSMS_PROGRESS_TITLE"), {}, kProgressCancellable | kProgressAskBeforeCancel,
-        Text("IDS_SENDSMS_WHETHERCANCEL"), this);
-    if (!completed)
-        ShowInfo(this, Text("IDS_SENDSMS_CANCEL"));
+    RunProgressThread([&job, &hooks, &result](const QStringList&, ProgressReporter& progress) {
+        result = RunSmsJob(job, progress, hooks);
+    },
+                      Text("IDS_SENDSMS_PROGRESS_TITLE"), {}, kProgressCancellable | kProgressAskBeforeCancel,
+                      Text("IDS_SENDSMS_WHETHERCANCEL"), this);
 
-    recipients_->clear();
-    // A message that reached nobody stays for another try.
-    if (result.sent > 0)
-        message_->clear();
-    UpdateCounter();
     MergeIntoHistory(history_, parse.list);
     RebuildHistoryMenu();
-    reject();
+    if (result.end == SmsJobEnd::Completed && result.AllSent()) {
+        recipients_->clear();
+        message_->clear();
+        UpdateCounter();
+        reject();
+        return;
+    }
+    // Whoever did not get the message stays in the field, with the text, for another try.
+    recipients_->setText(UnsentRecipients(job, result));
+    SaveHistory();
+    MessageRequest summary;
+    summary.owner = this;
+    summary.caption = windowTitle();
+    summary.icon = QMessageBox::Warning;
+    summary.text = SmsJobSummary(job, result);
+    ShowMessage(summary);
+}
+
+void CDlgSendSMS::SaveHistory()
+{
+    AppSettings.RecipientsHistory = JoinHistory(history_);
+    SaveSettings();
 }
 
 void CDlgSendSMS::reject()
 {
-    AppSettings.RecipientsHistory = JoinHistory(history_);
-    SaveSettings();
+    SaveHistory();
     hide();
 }
 

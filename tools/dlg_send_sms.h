@@ -54,6 +54,7 @@ private:
     void RebuildHistoryMenu();
     void PickContacts();
     void Send();
+    void SaveHistory();
 
     QPushButton* to_;
     QLineEdit* recipients_;

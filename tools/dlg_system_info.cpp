@@ -230,17 +230,20 @@ void CDlgSystemInfo::ShowAndRequest()
     sysinfo::Values identity;
     sysinfo::SetIdentity(identity, DeviceState.device);
     SetValues(identity);
+    AwaitAnswer();
     SendGetSystemInfo();
     ShowOnTop();
 }
 
 void CDlgSystemInfo::Refresh()
 {
+    AwaitAnswer();
     SendGetSystemInfo();
 }
 
 void CDlgSystemInfo::Update(const wire::SystemInfoReply& reply)
 {
+    AnswerArrived();
     SetValues(sysinfo::Format(reply, {Text("IDS_SYSTEMINFO_LST_Pixcel"), Text("IDS_SYSTEMINFO_LST_BIT"),
                                       Text("IDS_SYSTEMINFO_LST_MEM_UNIT")}));
     grid_->viewport()->repaint();

@@ -11,11 +11,14 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -147,6 +150,13 @@ CDlgTask::CDlgTask(QWidget* owner) : CToolWindow(kHelpContext, owner), model_(ne
     connect(help_, &QPushButton::clicked, this, &CDlgTask::OpenHelpPage);
     connect(exit_, &QPushButton::clicked, this, &CDlgTask::reject);
     connect(list_, &QTreeView::clicked, this, &CDlgTask::OnRowClicked);
+    // Kill Process and Active follow the selection, also when it moves by keyboard; while a
+    // request is outstanding the reply sets them.
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (refresh_->isEnabled()) {
+            UpdateButtons();
+        }
+    });
     connect(list_, &QTreeView::doubleClicked, this, &CDlgTask::OnRowDoubleClicked);
 
     SetTexts();
@@ -176,6 +186,7 @@ void CDlgTask::changeEvent(QEvent* event)
 
 void CDlgTask::ShowAndRequest()
 {
+    AwaitAnswer();
     SendGetTaskList();
     UpdateButtons();
     ShowOnTop();
@@ -190,9 +201,9 @@ int CDlgTask::SelectedRow() const
 void CDlgTask::UpdateButtons()
 {
     refresh_->setEnabled(true);
-    kill_->setEnabled(true);
     const int row = SelectedRow();
-    active_->setEnabled(row < 0 || !model_->IsBackground(row));
+    kill_->setEnabled(row >= 0);
+    active_->setEnabled(row >= 0 && !model_->IsBackground(row));
 }
 
 void CDlgTask::DisableButtons()
@@ -204,35 +215,52 @@ void CDlgTask::DisableButtons()
 
 void CDlgTask::MergeTable()
 {
+    // When the selected (or current) process leaves, nothing stays selected: the list would
+    // otherwise select a neighbour, and the next Kill would end a process nobody picked.
+    const auto leaves = [this](int row) {
+        return row >= 0 && std::none_of(DeviceState.tasks.begin(), DeviceState.tasks.end(),
+                                        [id = model_->ProcessId(row)](const wire::TaskRecord& task) {
+                                            return task.processId == id;
+                                        });
+    };
+    if (leaves(SelectedRow()) || leaves(list_->currentIndex().row())) {
+        list_->selectionModel()->clear();
+    }
     model_->Merge(DeviceState.tasks);
 }
 
 void CDlgTask::Refresh()
 {
     DisableButtons();
+    AwaitAnswer();
     SendGetTaskList();
 }
 
 void CDlgTask::KillProcess()
 {
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    const uint32_t processId = model_->ProcessId(row);
     MessageRequest question;
     question.owner = this;
-    question.text = Text("IDS_MSG_KILLTASK_CONFIRM");
+    question.text = theLanguage
+                        .GetStringFormat(QStringLiteral("IDS_MSG_KILLTASK_CONFIRM_PROCESS"),
+                                         model_->index(row, CTaskListModel::kName).data().toString())
+                        .replace(QStringLiteral("%2"), QString::number(processId));
     question.icon = QMessageBox::Warning;
     question.buttons = QMessageBox::Yes | QMessageBox::No;
     question.defaultButton = QMessageBox::No;
     if (ShowMessage(question) != QMessageBox::Yes)
         return;
-    // Taken after the answer: a reply may have changed the list while the question was open.
-    const int row = SelectedRow();
-    if (row < 0)
-        return;
-    const uint32_t processId = model_->ProcessId(row);
+    // The process named in the question, wherever a reply moved its row meanwhile; a process
+    // that ended meanwhile is not looked for elsewhere.
     // Copied: sending can re-enter the event loop, and a reply replaces the stored table.
     const std::vector<wire::TaskRecord> tasks = DeviceState.tasks;
     for (const wire::TaskRecord& task : tasks) {
         if (task.processId == processId) {
             DisableButtons();
+            AwaitAnswer();
             SendKillTask(task.agentRef, task.processId);
         }
     }
@@ -248,6 +276,7 @@ void CDlgTask::Activate()
     for (const wire::TaskRecord& task : tasks) {
         if (task.processId == processId) {
             DisableButtons();
+            AwaitAnswer();
             SendActivateTask(task.agentRef, task.processId);
         }
     }
@@ -270,6 +299,8 @@ void CDlgTask::OnRowDoubleClicked(const QModelIndex& index)
 
 void CDlgTask::HandleReply(CDlgTask* window, QWidget* frame, LinkReply reply, uint32_t detail)
 {
+    if (window && reply != LinkReply::SystemInfo)
+        window->AnswerArrived();
     switch (reply) {
     case LinkReply::TaskList:
     case LinkReply::KillDone:

@@ -22,9 +22,11 @@ public:
 
     // Frame command 58103: asks for the list, updates the buttons, shows the window on top.
     void ShowAndRequest();
-    // Enables Refresh and Kill Process, and Active unless the selected row is a background process.
+    // Enables Refresh; Kill Process while a row is selected, and Active while the selected row is
+    // not a background process.
     void UpdateButtons();
-    // Merges the stored task table (DeviceState.tasks) into the list.
+    // Merges the stored task table (DeviceState.tasks) into the list; a selected process that
+    // left it leaves nothing selected.
     void MergeTable();
 
     // The frame's handling of one reply of the task family; window may be null (not made yet).

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,12 +19,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
-constexpr int kWidth = 300;
 constexpr int kGap = 6;
+// Lines the "more messages" list shows before it scrolls.
+constexpr int kMoreRows = 5;
 constexpr int kRetryMs = 500;
 constexpr int kSlideMs = 300;
+constexpr int kSlideDistance = 40;
 constexpr qsizetype kShownSender = 64;
 constexpr qsizetype kShownText = 480;
 // The frame's reset commands.
@@ -37,9 +42,58 @@ QString Text(const char* key)
 
 }  // namespace
 
+CDesktopAlert::CDesktopAlert() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFixedWidth(kWidth);
+}
+
+QHBoxLayout* CDesktopAlert::Caption(QWidget* title, const QList<QToolButton*>& buttons)
+{
+    auto* icon = new QLabel(this);
+    icon->setPixmap(QApplication::windowIcon().pixmap(16, 16));
+    auto* caption = new QHBoxLayout;
+    caption->setContentsMargins(0, 0, 0, 0);
+    caption->addWidget(icon);
+    if (title)
+        caption->addWidget(title, 1);
+    else
+        caption->addStretch(1);
+    for (QToolButton* button : buttons) {
+        button->setAutoRaise(true);
+        caption->addWidget(button);
+    }
+    if (!buttons.isEmpty()) {
+        QToolButton* close = buttons.back();
+        close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+        connect(close, &QToolButton::clicked, this, &QWidget::close);
+    }
+    return caption;
+}
+
+void CDesktopAlert::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    QLinearGradient fill(r.topLeft(), r.bottomLeft());
+    fill.setColorAt(0, palette().color(QPalette::Base));
+    fill.setColorAt(1, palette().color(QPalette::AlternateBase));
+    p.fillRect(r, fill);
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(r);
+    p.fillRect(QRect(1, 1, width() - 2, 3), palette().color(QPalette::Highlight));
+}
+
+void CDesktopAlert::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    emit closed();
+}
+
 CPopDlgSms::CPopDlgSms(const IncomingSms& sms, const SmsPopupHooks& hooks, QWidget* owner)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      sms_(sms),
+    : sms_(sms),
+      shownText_(ShownSmsText(sms.text, kShownText)),
       hooks_(hooks),
       owner_(owner),
       sender_(new QLabel(this)),
@@ -47,12 +101,6 @@ CPopDlgSms::CPopDlgSms(const IncomingSms& sms, const SmsPopupHooks& hooks, QWidg
       menuButton_(new QToolButton(this)),
       closeButton_(new QToolButton(this))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedWidth(kWidth);
-
-    auto* icon = new QLabel(this);
-    icon->setPixmap(QApplication::windowIcon().pixmap(16, 16));
     auto* menu = new QMenu(this);
     menu->addAction(Text("IDS_PANEL_SYSTEM_RESET_SOFT"), this, [this] {
         if (hooks_.command)
@@ -64,50 +112,36 @@ CPopDlgSms::CPopDlgSms(const IncomingSms& sms, const SmsPopupHooks& hooks, QWidg
     });
     menuButton_->setMenu(menu);
     menuButton_->setPopupMode(QToolButton::InstantPopup);
-    menuButton_->setAutoRaise(true);
     menuButton_->setArrowType(Qt::DownArrow);
-    closeButton_->setAutoRaise(true);
-    closeButton_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    connect(closeButton_, &QToolButton::clicked, this, &QWidget::close);
 
-    // Whatever a stranger sent is shown as plain text, never interpreted.
+    // Whatever a stranger sent is shown as plain text, never interpreted, and within the width:
+    // the lines are broken here, not by the label.
     for (QLabel* label : {sender_, text_}) {
         label->setTextFormat(Qt::PlainText);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
+        label->setFixedWidth(kTextWidth);
     }
     QFont bold = sender_->font();
     bold.setWeight(QFont::Bold);
     sender_->setFont(bold);
-    sender_->setText(ShownSmsText(sms_.sender, kShownSender));
-    text_->setWordWrap(true);
-    text_->setText(ShownSmsText(sms_.text, kShownText));
+    sender_->setText(
+        QFontMetrics(bold).elidedText(ShownSmsText(sms_.sender, kShownSender).replace(u'\n', u' '),
+                                      Qt::ElideRight, kTextWidth));
+    text_->setText(WrapSmsText(shownText_, text_->font(), kTextWidth, kMaxLines).join(u'\n'));
     text_->setCursor(Qt::PointingHandCursor);
     text_->setForegroundRole(QPalette::Link);
     text_->installEventFilter(this);
 
-    auto* caption = new QHBoxLayout;
-    caption->setContentsMargins(0, 0, 0, 0);
-    caption->addWidget(icon);
-    caption->addStretch(1);
-    caption->addWidget(menuButton_);
-    caption->addWidget(closeButton_);
-    auto* body = new QVBoxLayout;
-    body->addWidget(sender_);
-    body->addWidget(text_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 10);
-    layout->addLayout(caption);
-    layout->addLayout(body);
+    layout->addLayout(Caption(nullptr, {menuButton_, closeButton_}));
+    layout->addWidget(sender_);
+    layout->addWidget(text_);
 }
 
 QString CPopDlgSms::SenderText() const
 {
     return sender_->text();
-}
-
-QString CPopDlgSms::MessageText() const
-{
-    return text_->text();
 }
 
 void CPopDlgSms::Reply()
@@ -140,23 +174,46 @@ bool CPopDlgSms::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void CPopDlgSms::paintEvent(QPaintEvent*)
+CSmsMorePopup::CSmsMorePopup() : title_(new QLabel(this)), list_(new QListWidget(this))
 {
-    QPainter p(this);
-    const QRect r = rect().adjusted(0, 0, -1, -1);
-    QLinearGradient fill(r.topLeft(), r.bottomLeft());
-    fill.setColorAt(0, palette().color(QPalette::Base));
-    fill.setColorAt(1, palette().color(QPalette::AlternateBase));
-    p.fillRect(r, fill);
-    p.setPen(palette().color(QPalette::Mid));
-    p.drawRect(r);
-    p.fillRect(QRect(1, 1, width() - 2, 3), palette().color(QPalette::Highlight));
+    QFont bold = title_->font();
+    bold.setWeight(QFont::Bold);
+    title_->setFont(bold);
+    list_->setFixedWidth(kTextWidth);
+    list_->setFixedHeight(list_->fontMetrics().height() * kMoreRows + 2 * list_->frameWidth() + 4);
+    list_->setTextElideMode(Qt::ElideRight);
+    list_->setWordWrap(false);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setCursor(Qt::PointingHandCursor);
+    // A click answers that message, as a click on its own popup would.
+    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const QPointer<CPopDlgSms> popup = folded_.value(list_->row(item));
+        if (popup)
+            QueueToUi(popup, [popup] { popup->Reply(); });
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 4, 8, 10);
+    layout->addLayout(Caption(title_, {new QToolButton(this)}));
+    layout->addWidget(list_);
 }
 
-void CPopDlgSms::closeEvent(QCloseEvent* event)
+void CSmsMorePopup::SetMessages(const QList<CPopDlgSms*>& folded)
 {
-    QWidget::closeEvent(event);
-    emit closed();
+    folded_.clear();
+    list_->clear();
+    // The newest of them first, right under the title.
+    for (auto it = folded.crbegin(); it != folded.crend(); ++it) {
+        folded_.append(*it);
+        const QString line = (*it)->Sms().sender + QStringLiteral(": ") + (*it)->MessageText();
+        list_->addItem(ShownSmsText(line, kShownText).replace(u'\n', u' '));
+    }
+    title_->setText(theLanguage.GetStringFormat(QStringLiteral("IDS_SMSPOPUP_MORE"), QString::number(folded.size())));
+}
+
+QString CSmsMorePopup::TitleText() const
+{
+    return title_->text();
 }
 
 CSmsPopups::CSmsPopups(QWidget* frame, SmsPopupHooks hooks)
@@ -172,6 +229,7 @@ CSmsPopups::~CSmsPopups()
         if (popup)
             delete popup.data();
     }
+    delete more_.data();
 }
 
 void CSmsPopups::Add(const IncomingSms& sms)
@@ -193,8 +251,32 @@ QList<CPopDlgSms*> CSmsPopups::Open() const
 
 void CSmsPopups::CloseAll()
 {
-    for (CPopDlgSms* popup : Open())
-        popup->close();
+    for (const QPointer<CPopDlgSms>& popup : QList<QPointer<CPopDlgSms>>(open_)) {
+        if (popup)
+            popup->close();
+    }
+    if (more_)
+        more_->close();
+}
+
+void CSmsPopups::CloseFolded()
+{
+    QList<QPointer<CPopDlgSms>> folded;
+    for (const QPointer<CPopDlgSms>& popup : open_) {
+        if (popup && popup->isHidden())
+            folded.append(popup);
+    }
+    open_.removeIf([](const QPointer<CPopDlgSms>& popup) { return popup.isNull() || popup->isHidden(); });
+    for (const QPointer<CPopDlgSms>& popup : folded) {
+        if (popup)
+            popup->close();
+    }
+    Restack(false);
+}
+
+CSmsMorePopup* CSmsPopups::More() const
+{
+    return more_ && more_->isVisible() ? more_.data() : nullptr;
 }
 
 bool CSmsPopups::CanShow() const
@@ -222,7 +304,6 @@ void CSmsPopups::ShowWaiting()
             Restack(false);
         });
         open_.append(popup);
-        popup->adjustSize();
     }
     Restack(true);
 }
@@ -230,27 +311,95 @@ void CSmsPopups::ShowWaiting()
 void CSmsPopups::Restack(bool slide)
 {
     open_.removeIf([](const QPointer<CPopDlgSms>& popup) { return popup.isNull(); });
-    QScreen* screen = frame_->screen() ? frame_->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = frame_->screen() ? frame_->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    // The oldest at the bottom, each newer one above it.
-    int bottom = area.bottom() - kGap;
-    for (const QPointer<CPopDlgSms>& popup : open_) {
-        const QSize size = popup->sizeHint().expandedTo(QSize(kWidth, 0));
-        const QPoint target(area.right() - kGap - size.width() + 1, bottom - size.height() + 1);
-        bottom -= size.height() + kGap;
-        if (!popup->isVisible()) {
-            popup->resize(size);
-            popup->move(slide ? QPoint(area.right() + 1, target.y()) : target);
-            popup->show();
-            if (slide) {
-                auto* animation = new QPropertyAnimation(popup, "pos", popup);
-                animation->setDuration(kSlideMs);
-                animation->setEndValue(target);
-                animation->setEasingCurve(QEasingCurve::OutCubic);
-                animation->start(QAbstractAnimation::DeleteWhenStopped);
-            }
-        } else {
-            popup->move(target);
+
+    std::vector<int> heights;
+    for (const QPointer<CPopDlgSms>& popup : open_)
+        heights.push_back(popup->sizeHint().height());
+    // As few of the oldest as need be go into the "more" popup, which then takes the first place.
+    std::size_t folded = 0;
+    std::vector<QPoint> places = StackInColumns(area, heights);
+    if (places.size() < heights.size()) {
+        if (!more_) {
+            more_ = new CSmsMorePopup;
+            // Closing the list closes the messages in it, quietly, as their own close buttons would.
+            connect(more_, &CDesktopAlert::closed, this, [this] { QueueToUi(this, [this] { CloseFolded(); }); });
+        }
+        const int moreHeight = more_->sizeHint().height();
+        while (folded + 1 < heights.size()) {
+            ++folded;
+            std::vector<int> rest{moreHeight};
+            rest.insert(rest.end(), heights.begin() + static_cast<std::ptrdiff_t>(folded), heights.end());
+            places = StackInColumns(area, rest);
+            if (places.size() == rest.size())
+                break;
         }
     }
+
+    QList<CPopDlgSms*> foldedPopups;
+    for (std::size_t i = 0; i < folded; ++i) {
+        foldedPopups.append(open_[static_cast<qsizetype>(i)]);
+        open_[static_cast<qsizetype>(i)]->hide();
+    }
+    if (folded > 0 && !places.empty()) {
+        more_->SetMessages(foldedPopups);
+        Place(more_, places.front(), area, false);
+        places.erase(places.begin());
+    } else if (more_) {
+        more_->hide();
+    }
+    // Should even one popup not fit the screen, the newest still comes first.
+    for (std::size_t i = folded; i < heights.size(); ++i) {
+        const std::size_t slot = i - folded;
+        const bool placed = slot < places.size();
+        CPopDlgSms* popup = open_[static_cast<qsizetype>(i)];
+        if (!placed && i + 1 < heights.size()) {
+            popup->hide();
+            continue;
+        }
+        Place(popup, placed ? places[slot] : QPoint(area.right() - CDesktopAlert::kWidth + 1, area.top()), area, slide);
+    }
+}
+
+std::vector<QPoint> CSmsPopups::StackInColumns(const QRect& area, const std::vector<int>& heights)
+{
+    // Bottom up from the bottom right corner; a column that is full continues to the left of it.
+    std::vector<QPoint> places;
+    int left = area.right() - kGap - CDesktopAlert::kWidth + 1;
+    int bottom = area.bottom() - kGap;
+    for (const int height : heights) {
+        if (bottom - height + 1 < area.top() + kGap) {
+            left -= CDesktopAlert::kWidth + kGap;
+            bottom = area.bottom() - kGap;
+        }
+        if (left < area.left() + kGap || bottom - height + 1 < area.top() + kGap)
+            break;
+        places.emplace_back(left, bottom - height + 1);
+        bottom -= height + kGap;
+    }
+    return places;
+}
+
+void CSmsPopups::Place(CDesktopAlert* popup, QPoint target, const QRect& area, bool slide)
+{
+    // A slide still running would carry the window past its new place.
+    for (auto* animation : popup->findChildren<QPropertyAnimation*>())
+        animation->stop();
+    popup->resize(CDesktopAlert::kWidth, popup->sizeHint().height());
+    target.setX(std::max(target.x(), area.left()));
+    target.setY(std::max(target.y(), area.top()));
+    if (popup->isVisible() || !slide) {
+        popup->move(target);
+        popup->show();
+        return;
+    }
+    // In from the right, inside the screen's area all the way.
+    popup->move(std::min(target.x() + kSlideDistance, area.right() - CDesktopAlert::kWidth + 1), target.y());
+    popup->show();
+    auto* animation = new QPropertyAnimation(popup, "pos", popup);
+    animation->setDuration(kSlideMs);
+    animation->setEndValue(target);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

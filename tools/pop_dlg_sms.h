@@ -1,9 +1,12 @@
 #pragma once
-// The incoming-SMS popup: a small frameless window that slides in at the bottom right of the
-// screen and stays until closed. It shows the sender and the text (plain text, cut when long);
-// a click on the text answers in the composer and tells the device the message was taken up. Its
-// caption menu offers the device's resets. CSmsPopups keeps the incoming messages: none is lost,
-// and one that arrives while a modal window is open or the main window is minimised waits.
+// The incoming-SMS popup: a small frameless window of a fixed width that slides in at the bottom
+// right of the main window's screen and stays until closed. It shows the sender and the text
+// (plain text, wrapped anywhere a line must break, a few lines at most); a click on the text
+// answers in the composer, which quotes the whole message, and tells the device the message was
+// taken up. Its caption menu offers the device's resets. CSmsPopups keeps the incoming messages:
+// none is lost, and one that arrives while a modal window is open or the main window is
+// minimised waits. Popups stack upwards in columns from the right; when the screen is full the
+// oldest fold into one "N more messages" popup that lists them, so the newest is always in view.
 
 #include <QList>
 #include <QObject>
@@ -11,11 +14,15 @@
 #include <QTimer>
 #include <QWidget>
 
+class QHBoxLayout;
+
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <vector>
 
 class QLabel;
+class QListWidget;
 class QToolButton;
 
 struct IncomingSms {
@@ -32,19 +39,16 @@ struct SmsPopupHooks {
     std::function<void(int id)> command;
 };
 
-class CPopDlgSms : public QWidget {
+// The frame shared by the popups: frameless, above other windows, never taking the focus, of the
+// fixed width, freed when closed.
+class CDesktopAlert : public QWidget {
     Q_OBJECT
 public:
-    CPopDlgSms(const IncomingSms& sms, const SmsPopupHooks& hooks, QWidget* owner);
+    static constexpr int kWidth = 300;
+    // The width left for text inside the margins.
+    static constexpr int kTextWidth = kWidth - 16;
 
-    const IncomingSms& Sms() const { return sms_; }
-    QString SenderText() const;
-    QString MessageText() const;
-    QLabel* MessageLabel() const { return text_; }
-    QToolButton* MenuButton() const { return menuButton_; }
-    QToolButton* CloseButton() const { return closeButton_; }
-    // As a click on the text: reply, acknowledge, close.
-    void Reply();
+    CDesktopAlert();
 
 signals:
     void closed();
@@ -52,16 +56,57 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The first row of the window: the icon, then `title` (or a space), then `buttons`, of which
+    // the last is made the close button.
+    QHBoxLayout* Caption(QWidget* title, const QList<QToolButton*>& buttons);
+};
+
+class CPopDlgSms : public CDesktopAlert {
+    Q_OBJECT
+public:
+    // Lines of the text shown at most; the composer shows all of it.
+    static constexpr int kMaxLines = 6;
+
+    CPopDlgSms(const IncomingSms& sms, const SmsPopupHooks& hooks, QWidget* owner);
+
+    const IncomingSms& Sms() const { return sms_; }
+    QString SenderText() const;
+    // The message as shown, before it is laid out in lines.
+    QString MessageText() const { return shownText_; }
+    QLabel* MessageLabel() const { return text_; }
+    QToolButton* MenuButton() const { return menuButton_; }
+    QToolButton* CloseButton() const { return closeButton_; }
+    // As a click on the text: reply, acknowledge, close.
+    void Reply();
+
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     IncomingSms sms_;
+    QString shownText_;
     SmsPopupHooks hooks_;
     QPointer<QWidget> owner_;
     QLabel* sender_;
     QLabel* text_;
     QToolButton* menuButton_;
     QToolButton* closeButton_;
+};
+
+// The oldest messages that no longer fit on the screen, one line each; a click on a line answers
+// that message, the close button closes them all.
+class CSmsMorePopup : public CDesktopAlert {
+    Q_OBJECT
+public:
+    CSmsMorePopup();
+    void SetMessages(const QList<CPopDlgSms*>& folded);
+    QString TitleText() const;
+    QListWidget* List() const { return list_; }
+
+private:
+    QLabel* title_;
+    QListWidget* list_;
+    QList<QPointer<CPopDlgSms>> folded_;
 };
 
 class CSmsPopups : public QObject {
@@ -73,7 +118,10 @@ public:
     // Keeps the message and shows it once nothing stands in the way; never from inside the call.
     void Add(const IncomingSms& sms);
     std::size_t Waiting() const { return waiting_.size(); }
+    // The popups in view, oldest first; folded ones are not among them.
     QList<CPopDlgSms*> Open() const;
+    // The "N more messages" popup while some are folded into it, else null.
+    CSmsMorePopup* More() const;
     // Closes the open popups (the program is ending); waiting messages stay waiting.
     void CloseAll();
 
@@ -81,10 +129,17 @@ private:
     bool CanShow() const;
     void ShowWaiting();
     void Restack(bool slide);
+    // The folded messages go with the "more" popup that listed them.
+    void CloseFolded();
+    // Top-left corners for windows of these heights, bottom up in columns from the bottom right of
+    // `area`; fewer than asked when the area is full.
+    static std::vector<QPoint> StackInColumns(const QRect& area, const std::vector<int>& heights);
+    static void Place(CDesktopAlert* popup, QPoint target, const QRect& area, bool slide);
 
     QWidget* frame_;
     SmsPopupHooks hooks_;
     std::deque<IncomingSms> waiting_;
-    QList<QPointer<CPopDlgSms>> open_;
+    QList<QPointer<CPopDlgSms>> open_;  // oldest first, folded ones included
+    QPointer<CSmsMorePopup> more_;
     QTimer retry_;
 };

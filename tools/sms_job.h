@@ -2,7 +2,8 @@
 // The SMS sending job: one SendSms per recipient, each followed by a wait for its own
 // SmsSendResult, with the progress, status lines and result texts of the composer's progress
 // window. Runs on the progress window's worker thread and reports only through ProgressReporter
-// and its hooks.
+// and its hooks. A cancel or the end of the link ends it within a fraction of a second, and the
+// result says what became of every recipient.
 
 #include "tools/progress_reporter.h"
 #include "tools/sms_text.h"
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // The job's waits in milliseconds.
 struct SmsJobPace {
@@ -25,20 +27,48 @@ struct SmsJobPace {
 };
 
 struct SmsJobHooks {
-    // Sends one request; false when the number is refused (default: SendSms).
+    // Sends one request; false when it could not go out (default: SendSms).
     std::function<bool(const QString& number, const QString& text, uint32_t index)> send;
-    // A message box without owner, shown by the user-interface thread; the job does not wait for it.
-    std::function<void(const QString& text)> message;
+    // Whether the link to the device is still up (default: DeviceState's connected flag).
+    std::function<bool()> connected;
     QImage picture;  // null: no picture
     SmsJobPace pace;
 };
 
+// What became of one recipient.
+enum class SmsFate {
+    NotSent,       // no request went out for it
+    Sent,          // the device reported it as sent
+    Failed,        // the device reported a failure, or the request could not go out
+    NotConfirmed,  // the request went out but no result came back
+};
+
+struct SmsRecipientResult {
+    SmsFate fate = SmsFate::NotSent;
+    QString reason;  // for Failed and a time-out: the device's or the job's words
+};
+
+// Why the job ended.
+enum class SmsJobEnd { Completed, Cancelled, LinkLost };
+
 struct SmsJobResult {
+    std::vector<SmsRecipientResult> recipients;  // one per entry of the job, in its order
+    SmsJobEnd end = SmsJobEnd::Completed;
     int requested = 0;  // requests that went out
     int sent = 0;       // recipients the device reported as sent (result code 1)
+
+    bool AllSent() const { return sent == static_cast<int>(recipients.size()); }
 };
 
 SmsJobResult RunSmsJob(const RecipientList& job, ProgressReporter& progress, const SmsJobHooks& hooks);
 
 // The status line for an SMS result code.
 QString SmsResultText(int32_t code, const QString& displayName);
+
+// The one box at the end of a job with any failure or cancel: why it ended, then a line per
+// recipient (recipient → sent / failed with the reason / not confirmed / not sent). Empty when
+// every recipient was sent.
+QString SmsJobSummary(const RecipientList& job, const SmsJobResult& result);
+
+// The recipients text of the recipients that were not reported as sent, in the job's order.
+QString UnsentRecipients(const RecipientList& job, const SmsJobResult& result);

@@ -3,6 +3,9 @@
 #include "app/language.h"
 #include "link/requests.h"
 
+#include <QFontMetrics>
+#include <QTextLayout>
+
 #include <algorithm>
 
 namespace {
@@ -204,4 +207,41 @@ QString ShownSmsText(const QString& text, qsizetype limit)
         shown = shown.left(cut) + QChar(0x2026);
     }
     return shown;
+}
+
+QStringList WrapSmsText(const QString& text, const QFont& font, int width, int maxLines)
+{
+    QString flowing = text;
+    flowing.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(flowing, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    qsizetype lastStart = 0;
+    bool more = false;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        if (lines.size() == maxLines) {
+            more = true;
+            break;
+        }
+        line.setLineWidth(width);
+        lastStart = line.textStart();
+        QString shown = flowing.mid(lastStart, line.textLength());
+        while (!shown.isEmpty() && (shown.back().isSpace() || shown.back() == QChar::LineSeparator))
+            shown.chop(1);
+        lines.append(shown);
+    }
+    layout.endLayout();
+    if (more && !lines.isEmpty()) {
+        // The rest runs on in the last line, which ends where the box does.
+        const QString rest = flowing.mid(lastStart).replace(QChar::LineSeparator, u' ');
+        const QString last = QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+        lines.back() = last.endsWith(QChar(0x2026)) ? last : lines.back() + QChar(0x2026);
+    }
+    return lines;
 }

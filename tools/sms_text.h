@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QFont;
+
 // A phone's count of one message: units are GSM septets (the extension characters count two) or,
 // when a character is outside the GSM default alphabet, UTF-16 code units (a character outside
 // the basic plane counts two). One SMS carries 160 septets or 70 units; a longer message is split
@@ -62,3 +64,8 @@ inline constexpr int kHistorySize = 10;
 // What a stranger sent, made fit to show: control characters become spaces (line breaks stay, CR LF
 // becomes one), and a text longer than `limit` characters is cut with "…". Shown as plain text.
 QString ShownSmsText(const QString& text, qsizetype limit);
+
+// A shown text laid out for a box `width` pixels wide in `font`: broken at spaces where it can be
+// and anywhere where it cannot (a link, a long number), at most `maxLines` lines, the last one
+// ended with "…" when text is left over. The text's own line breaks are kept.
+QStringList WrapSmsText(const QString& text, const QFont& font, int width, int maxLines);

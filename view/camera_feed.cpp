@@ -4,6 +4,9 @@
 
 CameraFeed::CameraFeed(Render render, Report report) : render_(std::move(render)), report_(std::move(report))
 {
+    // A feed of ours that ended in a crash left its last picture marked valid; readers that know
+    // only that field would show it until the next connection.
+    CameraBlock::ClearStale(camera::BlockName());
 }
 
 CameraFeed::~CameraFeed()

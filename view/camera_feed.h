@@ -35,6 +35,7 @@ public:
     static constexpr int kPictureIntervalMs = 200;
     static constexpr int kIdleIntervalMs = 2000;
 
+    // Clears a picture that a crashed feed left marked valid in the block.
     CameraFeed(Render render, Report report);
     ~CameraFeed();  // stops the thread; the block stays until Close()
     CameraFeed(const CameraFeed&) = delete;

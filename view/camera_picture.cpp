@@ -4,7 +4,6 @@
 
 #include <QPainter>
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -23,15 +22,18 @@ std::vector<int> SourceSteps(int sourceStart, int sourceLength, int destinationL
     return steps;
 }
 
-void StretchScreen(Image24& camera, const Image24& screen, const QRect& to)
+void StretchScreen(Image24& camera, const ScreenPixels& screen, const QRect& to)
 {
     const std::vector<int> columns = SourceSteps(0, screen.Width(), to.width());
     const std::vector<int> rows = SourceSteps(0, screen.Height(), to.height());
     for (int y = 0; y < to.height(); ++y) {
-        const uint8_t* s = screen.Row(rows[static_cast<std::size_t>(y)]);
+        const auto* s = reinterpret_cast<const QRgb*>(screen.Row(rows[static_cast<std::size_t>(y)]));
         uint8_t* d = camera.Row(to.top() + y) + 3 * to.left();
         for (int x = 0; x < to.width(); ++x, d += 3) {
-            std::memcpy(d, s + 3 * columns[static_cast<std::size_t>(x)], 3);
+            const QRgb p = s[columns[static_cast<std::size_t>(x)]];
+            d[0] = static_cast<uint8_t>(qRed(p));
+            d[1] = static_cast<uint8_t>(qGreen(p));
+            d[2] = static_cast<uint8_t>(qBlue(p));
         }
     }
 }

@@ -17,7 +17,7 @@ QRect CameraDestination(QSize image, bool stretch);
 
 // What one pass of the feed draws.
 struct CameraSource {
-    const Image24* screen = nullptr;    // null or a null image: no device image yet
+    const ScreenPixels* screen = nullptr;  // null or a null image: no device image yet
     bool stretch = true;
     const QImage* overlay = nullptr;    // the drawing layer, or null for none
     QRect overlayArea;                  // the screen rectangle of the view inside the overlay

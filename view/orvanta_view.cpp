@@ -1,5 +1,6 @@
 #include "view/orvanta_view.h"
 
+#include "app/language.h"
 #include "app/profile.h"
 #include "app/settings.h"
 #include "link/device_state.h"
@@ -18,6 +19,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDropEvent>
+#include <QImageReader>
 #include <QPixmap>
 #include <QPolygonF>
 #include <QKeyEvent>
@@ -29,12 +31,29 @@
 #include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
 QImage Turned(const QImage& image, int angle)
 {
     return angle % 360 == 0 ? image : image.transformed(QTransform().rotate(angle));
+}
+
+// How far the skin is turned, clockwise, for a display orientation code of the device.
+int OrientationTurn(int orientation)
+{
+    switch (orientation) {
+    case 1:
+        return 90;
+    case 2:
+        return 180;
+    case 3:
+    case 4:
+        return 270;
+    default:
+        return 0;
+    }
 }
 
 // The cursor of drawing mode: a pencil whose tip, at the bottom left, is the hot spot.
@@ -93,10 +112,13 @@ COrvantaView::COrvantaView(QWidget* parent)
     // Keys typed into the view go to the device.
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
+    snapshotWriter_.setMaxThreadCount(1);
 }
 
 COrvantaView::~COrvantaView()
 {
+    // A snapshot being written is finished first.
+    snapshotWriter_.waitForDone();
     if (!camera_.Close()) {
         MessageRequest request;
         request.text = QStringLiteral("UnmapViewofFile Fail!\n");
@@ -115,7 +137,7 @@ bool COrvantaView::LoadSkin()
         TurnSkinInfo(AppSettings.Rotation);
         const int angle = RotationAngle(AppSettings.Rotation);
         skinPicture_ = Turned(skinPicture_, angle);
-        Image24& screen = surface_.Image();
+        ScreenPixels& screen = surface_.Image();
         if (!screen.IsNull()) {
             screen.Turn(TurnBetween(surface_.FrameAngle(), angle));
             surface_.SetFrameAngle(angle);
@@ -143,15 +165,7 @@ bool COrvantaView::LoadSkin()
         overlayUsed_ = {};
         drawing_.Abandon();
 
-        QPainter painter(&backBuffer_);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        FillViewBackground(painter, viewSize, look_, palette().color(QPalette::Dark));
-        const QSize skin = ZoomedSkinSize();
-        if (AppSettings.HideSkin) {
-            DrawHideSkinFrame(painter, skin);
-        }
-        painter.drawImage(QRect(QPoint(SkinMarginX, SkinMarginY), skin), skinPicture_);
-        painter.end();
+        PaintBackBuffer();
         skinRegion_ = BuildSkinRegion(skinPicture_, AppSettings.HideSkin, zoom_, {SkinMarginX, SkinMarginY});
         if (!connected_) {
             DrawDisconnectedScreen();
@@ -162,43 +176,93 @@ bool COrvantaView::LoadSkin()
     return true;
 }
 
+void COrvantaView::PaintBackBuffer()
+{
+    QPainter painter(&backBuffer_);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    FillViewBackground(painter, backBuffer_.size(), look_, palette().color(QPalette::Dark));
+    const QSize skin = ZoomedSkinSize();
+    if (AppSettings.HideSkin) {
+        DrawHideSkinFrame(painter, skin);
+    }
+    painter.drawImage(QRect(QPoint(SkinMarginX, SkinMarginY), skin), skinPicture_);
+}
+
+void COrvantaView::SetApplicationLook(int look)
+{
+    look_ = look;
+    if (backBuffer_.isNull()) {
+        return;
+    }
+    // Only the background changes: the layers and the drawings stay.
+    PaintBackBuffer();
+    if (!connected_) {
+        DrawDisconnectedScreen();
+    }
+    update();
+}
+
 void COrvantaView::LoadSkinPicture()
 {
+    if (!AppSettings.HideSkin && !LoadSkinFolder()) {
+        const QString refused = AppSettings.Device;
+        // LoadSkin also runs inside the receiver's dispatch (a new screen size).
+        QueueToUi(this, [this, refused] {
+            MessageRequest request;
+            request.owner = this;
+            request.icon = QMessageBox::Warning;
+            request.text = theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_SKIN_REFUSED"), refused);
+            ShowMessage(request);
+        });
+        // Back to the skin shown before; with none, to the plain device screen.
+        const QString previous = std::exchange(shownSkin_, QString());
+        if (!previous.isEmpty()) {
+            AppSettings.Device = previous;
+        }
+        if (previous.isEmpty() || !LoadSkinFolder()) {
+            AppSettings.HideSkin = true;
+        }
+    }
     if (AppSettings.HideSkin) {
         AppSettings.DeviceWidth = AppSettings.LastPpcWidth;
         AppSettings.DeviceHeight = AppSettings.LastPpcHeight;
         AppSettings.Screen = {0, 0, AppSettings.LastPpcWidth, AppSettings.LastPpcHeight};
         skinPicture_ = QImage(AppSettings.LastPpcWidth, AppSettings.LastPpcHeight, QImage::Format_RGB32);
         skinPicture_.fill(Qt::white);
-        return;
     }
+}
+
+bool COrvantaView::LoadSkinFolder()
+{
     AppSettings.DeviceWidth = skinDescription_.width;
     AppSettings.DeviceHeight = skinDescription_.height;
     AppSettings.Screen = skinDescription_.screen;
     LoadSkinInfo(AppSettings.Device);
+    const QString picture =
+        AppFolder() + QStringLiteral("DevSkin/") + AppSettings.Device + QStringLiteral("/Skin.png");
+    // Measured from the file's header, before anything is decoded.
+    if (!SkinFits(AppSettings, QImageReader(picture).size())) {
+        AppSettings.DeviceWidth = skinDescription_.width;
+        AppSettings.DeviceHeight = skinDescription_.height;
+        AppSettings.Screen = skinDescription_.screen;
+        return false;
+    }
     skinDescription_ = {AppSettings.DeviceWidth, AppSettings.DeviceHeight, AppSettings.Screen};
-    skinPicture_ = LoadPicture(AppFolder() + QStringLiteral("DevSkin/") + AppSettings.Device +
-                               QStringLiteral("/Skin.png"));
+    skinPicture_ = LoadPicture(picture);
+    shownSkin_ = AppSettings.Device;
+    return true;
 }
 
 void COrvantaView::TurnForDeviceOrientation()
 {
-    switch (deviceOrientation_) {
-    case 1:
-        skinPicture_ = Turned(skinPicture_, 90);
+    skinOrientation_ = deviceOrientation_;
+    const int angle = OrientationTurn(deviceOrientation_);
+    skinPicture_ = Turned(skinPicture_, angle);
+    // Upside down (180°) the description has no form of its own and stays as it is.
+    if (angle == 90) {
         TurnSkinInfo(1);
-        break;
-    case 2:
-        // Upside down: the description has no form for this and stays as it is.
-        skinPicture_ = Turned(skinPicture_, 180);
-        break;
-    case 3:
-    case 4:
-        skinPicture_ = Turned(skinPicture_, 270);
+    } else if (angle == 270) {
         TurnSkinInfo(2);
-        break;
-    default:
-        break;
     }
 }
 
@@ -236,55 +300,23 @@ void COrvantaView::InvalidateScreenArea(const QRect& imageArea)
     update(ViewAreaOfImage(imageArea, imageSize, ScreenRectInView()));
 }
 
-void COrvantaView::PaintScreenPart(QPainter& painter, const Image24& image, const QRect& view, const QRect& screen)
+void COrvantaView::PaintScreenPart(QPainter& painter, const ScreenPixels& image, const QRect& view,
+                                   const QRect& screen)
 {
-    // Straight onto the widget, not through the back buffer: a frame at 300 % is 14 MB of pixels.
-    // Qt scales 32-bit pixels several times faster than 24-bit ones, so the part is converted a
-    // band of rows at a time into a small scratch picture and scaled from there; there is never a
-    // converted copy of the whole screen image. Each band carries the rows around it that the filter
-    // reads, is mapped exactly as the whole image would be, and is clipped to the view rows it owns.
-    constexpr int kBandRows = 32;
-    constexpr int kNeighbours = 2;
+    // Straight from ScreenImage onto the widget, not through the back buffer (a frame at 300 % is
+    // 14 MB of pixels), and without a copy: its pixels are already in the format Qt paints from.
+    // The whole image is mapped onto the screen rectangle, so every part is filtered exactly as
+    // the whole would be; the clip keeps the work to the part asked for.
     const QRect reach = view & screen;
-    const QRect source = ImageAreaForView(reach, image.Size(), screen);
-    if (source.isEmpty() || reach.isEmpty()) {
+    if (reach.isEmpty()) {
         return;
     }
-    if (scratch_.width() < source.width()) {
-        scratch_ = QImage(image.Width(), kBandRows + 2 * kNeighbours, QImage::Format_RGB32);
-        if (scratch_.isNull()) {
-            return;
-        }
-    }
-    const double sx = static_cast<double>(screen.width()) / image.Width();
-    const double sy = static_cast<double>(screen.height()) / image.Height();
-    const auto viewRow = [&](int imageRow) { return screen.top() + static_cast<int>(std::floor(imageRow * sy)); };
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (int top = source.top(); top <= source.bottom(); top += kBandRows) {
-        const int bottom = std::min(top + kBandRows, source.bottom() + 1);
-        const int viewTop = top == source.top() ? reach.top() : std::max(reach.top(), viewRow(top));
-        const int viewBottom =
-            bottom > source.bottom() ? reach.bottom() + 1 : std::min(reach.bottom() + 1, viewRow(bottom));
-        if (viewTop >= viewBottom) {
-            continue;
-        }
-        const int first = std::max(top - kNeighbours, source.top());
-        const int last = std::min(bottom + kNeighbours, source.bottom() + 1);
-        for (int y = first; y < last; ++y) {
-            const uint8_t* from = image.Row(y) + static_cast<std::ptrdiff_t>(source.left()) * 3;
-            auto* to = reinterpret_cast<QRgb*>(scratch_.scanLine(y - first));
-            for (int x = 0; x < source.width(); ++x, from += 3) {
-                to[x] = qRgb(from[0], from[1], from[2]);
-            }
-        }
-        const QImage band(scratch_.constBits(), source.width(), last - first, scratch_.bytesPerLine(),
-                          QImage::Format_RGB32);
-        painter.setClipRect(QRect(reach.left(), viewTop, reach.width(), viewBottom - viewTop));
-        painter.drawImage(QRectF(screen.left() + source.left() * sx, screen.top() + first * sy, source.width() * sx,
-                                 (last - first) * sy),
-                          band);
+    painter.setClipRect(reach);
+    if (image.Size() != screen.size()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
     }
+    painter.drawImage(screen, image.View());
     painter.restore();
 }
 
@@ -363,7 +395,7 @@ void COrvantaView::SetScreenImage(const QImage& image)
     {
         std::lock_guard lock(surface_.RenderLock());
         const int angle = RotationAngle(AppSettings.Rotation);
-        surface_.Image() = Image24::FromQImage(image);
+        surface_.Image() = ScreenPixels::FromQImage(image);
         surface_.Image().Turn(angle);
         surface_.SetFrameAngle(angle);
     }
@@ -401,6 +433,8 @@ void COrvantaView::SetConnected(bool connected)
         camera_.Start();
     } else {
         camera_.Stop();
+        // A device that is gone holds nothing any more.
+        held_.TakeAll();
     }
     connected_ = connected;
     buttonHot_ = false;
@@ -417,8 +451,23 @@ void COrvantaView::SetDeviceScreen(int width, int height, int orientation)
     deviceOrientation_ = orientation;
 }
 
+void COrvantaView::ReleaseHeldInput()
+{
+    for (const HeldInput::Held& held : held_.TakeAll()) {
+        if (held.stylus) {
+            SendMouseUp(held.at.x(), held.at.y());
+        } else {
+            SendKeyUp(held.key);
+        }
+    }
+}
+
 void COrvantaView::SetDrawMode(bool on)
 {
+    if (on) {
+        // From here on the handlers draw: a release would never reach the device.
+        ReleaseHeldInput();
+    }
     drawing_.SetMode(on);
     setCursor(on ? DrawingCursor() : QCursor());
     if (on) {
@@ -456,12 +505,17 @@ void COrvantaView::DrawStep(Step step)
 
 void COrvantaView::paintEvent(QPaintEvent* event)
 {
-    if (connected_ &&
-        (deviceWidth_ != AppSettings.LastPpcWidth || deviceHeight_ != AppSettings.LastPpcHeight) &&
-        deviceWidth_ > 0 && deviceHeight_ > 0) {
-        AppSettings.LastPpcWidth = deviceWidth_;
-        AppSettings.LastPpcHeight = deviceHeight_;
-        SaveSettings();
+    const bool newSize =
+        deviceWidth_ != AppSettings.LastPpcWidth || deviceHeight_ != AppSettings.LastPpcHeight;
+    // The two landscape orientations share their size but not the skin's turn.
+    const bool newTurn =
+        !AppSettings.HideSkin && OrientationTurn(deviceOrientation_) != OrientationTurn(skinOrientation_);
+    if (connected_ && (newSize || newTurn) && deviceWidth_ > 0 && deviceHeight_ > 0) {
+        if (newSize) {
+            AppSettings.LastPpcWidth = deviceWidth_;
+            AppSettings.LastPpcHeight = deviceHeight_;
+            SaveSettings();
+        }
         LoadSkin();
     }
     if (layersSize_ != size()) {
@@ -472,7 +526,7 @@ void COrvantaView::paintEvent(QPaintEvent* event)
     QRegion screenPart;
     if (connected_) {
         std::lock_guard lock(surface_.RenderLock());
-        const Image24& image = surface_.Image();
+        const ScreenPixels& image = surface_.Image();
         if (!image.IsNull()) {
             const QRect screen = ScreenRectInView();
             screenPart = region & screen;
@@ -518,6 +572,9 @@ void COrvantaView::mouseMoveEvent(QMouseEvent* event)
         DrawStep([&] { return drawing_.Move(at, skinRegion_, overlay_); });
         return;
     }
+    if (held_.StylusHeld()) {
+        held_.StylusMoved(DevicePoint(ClampToScreenRect(event->position().toPoint())));
+    }
     if (connected_ || backBuffer_.isNull()) {
         return;
     }
@@ -552,16 +609,18 @@ void COrvantaView::mousePressEvent(QMouseEvent* event)
             if (connected_) {
                 DrawStep([&] { return drawing_.Press(at, skinRegion_); });
             }
-        } else if (connected_ && (event->modifiers() & Qt::ControlModifier) && InScreenRect(at)) {
-            // Ctrl+drag takes a snapshot out of the window instead of pressing on the device.
-            dragArmed_ = true;
-            dragStarted_ = false;
-            dragStart_ = at;
         } else if (InScreenRect(at)) {
+            // Whatever keys are held: Ctrl+click is a click for the device too.
             if (connected_) {
                 const QPoint device = DevicePoint(at);
                 SendMouseDown(device.x(), device.y());
+                held_.StylusDown(device);
             }
+        } else if (connected_ && (event->modifiers() & Qt::ControlModifier)) {
+            // Ctrl+drag from the skin takes a snapshot out of the window; the device gets nothing.
+            dragArmed_ = true;
+            dragStarted_ = false;
+            dragStart_ = at;
         } else if (QWindow* frame = window()->windowHandle()) {
             // The skin and the margin are the window's handle; where the platform cannot move
             // windows this does nothing.
@@ -585,8 +644,9 @@ void COrvantaView::mouseReleaseEvent(QMouseEvent* event)
             }
         } else if (drawing_.Mode()) {
             DrawStep([&] { return drawing_.Release(at, skinRegion_, overlay_); });
-        } else if (InScreenRect(at)) {
-            const QPoint device = DevicePoint(at);
+        } else if (held_.TakeStylus()) {
+            // Let go past the screen's edge, the stylus lifts at the edge.
+            const QPoint device = DevicePoint(ClampToScreenRect(at));
             SendMouseUp(device.x(), device.y());
         }
     }
@@ -596,7 +656,14 @@ void COrvantaView::mouseReleaseEvent(QMouseEvent* event)
 void COrvantaView::mouseDoubleClickEvent(QMouseEvent*)
 {
     // The second press of a double click is not a press for the device (QWidget would treat it
-    // as one): a double click sends MouseDown, MouseUp, MouseUp.
+    // as one), and so its release sends nothing either: a double click is one tap.
+}
+
+void COrvantaView::focusOutEvent(QFocusEvent* event)
+{
+    // A box, a dialog, a menu or another window now gets the releases.
+    ReleaseHeldInput();
+    QWidget::focusOutEvent(event);
 }
 
 bool COrvantaView::event(QEvent* event)
@@ -607,7 +674,7 @@ bool COrvantaView::event(QEvent* event)
         // an accelerator takes it for good. The device gets it now; declining the offer lets the
         // accelerator act as well (Ctrl+C both reaches the device and takes a snapshot).
         const auto* key = static_cast<QKeyEvent*>(event);
-        ForwardKey(*key, true);
+        ForwardKeyDown(*key);
         offered_ = {key->key(), key->timestamp(), true};
         break;
     }
@@ -617,7 +684,7 @@ bool COrvantaView::event(QEvent* event)
             offered_.pending && offered_.key == key->key() && offered_.timestamp == key->timestamp();
         offered_.pending = false;
         if (!alreadySent) {
-            ForwardKey(*key, true);
+            ForwardKeyDown(*key);
         }
         break;
     }
@@ -626,7 +693,7 @@ bool COrvantaView::event(QEvent* event)
         // An auto-repeating key comes as release and press pairs; the device hears each repeated
         // press but only the final release.
         if (!key->isAutoRepeat()) {
-            ForwardKey(*key, false);
+            ForwardKeyUp(*key);
         }
         break;
     }
@@ -636,18 +703,22 @@ bool COrvantaView::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void COrvantaView::ForwardKey(const QKeyEvent& event, bool down)
+void COrvantaView::ForwardKeyDown(const QKeyEvent& event)
 {
     if (!connected_ || IsSystemKey(event.key(), event.modifiers())) {
         return;
     }
     const uint32_t code = VirtualKeyFromQtKey(event.key(), event.modifiers());
-    if (code == 0) {
-        return;
+    if (code != 0 && SendKeyDown(code)) {
+        held_.KeyDown(code);
     }
-    if (down) {
-        SendKeyDown(code);
-    } else {
+}
+
+void COrvantaView::ForwardKeyUp(const QKeyEvent& event)
+{
+    // Released with Alt or not: a key the device holds is let go, any other release stays here.
+    const uint32_t code = VirtualKeyFromQtKey(event.key(), event.modifiers());
+    if (code != 0 && held_.TakeKey(code)) {
         SendKeyUp(code);
     }
 }

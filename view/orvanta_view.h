@@ -7,10 +7,13 @@
 #include "link/screen_surface.h"
 #include "view/camera_feed.h"
 #include "view/draw_objects.h"
+#include "view/held_input.h"
+#include "view/snapshot.h"
 
 #include <QImage>
 #include <QRegion>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <functional>
@@ -55,6 +58,9 @@ public:
     void SetConnected(bool connected);
     bool Connected() const { return connected_; }
     void SetDeviceScreen(int width, int height, int orientation);
+    // Sends the release of every key and the stylus the device still holds, latest first; the
+    // link calls it before it closes.
+    void ReleaseHeldInput();
 
     // The camera feed runs while connected. CameraOptionsChanged() hands the camera settings
     // (CameraShow, CameraStretch, CameraWithDraw) to it after each change.
@@ -74,16 +80,23 @@ public:
     // Snapshots of what the view shows, on the snapshot background white (view_snapshots.cpp).
     // ComposeSnapshot is false only without an image.
     bool ComposeSnapshot(Image24* image, QColor background);
+    // The snapshot's sources as they are now, for composing on another thread (screen recording):
+    // the cost on this thread is one copy of ScreenImage, into the storage `frame` already has.
+    void CopySnapshotFrame(SnapshotFrame& frame);
     // The same with the skin and the drawings chosen here rather than by the settings.
-    bool ComposeSnapshot(Image24* image, QColor background, bool withSkin, bool withDrawings);
+    void CopySnapshotFrame(SnapshotFrame& frame, bool withSkin, bool withDrawings);
     void SnapshotToClipboard();
     // False when the clipboard did not take the picture.
     static bool PlaceOnClipboard(const Image24& image);
+    // Written by a worker; the confirmation or failure is shown once the file is complete.
     void SnapshotToFile();
+    // Waits until the file snapshots asked for so far are written.
+    void WaitForSnapshotFiles() { snapshotWriter_.waitForDone(); }
     // Draws the snapshot on the printer's page, centred, at 96 snapshot pixels per inch.
     void PrintSnapshot(QPrinter* printer);
 
-    void SetApplicationLook(int look) { look_ = look; }
+    // Paints the background of the look behind the skin; the drawings stay.
+    void SetApplicationLook(int look);
     QRegion SkinRegion() const { return skinRegion_; }
     QImage BackBuffer() const { return backBuffer_; }
     void SetContextMenu(QMenu* menu) { contextMenu_ = menu; }
@@ -102,31 +115,42 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // Paints the view pixels `view` of the device screen, scaled from ScreenImage; hold the render lock.
-    void PaintScreenPart(QPainter& painter, const Image24& image, const QRect& view, const QRect& screen);
+    void PaintScreenPart(QPainter& painter, const ScreenPixels& image, const QRect& view, const QRect& screen);
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The picture and description of the skin in force, or the plain device screen; a skin that
+    // cannot be shown is refused with a message and the one shown before stays.
     void LoadSkinPicture();
+    // The skin folder AppSettings.Device into the settings and the picture; false, with nothing
+    // changed, for a skin too large or with its screen outside its picture.
+    bool LoadSkinFolder();
+    // The background of the look and the skin picture, into the back buffer.
+    void PaintBackBuffer();
     void TurnForDeviceOrientation();
     void DrawHideSkinFrame(QPainter& painter, QSize skin);
     QRect ConnectButtonRect() const;
     QPoint DevicePoint(QPoint view) const;
-    // Sends a key event to the device as KeyDown or KeyUp while connected.
-    void ForwardKey(const QKeyEvent& event, bool down);
-    // Ctrl+drag on the device screen: the snapshot leaves the window as a PNG file.
+    // Sends a key press to the device as KeyDown while connected, and holds it.
+    void ForwardKeyDown(const QKeyEvent& event);
+    // Sends KeyUp for a key the device holds.
+    void ForwardKeyUp(const QKeyEvent& event);
+    // Ctrl+drag from outside the device screen: the snapshot leaves the window as a PNG file.
     void StartSnapshotDrag();
     // One step of a stroke under the render lock, repainting what it changed.
     template <typename Step>
     void DrawStep(Step step);
 
     QImage skinPicture_;
+    QString shownSkin_;  // the skin folder of skinPicture_; empty before the first or after a refusal
     // The skin folder's description as read, never turned: a folder without config.ini keeps it,
     // and every rebuild turns a fresh copy of it.
     struct SkinDescription {
@@ -141,17 +165,17 @@ private:
     QImage overlay_;    // transparent where nothing is drawn
     QRect screenRect_;  // the device screen in the view, for the camera thread (render lock)
     QRect overlayUsed_;  // where the overlay may hold drawings; elsewhere it is transparent
-    QImage scratch_;     // a band of ScreenImage rows in 32-bit pixels, for scaling
     QRegion skinRegion_;
     DrawingState drawing_;
     QPoint dragStart_;
-    bool dragArmed_ = false;  // from a Ctrl+press on the screen to its release
+    bool dragArmed_ = false;  // from a Ctrl+press outside the screen to its release
     bool dragStarted_ = false;
     std::unique_ptr<QTemporaryDir> dragFolder_;  // holds the file of the last snapshot dragged out
     bool connected_ = false;
     int deviceWidth_ = 0;
     int deviceHeight_ = 0;
     int deviceOrientation_ = 0;
+    int skinOrientation_ = 0;  // the orientation the skin was last turned for
     int look_;
 
     QImage startBackground_;
@@ -174,5 +198,7 @@ private:
         quint64 timestamp = 0;
         bool pending = false;
     } offered_;
+    HeldInput held_;
     CameraFeed camera_;
+    QThreadPool snapshotWriter_;  // one thread: file snapshots in the order they were taken
 };

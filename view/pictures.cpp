@@ -1,5 +1,7 @@
 #include "view/pictures.h"
 
+#include "platform/image_codecs.h"
+
 #include <QFile>
 
 // Outside any namespace, as the resource registration requires.
@@ -25,6 +27,14 @@ QImage LoadPicture(const QString& path)
 QImage ResourcePicture(Picture picture)
 {
     InitPictureResources();
+    if (picture == Picture::StartBackground) {
+        // Opaque and large: a JPEG, which decodes several times faster than a PNG at start-up.
+        Image24 jpeg;
+        if (!LoadImage(QStringLiteral(":/pictures/%1.jpg").arg(static_cast<int>(picture)), ImageType::Jpeg, jpeg)) {
+            return {};
+        }
+        return jpeg.View().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
     return LoadPicture(QStringLiteral(":/pictures/%1.png").arg(static_cast<int>(picture)));
 }
 

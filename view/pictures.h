@@ -13,7 +13,7 @@ enum class Picture {
     BackgroundSilver = 157,
     OptionPages = 342,      // the options pages' icons, a strip of three 32 x 32 pictures
     Logo = 347,             // 100 x 39
-    StartBackground = 350,  // 717 x 955
+    StartBackground = 350,  // 717 x 955, opaque, a JPEG
     StartDecoration = 351,  // 106 x 232
     ConnectButton = 352,    // 72 x 72
     ConnectButtonHot = 353,

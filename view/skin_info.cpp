@@ -62,3 +62,15 @@ void TurnSkinInfo(int turn, SettingsRecord& record)
     record.DeviceWidth = h;
     record.DeviceHeight = w;
 }
+
+bool SkinFits(const SettingsRecord& described, QSize picture)
+{
+    const auto within = [](int32_t side) { return side > 0 && side <= kLargestSkinSide; };
+    if (picture.isValid() && (!within(picture.width()) || !within(picture.height()))) {
+        return false;
+    }
+    const ScreenArea& a = described.Screen;
+    return within(described.DeviceWidth) && within(described.DeviceHeight) && a.left >= 0 && a.top >= 0 &&
+           a.left < a.right && a.top < a.bottom && a.right <= described.DeviceWidth &&
+           a.bottom <= described.DeviceHeight;
+}

@@ -3,8 +3,11 @@
 #include "view/view_geometry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+
+#include <sys/stat.h>
 
 SnapshotSources SnapshotGeometry(const SettingsRecord& s, QPoint margins)
 {
@@ -72,6 +75,91 @@ bool ComposeSnapshot(Image24* image, QColor background, const SnapshotSources& s
     return true;
 }
 
+bool ComposeSnapshot(Image24* image, QColor background, const SnapshotFrame& frame)
+{
+    SnapshotSources sources = frame.geometry;
+    sources.skin = &frame.skin;
+    sources.screen = &frame.screen;
+    sources.overlay = &frame.overlay;
+    return ComposeSnapshot(image, background, sources);
+}
+
+namespace {
+
+constexpr const char* kSnapshotFailed = "IDS_MSG_SNAP_TODISK_FAIL";
+
+enum class NewFile { Written, Taken, Failed };
+
+// Writes `bytes` as a new file at `path`, never over an existing one; a partial file is removed.
+NewFile WriteNewFile(const QString& path, const QByteArray& bytes, QString* reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (SnapshotNameTaken(path)) {
+            return NewFile::Taken;
+        }
+        *reason = file.errorString();
+        return NewFile::Failed;
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        *reason = file.errorString();
+        file.remove();
+        return NewFile::Failed;
+    }
+    return NewFile::Written;
+}
+
+bool EncodeSnapshot(const SnapshotFrame& frame, ImageType type, int jpegQuality, QByteArray& bytes)
+{
+    Image24 image;
+    ComposeSnapshot(&image, Qt::white, frame);
+    return EncodeImage(image, type, bytes, jpegQuality);
+}
+
+}  // namespace
+
+SnapshotFileOutcome WriteSnapshotFile(const SnapshotFileJob& job)
+{
+    QByteArray bytes;
+    if (!EncodeSnapshot(job.frame, SnapshotImageType(job.typeCode), job.jpegQuality, bytes)) {
+        return {{}, kSnapshotFailed, {}};
+    }
+    for (;;) {
+        const QString path = NextSnapshotPath(job.folder, job.prefix, job.typeCode, SnapshotNameTaken);
+        if (path.isEmpty()) {
+            return {{}, "IDS_MSG_SNAP_TODISK_FULL", {}};
+        }
+        // A file that appeared since the search is never overwritten: the next number is taken.
+        QString reason;
+        switch (WriteNewFile(path, bytes, &reason)) {
+        case NewFile::Written:
+            return {path, nullptr, {}};
+        case NewFile::Failed:
+            return {{}, kSnapshotFailed, reason};
+        case NewFile::Taken:
+            break;
+        }
+    }
+}
+
+SnapshotFileOutcome WriteSnapshotAs(const SnapshotFrame& frame, const QString& path, int jpegQuality)
+{
+    QByteArray bytes;
+    if (!EncodeSnapshot(frame, ImageTypeFromFileName(path), jpegQuality, bytes)) {
+        return {{}, kSnapshotFailed, {}};
+    }
+    QString reason;
+    switch (WriteNewFile(path, bytes, &reason)) {
+    case NewFile::Written:
+        return {path, nullptr, {}};
+    case NewFile::Taken:
+        return {{}, kSnapshotFailed, QStringLiteral("the file exists already")};
+    case NewFile::Failed:
+        break;
+    }
+    return {{}, kSnapshotFailed, reason};
+}
+
 ImageType SnapshotImageType(int code)
 {
     switch (code) {
@@ -116,22 +204,45 @@ QString SnapshotFolder(const QString& snapDir, const QString& appFolder)
 }
 
 QString NextSnapshotPath(const QString& folder, const QString& prefix, int typeCode,
-                         const std::function<bool(const QString&)>& exists)
+                         const std::function<bool(const QString&)>& taken)
 {
-    const QString extension = SnapshotExtension(typeCode);
+    return NextNumberedPath(folder, prefix, SnapshotExtension(typeCode), taken);
+}
+
+QString NextNumberedPath(const QString& folder, const QString& prefix, const QString& extension,
+                         const std::function<bool(const QString&)>& taken)
+{
     for (int n = 1; n <= 999; ++n) {
         const QString path =
             folder + prefix + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')) + extension;
-        if (!exists(path)) {
+        if (!taken(path)) {
             return path;
         }
     }
     return {};
 }
 
+bool SnapshotNameTaken(const QString& path)
+{
+    struct stat entry {};
+    return lstat(QFile::encodeName(path).constData(), &entry) == 0;
+}
+
 QRect PrintPlacement(QSize image, int dpi, QSize page)
 {
-    const int width = static_cast<int>(static_cast<int64_t>(image.width()) * dpi / 96);
-    const int height = static_cast<int>(static_cast<int64_t>(image.height()) * dpi / 96);
-    return {(page.width() - width) / 2, (page.height() - height) / 2, width, height};
+    int64_t width = static_cast<int64_t>(image.width()) * dpi / 96;
+    int64_t height = static_cast<int64_t>(image.height()) * dpi / 96;
+    // Too large for the page: as large as fits, in proportion, rather than cut at the edges.
+    if (width > page.width() || height > page.height()) {
+        if (width * page.height() > height * page.width()) {
+            height = height * page.width() / width;
+            width = page.width();
+        } else {
+            width = width * page.height() / height;
+            height = page.height();
+        }
+    }
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    return {(page.width() - w) / 2, (page.height() - h) / 2, w, h};
 }

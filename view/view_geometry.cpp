@@ -1,5 +1,6 @@
 #include "view/view_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 int32_t SkinMarginX = kStandardMarginX;
@@ -44,6 +45,14 @@ bool InScreenRect(QPoint view, const SettingsRecord& s)
            view.x() <= Zoomed(a.right, s.Zoom) + SkinMarginX &&
            view.y() >= Zoomed(a.top, s.Zoom) + SkinMarginY &&
            view.y() <= Zoomed(a.bottom, s.Zoom) + SkinMarginY;
+}
+
+QPoint ClampToScreenRect(QPoint view, const SettingsRecord& s)
+{
+    const ScreenArea& a = s.Screen;
+    return {
+        std::clamp(view.x(), Zoomed(a.left, s.Zoom) + SkinMarginX, Zoomed(a.right, s.Zoom) + SkinMarginX),
+        std::clamp(view.y(), Zoomed(a.top, s.Zoom) + SkinMarginY, Zoomed(a.bottom, s.Zoom) + SkinMarginY)};
 }
 
 namespace {
@@ -92,20 +101,6 @@ QRect ViewAreaOfImage(const QRect& area, QSize imageSize, const QRect& screen)
     const int right = screen.left() + static_cast<int>(std::ceil((grown.right() + 1) * sx)) + 1;
     const int bottom = screen.top() + static_cast<int>(std::ceil((grown.bottom() + 1) * sy)) + 1;
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & screen;
-}
-
-QRect ImageAreaForView(const QRect& view, QSize imageSize, const QRect& screen)
-{
-    if (view.isEmpty() || screen.isEmpty() || imageSize.isEmpty())
-        return {};
-    // The view area back in image pixels, and three more for the filter's neighbours.
-    const double sx = static_cast<double>(imageSize.width()) / screen.width();
-    const double sy = static_cast<double>(imageSize.height()) / screen.height();
-    const int left = static_cast<int>(std::floor((view.left() - screen.left()) * sx)) - 3;
-    const int top = static_cast<int>(std::floor((view.top() - screen.top()) * sy)) - 3;
-    const int right = static_cast<int>(std::ceil((view.right() + 1 - screen.left()) * sx)) + 3;
-    const int bottom = static_cast<int>(std::ceil((view.bottom() + 1 - screen.top()) * sy)) + 3;
-    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & QRect(QPoint(0, 0), imageSize);
 }
 
 QSize FrameSizeAtZoom(QSize nonClient, float zoom, const SettingsRecord& s)

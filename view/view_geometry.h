@@ -37,6 +37,8 @@ QRect ScreenRectInView(const SettingsRecord& s = AppSettings);
 // The screen rectangle as presses are tested against it: its right and bottom edges are the
 // zoomed right and bottom of the Screen area, and all four edges belong to it.
 bool InScreenRect(QPoint view, const SettingsRecord& s = AppSettings);
+// The point of that rectangle nearest to `view` (a stylus lifted past the screen's edge lifts there).
+QPoint ClampToScreenRect(QPoint view, const SettingsRecord& s = AppSettings);
 // A view point in device pixels, for the device screen size the agent last reported (unturned).
 QPoint ViewToDevicePoint(QPoint view, QSize device, const SettingsRecord& s = AppSettings);
 
@@ -45,9 +47,6 @@ QSize FrameSizeAtZoom(QSize nonClient, float zoom, const SettingsRecord& s = App
 // Image pixels `area` of an image of `imageSize` drawn smoothed (bilinear) into `screen`: the view
 // pixels they reach, with the pixel of margin the smoothing reaches beyond them, within `screen`.
 QRect ViewAreaOfImage(const QRect& area, QSize imageSize, const QRect& screen);
-// The image pixels that must be drawn to paint the view pixels `view` of `screen` exactly as a draw
-// of the whole image would: the pixels they show with the neighbours the filter reads.
-QRect ImageAreaForView(const QRect& view, QSize imageSize, const QRect& screen);
 
 // The fixed frame size for the zoomed skin, given how much larger the frame is than its view.
 // Narrow skins get the minimum width with the skin centred (SkinMarginX changes); others get the

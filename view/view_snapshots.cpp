@@ -7,6 +7,7 @@
 #include "platform/image_codecs.h"
 #include "platform/message_box.h"
 #include "platform/sound.h"
+#include "platform/ui_queue.h"
 #include "view/orvanta_view.h"
 #include "view/snapshot.h"
 #include "view/view_geometry.h"
@@ -14,7 +15,6 @@
 #include <QClipboard>
 #include <QDrag>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
@@ -60,19 +60,29 @@ void ShowSnapshotFailure(QWidget* owner, const char* key, const QString& where, 
 
 bool COrvantaView::ComposeSnapshot(Image24* image, QColor background)
 {
-    return ComposeSnapshot(image, background, AppSettings.CheckSkin, AppSettings.CheckDrawobject);
+    SnapshotFrame frame;
+    CopySnapshotFrame(frame);
+    return ::ComposeSnapshot(image, background, frame);
 }
 
-bool COrvantaView::ComposeSnapshot(Image24* image, QColor background, bool withSkin, bool withDrawings)
+void COrvantaView::CopySnapshotFrame(SnapshotFrame& frame)
 {
+    CopySnapshotFrame(frame, AppSettings.CheckSkin, AppSettings.CheckDrawobject);
+}
+
+void COrvantaView::CopySnapshotFrame(SnapshotFrame& frame, bool withSkin, bool withDrawings)
+{
+    frame.geometry = SnapshotGeometry(AppSettings, {SkinMarginX, SkinMarginY});
+    frame.geometry.withSkin = withSkin;
+    frame.geometry.withDrawings = withDrawings;
     std::lock_guard lock(surface_.RenderLock());
-    SnapshotSources sources = SnapshotGeometry(AppSettings, {SkinMarginX, SkinMarginY});
-    sources.withSkin = withSkin;
-    sources.withDrawings = withDrawings;
-    sources.skin = &skinPicture_;
-    sources.screen = connected_ ? &surface_.Image() : nullptr;
-    sources.overlay = &overlay_;
-    return ::ComposeSnapshot(image, background, sources);
+    if (connected_) {
+        frame.screen = surface_.Image();
+    } else {
+        frame.screen.Reset();
+    }
+    frame.skin = withSkin ? skinPicture_ : QImage();
+    frame.overlay = withDrawings ? overlay_ : QImage();
 }
 
 void COrvantaView::SnapshotToClipboard()
@@ -109,46 +119,35 @@ void COrvantaView::SnapshotToFile()
                             QString());
         return;
     }
-    Image24 image;
-    ComposeSnapshot(&image, Qt::white);
-    const int type = AppSettings.SnapImageType;
-    QByteArray bytes;
-    if (!EncodeImage(image, SnapshotImageType(type), bytes, AppSettings.SnapJpqQuality & 0xFF)) {
-        ShowSnapshotFailure(this, "IDS_MSG_SNAP_TODISK_FAIL", folder, QString());
-        return;
-    }
-    const auto exists = [](const QString& path) { return QFileInfo::exists(path); };
-    for (;;) {
-        const QString path = NextSnapshotPath(folder, AppSettings.SnapPrefixWithSkin, type, exists);
-        if (path.isEmpty()) {
-            ShowSnapshotFailure(this, "IDS_MSG_SNAP_TODISK_FULL", folder, QString());
-            return;
-        }
-        // A file that appeared since the search is never overwritten: the next number is taken.
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (QFileInfo::exists(path)) {
-                continue;
-            }
-            ShowSnapshotFailure(this, "IDS_MSG_SNAP_TODISK_FAIL", folder, file.errorString());
-            return;
-        }
-        if (file.write(bytes) != bytes.size() || !file.flush()) {
-            const QString reason = file.errorString();
-            file.remove();
-            ShowSnapshotFailure(this, "IDS_MSG_SNAP_TODISK_FAIL", folder, reason);
-            return;
-        }
-        file.close();
-        if (!AppSettings.SnapIgnoreMsg) {
-            MessageRequest request;
-            request.owner = this;
-            request.caption = theLanguage.GetString(QStringLiteral("IDS_MSG_CAPTION_SNAP"));
-            request.text = theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_SNAP_TODISK_PRE"), path);
-            ShowMessage(request);
-        }
-        return;
-    }
+    // Composing, encoding and writing a large snapshot takes longer than the UI may stall: a worker
+    // does it, one snapshot after the other, and the confirmation comes once the file is written.
+    SnapshotFileJob job{{},
+                        folder,
+                        AppSettings.SnapPrefixWithSkin,
+                        AppSettings.SnapImageType,
+                        AppSettings.SnapJpqQuality & 0xFF};
+    CopySnapshotFrame(job.frame);
+    const bool confirm = !AppSettings.SnapIgnoreMsg;
+    snapshotWriter_.start([this, job = std::move(job), confirm] {
+        const SnapshotFileOutcome outcome = WriteSnapshotFile(job);
+        QMetaObject::invokeMethod(
+            this,
+            [this, outcome, where = job.folder, confirm] {
+                QueueToUi(this, [this, outcome, where, confirm] {
+                    if (outcome.failureKey != nullptr) {
+                        ShowSnapshotFailure(this, outcome.failureKey, where, outcome.reason);
+                    } else if (confirm) {
+                        MessageRequest request;
+                        request.owner = this;
+                        request.caption = theLanguage.GetString(QStringLiteral("IDS_MSG_CAPTION_SNAP"));
+                        request.text = theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_SNAP_TODISK_PRE"),
+                                                                   outcome.path);
+                        ShowMessage(request);
+                    }
+                });
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void COrvantaView::PrintSnapshot(QPrinter* printer)

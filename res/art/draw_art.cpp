@@ -29,10 +29,13 @@ QImage Canvas(int width, int height)
     return image;
 }
 
+// PNG, or JPEG for a ".jpg" path: large opaque gradients decode several times faster as JPEG,
+// which is what the start screen's background is.
 bool Save(const QImage& image, const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!image.save(path, "PNG")) {
+    const bool jpeg = path.endsWith(QStringLiteral(".jpg"));
+    if (!image.save(path, jpeg ? "JPEG" : "PNG", jpeg ? 92 : -1)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
     }
@@ -1206,7 +1209,7 @@ int main(int argc, char* argv[])
     ok = Save(DrawAboutBanner(), pictures + "1028.png") && ok;
     ok = WriteTips(data) && ok;
     ok = WriteAppIcons(root) && ok;
-    ok = Save(DrawStartBackground(), pictures + "350.png") && ok;
+    ok = Save(DrawStartBackground(), pictures + "350.jpg") && ok;
     ok = Save(DrawDecoration(), pictures + "351.png") && ok;
     ok = Save(DrawConnectButton(false), pictures + "352.png") && ok;
     ok = Save(DrawConnectButton(true), pictures + "353.png") && ok;

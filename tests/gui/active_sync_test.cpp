@@ -155,16 +155,28 @@ private slots:
     void installsTheAgentThenConnects_data()
     {
         QTest::addColumn<QString>("agent");
+        QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("question");
-        QTest::newRow("no agent") << "none" << Text("IDS_INSTALLAGENT_MSG_RUNAGENT_FAIL");
-        QTest::newRow("old agent") << "old" << Text("IDS_INSTALLAGENT_MSG_RUNAGENT_UPDATE");
+        QTest::addColumn<QString>("package");
+        const QString pocketPc = QStringLiteral("OV_WM5_PPC.ARM.CAB");
+        QTest::newRow("no agent") << "none" << QStringList() << Text("IDS_INSTALLAGENT_MSG_RUNAGENT_FAIL")
+                                  << pocketPc;
+        QTest::newRow("old agent") << "old" << QStringList() << Text("IDS_INSTALLAGENT_MSG_RUNAGENT_UPDATE")
+                                   << pocketPc;
+        QTest::newRow("Smartphone") << "none"
+                                    << QStringList{QStringLiteral("--device-platform"),
+                                                   QStringLiteral("Smartphone")}
+                                    << Text("IDS_INSTALLAGENT_MSG_RUNAGENT_FAIL")
+                                    << QStringLiteral("OV_WM5_SP.ARM.CAB");
     }
 
     void installsTheAgentThenConnects()
     {
         QFETCH(QString, agent);
+        QFETCH(QStringList, options);
         QFETCH(QString, question);
-        auto device = StartDevice(agent);
+        QFETCH(QString, package);
+        auto device = StartDevice(agent, options);
         QVERIFY(device);
         ProgressWindowWatch progress;
         {
@@ -174,8 +186,8 @@ private slots:
             QCOMPARE(boxes.Texts(), QStringList({question, Text("IDS_INSTALLAGENT_MSG_SUCCESS")}));
         }
         QCOMPARE(progress.titles, QStringList{Text("IDS_TRANSCAB_PROGRESS_TITLE")});
-        QVERIFY(!device->WaitFor(QStringLiteral("cab-installed \\OV_WM5_PPC.ARM.CAB")).isEmpty());
-        QVERIFY(!QFile::exists(deviceRoot_->path() + QStringLiteral("/OV_WM5_PPC.ARM.CAB")));
+        QVERIFY(!device->WaitFor(QStringLiteral("cab-installed \\") + package).isEmpty());
+        QVERIFY(!QFile::exists(deviceRoot_->path() + u'/' + package));
         QVERIFY(!DeviceState.connected);
 
         MessageRecorder boxes;
@@ -206,10 +218,14 @@ private slots:
         if (!options.contains(QStringLiteral("--no-bridge"))) {
             QVERIFY(device);
         }
+        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+        const QImage idle = frame_->View()->BackBuffer();
         MessageRecorder boxes;
         Connect();
         QCOMPARE(boxes.Texts(), QStringList{text});
         QCOMPARE(boxes.Requests().front().owner, frame_.get());
+        // The start screen is idle again, without the attempt's progress lines.
+        QVERIFY(frame_->View()->BackBuffer() == idle);
         QTRY_VERIFY(!frame_->findChild<QProgressBar*>(QStringLiteral("progress101")));
         QVERIFY(!frame_->DeviceLink().ListenSocket().ExpectsDataConnection());
         QTest::qWait(300);

@@ -21,9 +21,11 @@
 #include "view/view_geometry.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLayout>
 #include <QProgressBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 #include <vector>
@@ -251,6 +253,79 @@ private slots:
         QCOMPARE(connectedAtAnswer, std::vector<bool>{true});
         QCOMPARE(frame_->DeviceLink().ListenSocket().SocketCount(), 0);
         // The device can come straight back.
+        QVERIFY(frame_->TcpConnect(device_.toString(), kPassword));
+        QVERIFY(Connected());
+    }
+
+    // A switched-off device: the meet port drops every attempt. The attempt shows its Cancel, which
+    // ends it at once; F2 works again and reaches the device once it is back.
+    void attemptOnASwitchedOffDeviceIsCancelled()
+    {
+        auto device = StartDevice();
+        QVERIFY(device);
+        device->Control(QStringLiteral("meet-drop on"));
+        QVERIFY(!device->WaitFor(QStringLiteral("ok meet-drop")).isEmpty());
+        MessageRecorder boxes;
+        QVERIFY(frame_->TcpConnect(device_.toString(), kPassword));
+        QTest::qWait(1000);
+        CDeviceLink& link = frame_->DeviceLink();
+        QVERIFY(link.AttemptPending());
+        QVERIFY(!frame_->Commands().IsEnabled(cmd::kConnect));
+        QToolButton* cancel = link.CancelAttemptButton();
+        QVERIFY(cancel && cancel->isVisible());
+        QVERIFY(frame_->findChild<QProgressBar*>(QStringLiteral("progress101")));
+
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        const qint64 ended = clock.elapsed();
+        qInfo("attempt ended %lld ms after Cancel", ended);
+        QVERIFY(ended < 1000);
+        QVERIFY(!link.AttemptPending());
+        QVERIFY(!link.MeetSocketOpen());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        frame_->Commands().Update();
+        QVERIFY(frame_->Commands().IsEnabled(cmd::kConnect));
+        QTRY_VERIFY(!frame_->findChild<QProgressBar*>(QStringLiteral("progress101")));
+        QVERIFY(!link.CancelAttemptButton());
+        QVERIFY(boxes.Requests().empty());
+
+        device->Control(QStringLiteral("meet-drop off"));
+        QVERIFY(!device->WaitFor(QStringLiteral("ok meet-drop")).isEmpty());
+        QVERIFY(frame_->TcpConnect(device_.toString(), kPassword));
+        QVERIFY(Connected());
+    }
+
+    // The password is taken but the agent never connects back: after ConnTimeout the attempt ends
+    // with its message and the start screen is idle again.
+    void agentThatNeverConnectsBackEndsTheAttempt()
+    {
+        AppSettings.ConnTimeout = 1;
+        auto device = StartDevice();
+        QVERIFY(device);
+        device->Control(QStringLiteral("connect-back off"));
+        QVERIFY(!device->WaitFor(QStringLiteral("ok connect-back")).isEmpty());
+        const QRect rect = ScreenRectInView();
+        const QImage startScreen = frame_->View()->grab().toImage().copy(rect);
+        MessageRecorder boxes;
+        QVERIFY(frame_->TcpConnect(device_.toString(), kPassword));
+        QVERIFY(!device->WaitFor(QStringLiteral("meet start ignored")).isEmpty());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(QTest::qWaitFor([&boxes] { return !boxes.Requests().empty(); }, 5000));
+        qInfo("attempt ended %lld ms after the password was accepted (ConnTimeout 1 s)", clock.elapsed());
+        QString expected = theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_AGENT_NOT_CONNECTED"), QStringLiteral("1"));
+        expected.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        QCOMPARE(boxes.Texts(), QStringList{expected});
+        QVERIFY(!DeviceState.connected);
+        QVERIFY(!frame_->DeviceLink().MeetSocketOpen());
+        QVERIFY(!frame_->DeviceLink().AttemptPending());
+        QVERIFY(frame_->Commands().IsEnabled(cmd::kConnect));
+        QCOMPARE(frame_->View()->grab().toImage().copy(rect), startScreen);
+
+        // Once the agent answers again, the next attempt connects.
+        device->Control(QStringLiteral("connect-back on"));
+        QVERIFY(!device->WaitFor(QStringLiteral("ok connect-back")).isEmpty());
         QVERIFY(frame_->TcpConnect(device_.toString(), kPassword));
         QVERIFY(Connected());
     }

@@ -35,11 +35,6 @@ namespace {
 
 const QString kPassword = QStringLiteral("Open sesame");
 
-QString BoxText(const char* key)
-{
-    return theLanguage.GetString(QLatin1String(key)).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-}
-
 // What the device reports for a task request with the process's agent reference and id.
 QString TaskRequest(uint32_t type, const wire::TaskRecord& task)
 {
@@ -107,6 +102,13 @@ class DeviceToolsTest : public QObject {
         emit window.List()->clicked(index);
     }
 
+    // The kill question for one process, in English.
+    static QString KillQuestion(const QString& name, uint32_t processId)
+    {
+        return theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_KILLTASK_CONFIRM_PROCESS"), name)
+            .replace(QStringLiteral("%2"), QString::number(processId));
+    }
+
     // The device's own list of its processes.
     static QString DeviceTasks(DevSimProcess& device)
     {
@@ -135,7 +137,9 @@ private slots:
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("Task List"));
         QCOMPARE(window->Model().rowCount(), static_cast<int>(DeviceState.tasks.size()));
-        QVERIFY(window->RefreshButton()->isEnabled() && window->KillButton()->isEnabled());
+        // Nothing selected yet: nothing to end or activate.
+        QVERIFY(window->RefreshButton()->isEnabled());
+        QVERIFY(!window->KillButton()->isEnabled() && !window->ActiveButton()->isEnabled());
         const int gwes = RowNamed(*window, QStringLiteral("gwes.exe"));
         QCOMPARE(window->Model().index(gwes, 1).data().toString(), QStringLiteral("[BackGround Process]"));
         QCOMPARE(window->Model().index(RowNamed(*window, QStringLiteral("tmail.exe")), 1).data().toString(),
@@ -170,7 +174,7 @@ private slots:
         QTest::mouseClick(window->KillButton(), Qt::LeftButton);
         QCOMPARE(boxes.Requests().size(), std::size_t{1});
         const MessageRequest& question = boxes.Requests().front();
-        QCOMPARE(question.text, BoxText("IDS_MSG_KILLTASK_CONFIRM"));
+        QCOMPARE(question.text, KillQuestion(QStringLiteral("tmail.exe"), mail.processId));
         QCOMPARE(question.icon, QMessageBox::Warning);
         QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(question.defaultButton, QMessageBox::No);
@@ -179,19 +183,22 @@ private slots:
                  TaskRequest(wire::request::KillTask, mail));
         QVERIFY(QTest::qWaitFor([window] { return RowNamed(*window, QStringLiteral("tmail.exe")) < 0; }, 5000));
         QVERIFY(window->RefreshButton()->isEnabled());
+        // No neighbour takes the selection: the next Kill would end a process nobody picked.
+        QVERIFY(window->List()->selectionModel()->selectedRows().isEmpty());
+        QVERIFY(!window->KillButton()->isEnabled() && !window->ActiveButton()->isEnabled());
         QCOMPARE(device->Lines().filter(QStringLiteral("request 1001")).size(), listsBefore);
         QVERIFY(!DeviceTasks(*device).contains(QStringLiteral("tmail.exe")));
         QCOMPARE(static_cast<int>(DeviceState.tasks.size()), window->Model().rowCount());
 
-        // Answered No, or with nothing selected: nothing is sent.
+        // Answered No: nothing is sent; with the selection gone, Kill Process is off again.
         boxes.Clear();
         Select(*window, QStringLiteral("poutlook.exe"));
+        QVERIFY(window->KillButton()->isEnabled());
         boxes.Script(QMessageBox::No);
         QTest::mouseClick(window->KillButton(), Qt::LeftButton);
         window->List()->clearSelection();
-        boxes.Script(QMessageBox::Yes);
-        QTest::mouseClick(window->KillButton(), Qt::LeftButton);
-        QCOMPARE(boxes.Requests().size(), std::size_t{2});
+        QVERIFY(!window->KillButton()->isEnabled());
+        QCOMPARE(boxes.Requests().size(), std::size_t{1});
         QTest::mouseClick(window->RefreshButton(), Qt::LeftButton);
         QVERIFY(!window->KillButton()->isEnabled());
         const QString next = device->WaitFor(QStringLiteral("request ")).trimmed();
@@ -199,7 +206,7 @@ private slots:
         QVERIFY(DeviceTasks(*device).contains(QStringLiteral("poutlook.exe")));
 
         // The device refuses to end its kernel: a box, and the row stays.
-        QVERIFY(QTest::qWaitFor([window] { return window->KillButton()->isEnabled(); }, 5000));
+        QVERIFY(QTest::qWaitFor([window] { return window->RefreshButton()->isEnabled(); }, 5000));
         boxes.Clear();
         Select(*window, QStringLiteral("nk.exe"));
         boxes.Script(QMessageBox::Yes);
@@ -247,7 +254,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return answerer.texts.size() == 2; }, 5000));
         // The disconnect waits behind the box that was open when the device dropped the link.
         QVERIFY(QTest::qWaitFor([] { return !DeviceState.connected.load(); }, 5000));
-        QCOMPARE(answerer.texts[0], BoxText("IDS_MSG_KILLTASK_CONFIRM"));
+        QCOMPARE(answerer.texts[0],
+                 KillQuestion(QStringLiteral("nk.exe"), Stored(QStringLiteral("nk.exe"))->processId));
         QCOMPARE(answerer.texts[1], QStringLiteral("Fail to Kill process info"));
         QVERIFY(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
         QVERIFY(!window->isVisible());

@@ -13,6 +13,7 @@
 #include "support/frame_session.h"
 #include "support/temp_app_folder.h"
 #include "view/orvanta_view.h"
+#include "view/view_background.h"
 
 #include <QImage>
 #include <QTest>
@@ -204,6 +205,10 @@ private slots:
             }
             return false;
         };
+        // A new look keeps them.
+        Drag({100, 150}, {160, 200});
+        Commands().Execute(kLookAqua);
+        QVERIFY(drawn());
         for (int command : {cmd::kZoomStep[4], cmd::kLandscapeCw, cmd::kShowSkin}) {
             Drag({100, 150}, {160, 200});
             QVERIFY(drawn());

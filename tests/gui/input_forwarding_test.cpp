@@ -13,6 +13,7 @@
 #include "link/remote_api.h"
 #include "link/wire.h"
 #include "platform/message_box.h"
+#include "support/box_answerer.h"
 #include "support/devsim_process.h"
 #include "support/temp_app_folder.h"
 #include "view/orvanta_view.h"
@@ -148,8 +149,8 @@ private slots:
             QCOMPARE(NextRequest(*device), Request(wire::request::MouseUp, c.x, c.y));
         }
 
-        // A press on the bezel moves the window instead, and its release sends nothing; a double
-        // click sends its second press only as a release.
+        // A press on the bezel moves the window instead, and its release sends nothing; the second
+        // press of a double click is no press for the device, so its release sends nothing either.
         Commands().Execute(cmd::kPortrait);
         Commands().Execute(cmd::kZoomStep[2]);
         for (QPoint bezel : {QPoint(59, 90), QPoint(300, 411), QPoint(5, 5)}) {
@@ -161,9 +162,149 @@ private slots:
                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(View(), &second);
         QTest::mouseRelease(View(), Qt::LeftButton, {}, {61, 91});
+        Click({62, 92});
         QCOMPARE(NextRequest(*device), Request(wire::request::MouseDown, 1, 1));
         QCOMPARE(NextRequest(*device), Request(wire::request::MouseUp, 1, 1));
-        QCOMPARE(NextRequest(*device), Request(wire::request::MouseUp, 1, 1));
+        QCOMPARE(NextRequest(*device), Request(wire::request::MouseDown, 2, 2));
+    }
+
+    void stylusIsAlwaysLiftedOnce()
+    {
+        auto device = Connect();
+        QVERIFY(device);
+        // The screen rectangle is (60, 90)–(300, 410); device point = view point − (60, 90).
+        struct Case {
+            const char* what;
+            Qt::KeyboardModifiers modifiers;
+            QPoint press;
+            QPoint release;
+            QStringList sent;
+        };
+        const Case cases[] = {
+            {"let go past the right edge",
+             {},
+             {100, 100},
+             {350, 120},
+             {Request(wire::request::MouseDown, 40, 10), Request(wire::request::MouseUp, 240, 30)}},
+            {"let go outside the window",
+             {},
+             {299, 409},
+             {-20, 900},
+             {Request(wire::request::MouseDown, 239, 319), Request(wire::request::MouseUp, 0, 320)}},
+            {"pressed on the bezel", {}, {59, 100}, {100, 100}, {}},
+            {"Ctrl+click",
+             Qt::ControlModifier,
+             {100, 100},
+             {100, 100},
+             {Request(wire::request::MouseDown, 40, 10), Request(wire::request::MouseUp, 40, 10)}},
+        };
+        for (const Case& c : cases) {
+            QTest::mousePress(View(), Qt::LeftButton, c.modifiers, c.press);
+            QTest::mouseMove(View(), c.release);
+            QTest::mouseRelease(View(), Qt::LeftButton, c.modifiers, c.release);
+            Click({61, 91});  // the marker that ends the case
+            QStringList sent;
+            for (QString r = NextRequest(*device);
+                 !r.isEmpty() && r != Request(wire::request::MouseDown, 1, 1); r = NextRequest(*device)) {
+                sent << r;
+            }
+            QCOMPARE(NextRequest(*device), Request(wire::request::MouseUp, 1, 1));
+            QVERIFY2(sent == c.sent, qPrintable(QString::fromLatin1(c.what) + QStringLiteral(": ") +
+                                                sent.join(QStringLiteral(", "))));
+        }
+
+        // Held while the view loses the keyboard, or drawing starts: released at once, latest first,
+        // and the user's later release sends nothing.
+        frame_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame_.get()));
+        View()->setFocus();
+        QTest::keyPress(View(), Qt::Key_A);
+        QTest::mousePress(View(), Qt::LeftButton, {}, {100, 100});
+        QTest::mouseMove(View(), {120, 500});
+        View()->clearFocus();
+        QTest::mouseRelease(View(), Qt::LeftButton, {}, {120, 500});
+        QTest::keyRelease(View(), Qt::Key_A);
+        QTest::keyPress(View(), Qt::Key_B);
+        Commands().Execute(cmd::kDraw);
+        QTest::keyRelease(View(), Qt::Key_B);
+        Commands().Execute(cmd::kDraw);
+        Click({61, 91});
+        const QStringList expected{
+            Key(wire::request::KeyDown, 'A'),         Request(wire::request::MouseDown, 40, 10),
+            Request(wire::request::MouseUp, 60, 320), Key(wire::request::KeyUp, 'A'),
+            Key(wire::request::KeyDown, 'B'),         Key(wire::request::KeyUp, 'B'),
+            Request(wire::request::MouseDown, 1, 1)};
+        for (const QString& request : expected) {
+            QCOMPARE(NextRequest(*device), request);
+        }
+    }
+
+    void keysAreReleasedBeforeBoxesAndTheDisconnect()
+    {
+        auto device = Connect();
+        QVERIFY(device);
+        AppSettings.SnapIgnoreMsg = false;
+        // Ctrl+D saves a snapshot and, once the file is written, opens its real box, which gets the
+        // user's releases; the Enter that closes the box is let go over the view.
+        BoxAnswerer boxes({}, 200);
+        boxes.whileOpen = [] {
+            QWidget* box = QApplication::activeModalWidget();
+            QTest::keyRelease(box, Qt::Key_D, Qt::ControlModifier);
+            QTest::keyRelease(box, Qt::Key_Control);
+        };
+        QTest::keyPress(View(), Qt::Key_D, Qt::ControlModifier);
+        QTRY_COMPARE(boxes.texts.size(), 1);
+        QTest::keyRelease(View(), Qt::Key_Return);
+        // The window is active again, as a window manager makes it once the box is gone.
+        frame_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame_.get()));
+        // Alt+5 presses the device's home key; Alt let go first, the 5 comes back without it.
+        QTest::keyPress(View(), Qt::Key_5, Qt::AltModifier);
+        QTest::keyRelease(View(), Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(View(), Qt::Key_5);
+        // Shift+F2 disconnects: Shift and F2 are let go before the link ends.
+        QTest::keyClick(View(), Qt::Key_F2, Qt::ShiftModifier);
+        const QStringList expected{Key(wire::request::KeyDown, 17),
+                                   Key(wire::request::KeyDown, 'D'),
+                                   Key(wire::request::KeyUp, 'D'),
+                                   Key(wire::request::KeyUp, 17),
+                                   Key(wire::request::KeyDown, 0x5B),
+                                   Key(wire::request::KeyUp, 0x5B),
+                                   Key(wire::request::KeyDown, 16),
+                                   Key(wire::request::KeyDown, 113),
+                                   Key(wire::request::KeyUp, 113),
+                                   Key(wire::request::KeyUp, 16),
+                                   QStringLiteral("request %1 0").arg(wire::request::Disconnect)};
+        for (const QString& request : expected) {
+            QCOMPARE(NextRequest(*device), request);
+        }
+    }
+
+    void skinFollowsEitherLandscapeTurn()
+    {
+        // Orientations 1 and 4 share the landscape size; the skin turns clockwise for one and
+        // counter-clockwise for the other, and taps follow what is shown.
+        auto device = Connect();
+        QVERIFY(device);
+        struct Case {
+            int orientation;
+            ScreenArea screen;
+            QPoint topLeft;
+            QPoint bottomRight;
+        };
+        const Case cases[] = {{1, {60, 20, 380, 260}, {100, 50}, {420, 290}},
+                              {4, {60, 40, 380, 280}, {100, 70}, {420, 310}},
+                              {1, {60, 20, 380, 260}, {100, 50}, {420, 290}}};
+        for (const Case& c : cases) {
+            device->Control(QStringLiteral("rotate %1").arg(c.orientation));
+            QTRY_VERIFY(AppSettings.Screen == c.screen);
+            Click(c.topLeft);
+            Click(c.bottomRight);
+            QCOMPARE(NextRequest(*device), Request(wire::request::MouseDown, 0, 0));
+            QCOMPARE(NextRequest(*device), Request(wire::request::MouseUp, 0, 0));
+            QCOMPARE(NextRequest(*device), Request(wire::request::MouseDown, 320, 240));
+            QCOMPARE(NextRequest(*device), Request(wire::request::MouseUp, 320, 240));
+        }
     }
 
     void keysReachTheDevice()

@@ -159,7 +159,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([this] { return ui_.areaChanges > 0; }, 5000));
         {
             std::lock_guard lock(surface_.RenderLock());
-            const Image24& image = surface_.Image();
+            const ScreenPixels& image = surface_.Image();
             QCOMPARE(image.Size(), QSize(240, 320));
             const Rgb sky = image.Pixel(120, 140);
             QVERIFY2(sky.b > 30 && sky.b > sky.r + 20, "home screen background");

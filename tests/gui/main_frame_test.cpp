@@ -10,6 +10,7 @@
 #include "frame/ribbon.h"
 #include "frame/visual_style.h"
 #include "link/device_state.h"
+#include "platform/message_box.h"
 #include "support/temp_app_folder.h"
 #include "view/orvanta_view.h"
 #include "view/pictures.h"
@@ -257,7 +258,7 @@ private slots:
                 QSize imageSize;
                 {
                     std::lock_guard lock(View()->Surface().RenderLock());
-                    Image24& image = View()->Surface().Image();
+                    ScreenPixels& image = View()->Surface().Image();
                     imageSize = image.Size();
                     for (int y = changed.top(); y <= changed.bottom(); ++y)
                         for (int x = changed.left(); x <= changed.right(); ++x)
@@ -380,6 +381,56 @@ private slots:
         QTest::keyClick(frame_.get(), Qt::Key_F3);
         QVERIFY(!AppSettings.HideSkin);
         QCOMPARE(loads.size(), 2);
+    }
+
+    void skinsTooLargeOrMisdescribedAreRefused()
+    {
+        Open(false);
+        const QString shown = AppSettings.Device;
+        const ScreenArea screen = AppSettings.Screen;
+        const QSize viewSize = View()->size();
+        struct Case {
+            const char* name;
+            QSize picture;
+            const char* screen;
+            int width, height;
+        };
+        const Case cases[] = {
+            {"Wide picture", {9000, 16}, "40,72,280,392", 320, 520},
+            {"Huge", {320, 520}, "20,60,29000,29000", 30000, 30000},
+            {"Screen outside", {320, 520}, "40,72,280,600", 320, 520},
+            {"No screen", {320, 520}, "40,72,40,392", 320, 520},
+        };
+        for (const Case& c : cases) {
+            const QString folder = QStringLiteral("DevSkin/") + QLatin1String(c.name);
+            QVERIFY(QDir().mkpath(folder_->File(folder)));
+            QImage picture(c.picture, QImage::Format_ARGB32);
+            picture.fill(Qt::gray);
+            QVERIFY(picture.save(folder_->File(folder + "/Skin.png")));
+            folder_->Write(
+                folder + "/config.ini",
+                Utf16(QStringLiteral("[Setting]\r\nScreen=%1\r\nDeviceWidth=%2\r\nDeviceHeight=%3\r\n")
+                          .arg(QLatin1String(c.screen))
+                          .arg(c.width)
+                          .arg(c.height)));
+        }
+        QVERIFY(frame_->BuildSkinMenu());
+        for (const Case& c : cases) {
+            const SkinTableEntry* entry = nullptr;
+            for (const SkinTableEntry& e : SkinTable) {
+                entry = e.name == QLatin1String(c.name) ? &e : entry;
+            }
+            QVERIFY(entry);
+            MessageRecorder boxes;
+            Commands().Execute(entry->id);
+            QTRY_COMPARE(boxes.Texts(),
+                         QStringList{theLanguage.GetStringFormat("IDS_MSG_SKIN_REFUSED", c.name)});
+            // The skin shown before stays.
+            QCOMPARE(AppSettings.Device, shown);
+            QVERIFY(!AppSettings.HideSkin);
+            QCOMPARE(AppSettings.Screen, screen);
+            QCOMPARE(View()->size(), viewSize);
+        }
     }
 
     void framelessModeTakesTheSkinShapeAndEscapeLeavesIt()

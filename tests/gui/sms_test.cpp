@@ -21,6 +21,7 @@
 #include "tools/progress_thread_dlg.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +63,12 @@ QString SendSmsLine(uint32_t index, const QString& number, const QString& text)
     }
     payload.append(2, '\0');
     return QStringLiteral("request 1004 %1 %2").arg(payload.size()).arg(QString::fromLatin1(payload.toHex()));
+}
+
+// The summary box of a job: its heading, then one line per recipient.
+QString Summary(const char* heading, const QStringList& lines)
+{
+    return T(heading) + QStringLiteral("\n\n") + lines.join(u'\n');
 }
 
 }  // namespace
@@ -216,54 +223,114 @@ private slots:
         device_->Control(QStringLiteral("sms-result 2"));
         QVERIFY(!device_->WaitFor(QStringLiteral("ok sms-result")).isEmpty());
         composer->RecipientsEdit()->setText(QStringLiteral("+4477"));
+        boxes.Clear();
         const QStringList lines = SendAndWatch(composer);
         QCOMPARE(lines.back(), T("IDS_SENDSMS_SENDING_FAIL", "+4477"));
-        QVERIFY(composer->Recipients().isEmpty());
+        QCOMPARE(boxes.Texts(), QStringList{Summary("IDS_SENDSMS_SUMMARY", {"+4477 \u2192 " + T("IDS_SENDSMS_RESULT_FAILED")})});
+        QCOMPARE(composer->Recipients(), QStringLiteral("+4477"));
         QCOMPARE(composer->Message(), QStringLiteral("hi"));
 
         // One window for the run: the message survives closing and opening again.
+        composer->reject();
         QVERIFY(!composer->isVisible());
         QCOMPARE(OpenComposer(), composer);
         QCOMPARE(composer->Message(), QStringLiteral("hi"));
         QVERIFY(!composer->ReplyLayout());
     }
 
-    void cancelDuringTheFirstOfThree()
+    // Cancel or the link's end while the device keeps the first of three recipients waiting: the
+    // job ends at once, one summary says what became of each recipient, and the text and the
+    // recipients stay for another try.
+    void jobWaitingOnTheDeviceEndsAtOnce_data()
     {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("cancel") << true << QStringLiteral("IDS_SENDSMS_CANCEL");
+        QTest::newRow("link ends") << false << QStringLiteral("IDS_MSG_CONNECTION_LOST");
+    }
+
+    void jobWaitingOnTheDeviceEndsAtOnce()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(QString, heading);
         QVERIFY(Connect());
-        device_->Control(QStringLiteral("sms-result 1 800"));
+        // The waits of the device's own pace: the result would be given up on only after a minute.
+        SmsJobPace pace;
+        pace.step = 2;
+        pace.sendingPause = 0;
+        CDlgSendSMS::SetPace(pace);
+        device_->Control(QStringLiteral("sms-result none"));
         QVERIFY(!device_->WaitFor(QStringLiteral("ok sms-result")).isEmpty());
         MessageRecorder boxes;
         boxes.Script(QMessageBox::Yes);
         CDlgSendSMS* composer = OpenComposer();
         QVERIFY(composer);
-        composer->RecipientsEdit()->setText(QStringLiteral("1;2;3"));
+        composer->RecipientsEdit()->setText(QStringLiteral("111;\"Bo\"<222>;333"));
         composer->MessageEdit()->setPlainText(QStringLiteral("stop me"));
-        // Cancel at the last step before the first request leaves (20 + 2 × 19 / 3): the request
-        // still goes out, the answer comes while the job waits for its result.
-        WhileRunning([] {
+
+        QElapsedTimer clock;
+        qint64 ended = -1;
+        WhileRunning([&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* progress = qobject_cast<CProgressThreadDlg*>(w);
-                if (progress && progress->isVisible() && progress->Position() >= 32) {
-                    progress->CancelButton()->click();
+                // Well into the wait for the first recipient's result.
+                if (progress && progress->isVisible() && progress->Position() >= 32 && !clock.isValid()) {
+                    QTest::qWait(500);
+                    connect(progress, &QDialog::finished, this, [&] { ended = clock.elapsed(); });
+                    clock.start();
+                    if (cancel)
+                        progress->CancelButton()->click();
+                    else
+                        device_->Control(QStringLiteral("data-close"));
                     return true;
                 }
             }
             return false;
         });
         QTest::mouseClick(composer->SendButton(), Qt::LeftButton);
-        QVERIFY(!device_->WaitFor(QStringLiteral("sms 0 1 stop me")).isEmpty());
-        QCOMPARE(boxes.Texts(), QStringList({T("IDS_SENDSMS_WHETHERCANCEL"), T("IDS_SENDSMS_CANCEL")}));
-        QTest::qWait(1000);
-        QVERIFY(!device_->Saw(QStringLiteral("sms 1")));
-        QVERIFY(!device_->Saw(QStringLiteral("sms 2")));
-        // The one that went out was sent: the message has reached somebody.
-        QVERIFY(composer->Message().isEmpty());
+        qInfo("%s: the job ended %lld ms after it", QTest::currentDataTag(), ended);
+        QVERIFY(ended >= 0 && ended < 1000);
+
+        const QString summary = Summary(heading.toLatin1().constData(),
+                                        {"111 \u2192 " + T("IDS_SENDSMS_RESULT_NOTCONFIRMED"),
+                                         "Bo <222> \u2192 " + T("IDS_SENDSMS_RESULT_NOTSENT"),
+                                         "333 \u2192 " + T("IDS_SENDSMS_RESULT_NOTSENT")});
+        QCOMPARE(boxes.Texts(), cancel ? QStringList({T("IDS_SENDSMS_WHETHERCANCEL"), summary}) : QStringList{summary});
+        QVERIFY(!device_->WaitFor(QStringLiteral("sms 0 111 stop me")).isEmpty());
+        QVERIFY(device_->WaitFor(QStringLiteral("sms 1"), 300).isEmpty());
+        QCOMPARE(composer->Message(), QStringLiteral("stop me"));
+        QCOMPARE(composer->Recipients(), QStringLiteral("111;\"Bo\"<222>;333"));
+        QVERIFY(composer->isVisible());
     }
 
-    void silentDeviceGivesTheTimeOutBox()
+    void oneOfThreeFailsAndIsNamed()
     {
-        // The real box, shown after the worker's report was handed to this thread.
+        QVERIFY(Connect());
+        device_->Control(QStringLiteral("sms-result 1,2,3,1 50"));
+        QVERIFY(!device_->WaitFor(QStringLiteral("ok sms-result")).isEmpty());
+        MessageRecorder boxes;
+        CDlgSendSMS* composer = OpenComposer();
+        QVERIFY(composer);
+        composer->RecipientsEdit()->setText(QStringLiteral("\"Ann\"<111>;222;333;444"));
+        composer->MessageEdit()->setPlainText(QStringLiteral("who got it?"));
+        SendAndWatch(composer);
+        QCOMPARE(boxes.Texts(),
+                 QStringList{Summary("IDS_SENDSMS_SUMMARY",
+                                     {"Ann <111> \u2192 " + T("IDS_SENDSMS_RESULT_SENT"),
+                                      "222 \u2192 " + T("IDS_SENDSMS_RESULT_FAILED"),
+                                      "333 \u2192 " + T("IDS_SENDSMS_RESULT_FAILED") + " (" +
+                                          T("IDS_SENDSMS_SENDING_INITFAIL") + ")",
+                                      "444 \u2192 " + T("IDS_SENDSMS_RESULT_SENT")})});
+        // Those who did not get it stay, and so does the text; the history has all four.
+        QCOMPARE(composer->Recipients(), QStringLiteral("222;333"));
+        QCOMPARE(composer->Message(), QStringLiteral("who got it?"));
+        QVERIFY(composer->isVisible());
+        QCOMPARE(composer->HistoryMenu()->actions().size(), 6);
+    }
+
+    void silentDeviceIsNamedInTheSummary()
+    {
+        // The real box, after the job: the time-out is said once, for the recipient it concerns.
         QVERIFY(Connect());
         device_->Control(QStringLiteral("sms-result none"));
         QVERIFY(!device_->WaitFor(QStringLiteral("ok sms-result")).isEmpty());
@@ -274,8 +341,11 @@ private slots:
         composer->MessageEdit()->setPlainText(QStringLiteral("anyone?"));
         BoxAnswerer boxes;
         QTest::mouseClick(composer->SendButton(), Qt::LeftButton);
-        QTRY_COMPARE(boxes.texts, QStringList{T("IDS_SENDSMS_SENDING_TIMEOUT")});
+        QTRY_COMPARE(boxes.texts,
+                     QStringList{Summary("IDS_SENDSMS_SUMMARY", {"123 \u2192 " + T("IDS_SENDSMS_RESULT_NOTCONFIRMED") +
+                                                                    " (" + T("IDS_SENDSMS_SENDING_TIMEOUT") + ")"})});
         QCOMPARE(composer->Message(), QStringLiteral("anyone?"));
+        QCOMPARE(composer->Recipients(), QStringLiteral("123"));
     }
 
     void incomingSmsPopsUpAndIsAnswered()

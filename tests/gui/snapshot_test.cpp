@@ -200,9 +200,10 @@ private slots:
             boxes.Clear();
             QTest::keyClick(View(), Qt::Key_D, Qt::ControlModifier);
             const QString path = shots + QLatin1String(f.name);
+            // Written by a worker: the confirmation follows the complete file.
+            QTRY_COMPARE(boxes.Texts(), QStringList{theLanguage.GetStringFormat(
+                                            QStringLiteral("IDS_MSG_SNAP_TODISK_PRE"), path)});
             QVERIFY2(QFile::exists(path), f.name);
-            QCOMPARE(boxes.Texts(), QStringList{theLanguage.GetStringFormat(
-                                        QStringLiteral("IDS_MSG_SNAP_TODISK_PRE"), path)});
             QCOMPARE(boxes.Requests().front().caption,
                      theLanguage.GetString(QStringLiteral("IDS_MSG_CAPTION_SNAP")));
             Image24 kit;
@@ -227,6 +228,7 @@ private slots:
         AppSettings.SnapJpqQuality = 95;
         Commands().Execute(cmd::kCaptureFile);
         AppSettings.SnapIgnoreMsg = false;
+        View()->WaitForSnapshotFiles();
         const qint64 low = QFileInfo(shots + QStringLiteral("SkinSnap002.jpg")).size();
         const qint64 high = QFileInfo(shots + QStringLiteral("SkinSnap003.jpg")).size();
         QVERIFY2(low > 0 && low * 2 < high, qPrintable(QStringLiteral("%1 %2").arg(low).arg(high)));
@@ -241,8 +243,17 @@ private slots:
         AppSettings.SnapIgnoreMsg = true;
         boxes.Clear();
         Commands().Execute(cmd::kCaptureFile);
+        View()->WaitForSnapshotFiles();
+        QTest::qWait(50);
         QVERIFY(QFile::exists(shots + QStringLiteral("SkinSnap003.png")));
         QCOMPARE(QFileInfo(shots + QStringLiteral("SkinSnap002.png")).size(), 0);
+        // A link to nowhere takes its number too.
+        QVERIFY(
+            QFile::link(folder_.File(QStringLiteral("nowhere")), shots + QStringLiteral("SkinSnap004.png")));
+        Commands().Execute(cmd::kCaptureFile);
+        View()->WaitForSnapshotFiles();
+        QVERIFY(QFile::exists(shots + QStringLiteral("SkinSnap005.png")));
+        QVERIFY(!QFile::exists(folder_.File(QStringLiteral("nowhere"))));
         QVERIFY(boxes.Requests().empty());
 
         // A folder that cannot be written says so (a plain file in its place stops even root).
@@ -250,7 +261,7 @@ private slots:
         QVERIFY(QFile(blocker).open(QIODevice::WriteOnly));
         AppSettings.SnapDir = blocker;
         Commands().Execute(cmd::kCaptureFile);
-        QCOMPARE(boxes.Requests().size(), size_t{1});
+        QTRY_COMPARE(boxes.Requests().size(), size_t{1});
         QVERIFY(boxes.Texts().front().startsWith(
             theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_SNAP_TODISK_FAIL"), blocker + u'/')));
     }
@@ -338,12 +349,13 @@ private slots:
         }
     }
 
-    void ctrlDragTakesThePictureOut()
+    void ctrlDragFromTheSkinTakesThePictureOut()
     {
         QVERIFY(Connect());
-        QTest::mousePress(View(), Qt::LeftButton, Qt::ControlModifier, {150, 200});
-        QTest::mouseMove(View(), {190, 240});
-        QTest::mouseRelease(View(), Qt::LeftButton, Qt::ControlModifier, {190, 240});
+        // From the skin beside the device screen, so that the device loses no Ctrl+click.
+        QTest::mousePress(View(), Qt::LeftButton, Qt::ControlModifier, {45, 40});
+        QTest::mouseMove(View(), {150, 200});
+        QTest::mouseRelease(View(), Qt::LeftButton, Qt::ControlModifier, {150, 200});
         auto* drag = View()->findChild<QDrag*>();
         QVERIFY(drag && drag->mimeData());
         const QList<QUrl> urls = drag->mimeData()->urls();

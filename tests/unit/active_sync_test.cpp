@@ -226,7 +226,9 @@ TEST_F(ActiveSyncTest, AgentThatDoesNotStart)
     Start({});
     ASSERT_TRUE(PreinstallAgent(*bridge_, AgentState::Broken));
     EXPECT_FALSE(Connect());
-    EXPECT_EQ(ui_.events, QStringList({"box Run Agent in device fail:\\Program Files\\Orvanta\\OvEntry.exe"}));
+    // Once the box is closed the start screen is idle again.
+    EXPECT_EQ(ui_.events,
+              QStringList({"box Run Agent in device fail:\\Program Files\\Orvanta\\OvEntry.exe", "start-screen"}));
 }
 
 // Yes to the question installs the package for the device and says so.

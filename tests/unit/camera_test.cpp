@@ -99,7 +99,7 @@ TEST(CameraPicture, DestinationKeepsProportionsInSinglePrecision)
 
 TEST(CameraPicture, PortraitScreenGetsBarsOf70And71)
 {
-    const Image24 screen(240, 320, {255, 255, 255});
+    const ScreenPixels screen(240, 320, {255, 255, 255});
     Image24 camera(320, 240, {1, 2, 3});  // whatever the last picture left
     RenderCameraPicture(camera, {&screen, false, nullptr, {}});
     for (int y : {0, 239}) {
@@ -113,7 +113,7 @@ TEST(CameraPicture, PortraitScreenGetsBarsOf70And71)
 
 TEST(CameraPicture, StretchMapsCornersAndNoImageShowsTheName)
 {
-    Image24 screen(480, 800, {0, 0, 200});
+    ScreenPixels screen(480, 800, {0, 0, 200});
     screen.SetPixel(0, 0, {200, 0, 0});
     screen.SetPixel(479, 799, {0, 200, 0});
     Image24 camera;
@@ -124,7 +124,7 @@ TEST(CameraPicture, StretchMapsCornersAndNoImageShowsTheName)
     EXPECT_EQ(camera.Pixel(160, 120), (Rgb{0, 0, 200}));
 
     EnsureGuiApplication();
-    const Image24 none;
+    const ScreenPixels none;
     RenderCameraPicture(camera, {&none, false, nullptr, {}});
     int lit = 0;
     for (int y = 0; y < 20; ++y) {
@@ -138,7 +138,7 @@ TEST(CameraPicture, StretchMapsCornersAndNoImageShowsTheName)
 
 TEST(CameraPicture, DrawingsWithoutKeyColourOrTransparency)
 {
-    const Image24 screen(320, 240, {100, 100, 100});
+    const ScreenPixels screen(320, 240, {100, 100, 100});
     // An overlay of a 400 × 300 view whose screen area is (40, 30, 320 × 240): a red stroke, a
     // patch of the key colour and transparency everywhere else.
     QImage overlay(400, 300, QImage::Format_ARGB32_Premultiplied);
@@ -157,7 +157,7 @@ TEST(CameraPicture, DrawingsWithoutKeyColourOrTransparency)
     EXPECT_EQ(camera.Pixel(105, 105), (Rgb{100, 100, 100})) << "the key colour is left out";
 
     // With proportions kept the overlay follows the device image into its rectangle.
-    const Image24 portrait(240, 320, {100, 100, 100});
+    const ScreenPixels portrait(240, 320, {100, 100, 100});
     QImage tall(240, 320, QImage::Format_ARGB32_Premultiplied);
     tall.fill(Qt::transparent);
     tall.setPixel(0, 0, qRgb(0, 255, 0));
@@ -321,5 +321,41 @@ TEST(CameraFeed, OffClearsValidAtOnceAndStopIsPrompt)
     EXPECT_FALSE(broken.Running());
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Error create memory file")));
+    qunsetenv("ORVANTA_CAMERA_BLOCK");
+}
+
+TEST(CameraFeed, StartClearsAPictureNoWriterStandsBehind)
+{
+    // What a feed killed mid-run leaves: a valid picture and no writer's lock.
+    const QString name = TestName("stale");
+    const int fd = open(ShmPath(name).c_str(), O_CREAT | O_RDWR | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 230416), 0);
+    const uint8_t header[16] = {0x40, 1, 0, 0, 0xF0, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0};
+    ASSERT_EQ(pwrite(fd, header, sizeof header, 0), 16);
+    close(fd);
+    qputenv("ORVANTA_CAMERA_BLOCK", name.toLocal8Bit());
+    {
+        CameraFeed feed([](Image24&, bool, bool) {}, [](const QString&) {});
+        RawBlock raw(name);
+        ASSERT_NE(raw.data, nullptr);
+        EXPECT_EQ(raw.Valid(), 0u);
+    }
+    unlink(ShmPath(name).c_str());
+
+    // A live writer's picture stays as it is, and the reader trusts it only while the writer lives.
+    CameraBlock writer;
+    QString failure;
+    ASSERT_TRUE(writer.Create(name, failure)) << failure.toStdString();
+    writer.Publish(Image24(320, 240));
+    {
+        CameraFeed second([](Image24&, bool, bool) {}, [](const QString&) {});
+        EXPECT_EQ(RawBlock(name).Valid(), 1u);
+    }
+    CameraBlockReader reader;
+    ASSERT_TRUE(reader.Open(name));
+    EXPECT_TRUE(reader.PictureValid());
+    writer.Remove();
+    EXPECT_FALSE(reader.PictureValid());
     qunsetenv("ORVANTA_CAMERA_BLOCK");
 }

@@ -54,7 +54,7 @@ TEST(JpegRegionDecoder, PastesRegionsWhereTheTurnedScreenHasThem)
         const Image24 expected = device.Turned(c.degrees);
         for (const QRect region :
              {QRect(0, 0, 240, 320), QRect(32, 48, 64, 48), QRect(176, 272, 64, 48), QRect(0, 272, 16, 48)}) {
-            Image24 screen(expected.Width(), expected.Height(), {1, 2, 3});
+            ScreenPixels screen(expected.Width(), expected.Height(), {1, 2, 3});
             const auto jpeg = EncodeRegion(device, region.x(), region.y(), region.width(), region.height());
             const QRect placed = decoder.DecodeInto(jpeg, screen, region.x(), region.y(), c.rotation);
             ASSERT_EQ(placed.size(), c.degrees == 0 ? region.size() : region.size().transposed())
@@ -66,6 +66,8 @@ TEST(JpegRegionDecoder, PastesRegionsWhereTheTurnedScreenHasThem)
                             << "rotation " << c.rotation << " at " << x << "," << y;
                         continue;
                     }
+                    // Qt paints the screen as 0xFFRRGGBB words: the fourth byte must be opaque.
+                    ASSERT_EQ(qAlpha(reinterpret_cast<const QRgb*>(screen.Row(y))[x]), 255) << x << "," << y;
                     // Colour is smoothed across tile borders; compare the tiles' inner pixels.
                     if (x % 16 < 4 || x % 16 > 11 || y % 16 < 4 || y % 16 > 11)
                         continue;
@@ -91,19 +93,19 @@ TEST(JpegRegionDecoder, PlacesNothingThatDoesNotFitOrDoesNotDecode)
     // One column or row beyond the edge in each rotation.
     for (const Case c : {Case{240 - 64 + 1, 0, 0}, Case{0, 320 - 48 + 1, 0}, Case{240 - 64 + 1, 0, 1},
                          Case{0, 320 - 48 + 1, 2}, Case{-1, 0, 0}, Case{0, int64_t{1} << 32, 0}}) {
-        Image24 screen = c.rotation == 0 ? Image24(240, 320, {1, 2, 3}) : Image24(320, 240, {1, 2, 3});
-        const Image24 before = screen;
+        ScreenPixels screen = c.rotation == 0 ? ScreenPixels(240, 320, {1, 2, 3}) : ScreenPixels(320, 240, {1, 2, 3});
+        const ScreenPixels before = screen;
         EXPECT_TRUE(decoder.DecodeInto(jpeg, screen, c.x, c.y, c.rotation).isEmpty());
         EXPECT_EQ(std::memcmp(screen.Bits(), before.Bits(),
                               static_cast<std::size_t>(screen.Stride() * screen.Height())),
                   0);
     }
-    Image24 screen(240, 320, {1, 2, 3});
+    ScreenPixels screen(240, 320, {1, 2, 3});
     std::vector<uint8_t> broken = jpeg;
     broken.resize(20);
     EXPECT_TRUE(decoder.DecodeInto(broken, screen, 0, 0, 0).isEmpty());
     EXPECT_TRUE(decoder.DecodeInto({}, screen, 0, 0, 0).isEmpty());
-    Image24 none;
+    ScreenPixels none;
     EXPECT_TRUE(decoder.DecodeInto(jpeg, none, 0, 0, 0).isEmpty());
     EXPECT_EQ(screen.Pixel(0, 319), (Rgb{1, 2, 3}));
     // The decoder goes on working after failures.

@@ -20,7 +20,10 @@ TEST_F(ProtectTest, RoundTripWithPrivateKeyFile)
     const QString clear = QStringLiteral("pässwörd 密码");
     const auto stored = ProtectForUser(clear);
     ASSERT_TRUE(stored);
-    EXPECT_FALSE(stored->contains(QStringLiteral("ss")));
+    // Neither the text nor its bytes are in what is stored, as it stands or decoded.
+    EXPECT_FALSE(stored->contains(clear));
+    EXPECT_FALSE(stored->toUtf8().contains(clear.toUtf8()));
+    EXPECT_FALSE(QByteArray::fromBase64(stored->toLatin1()).contains(clear.toUtf8()));
     EXPECT_NE(ProtectForUser(clear), stored);  // a fresh nonce each time
     EXPECT_EQ(UnprotectForUser(*stored), clear);
 

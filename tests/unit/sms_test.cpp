@@ -215,7 +215,7 @@ protected:
     TempAppFolder folder_{true};
     Reporter progress_;
     QStringList sent_;
-    QStringList messages_;
+    std::atomic<bool> connected_{true};
     std::vector<std::thread> device_;
     // Answer per request in order; 0: no answer.
     std::vector<int32_t> answers_;
@@ -249,7 +249,7 @@ protected:
             }
             return true;
         };
-        hooks.message = [this](const QString& text) { messages_.append(text); };
+        hooks.connected = [this] { return connected_.load(); };
         return hooks;
     }
 
@@ -275,10 +275,15 @@ TEST_F(SmsJobTest, EachRecipientWaitsForItsOwnResult)
     EXPECT_EQ(sent_, QStringList({"0 +4477 hi", "1 555 hi"}));
     EXPECT_EQ(result.requested, 2);
     EXPECT_EQ(result.sent, 1);
-    EXPECT_EQ(messages_, QStringList{T("IDS_SENDSMS_SENDING_TIMEOUT")});
+    EXPECT_EQ(result.end, SmsJobEnd::Completed);
+    ASSERT_EQ(result.recipients.size(), 2u);
+    EXPECT_EQ(result.recipients[0].fate, SmsFate::Sent);
+    EXPECT_EQ(result.recipients[1].fate, SmsFate::NotConfirmed);
+    EXPECT_EQ(result.recipients[1].reason, T("IDS_SENDSMS_SENDING_TIMEOUT"));
     EXPECT_EQ(progress_.statuses,
               QStringList({T("IDS_SENDSMS_INIT"), T("IDS_SENDSMS_SENDING", "Ann"),
-                           T("IDS_SENDSMS_SENDING_FINISH", "Ann"), T("IDS_SENDSMS_SENDING", "555")}));
+                           T("IDS_SENDSMS_SENDING_FINISH", "Ann"), T("IDS_SENDSMS_SENDING", "555"),
+                           T("IDS_SENDSMS_SENDING_TIMEOUT")}));
     EXPECT_TRUE(std::is_sorted(progress_.percents.begin(), progress_.percents.end()));
     EXPECT_EQ(progress_.percents.front(), 0);
     EXPECT_EQ(progress_.percents.back(), 100);  // the steps between the waits: 20 + 40 + 30 + 20/2
@@ -287,30 +292,69 @@ TEST_F(SmsJobTest, EachRecipientWaitsForItsOwnResult)
 TEST_F(SmsJobTest, ResultCodesGiveTheirLines)
 {
     answers_ = {wire::sms::Sent, wire::sms::SendFailed, wire::sms::ServiceUnavailable, 9};
-    const SmsJobResult result = RunSmsJob(Job(QStringLiteral("1;2;\"Cy\"<3>;4")), progress_, Hooks());
+    const RecipientList job = Job(QStringLiteral("1;2;\"Cy\"<3>;4"));
+    const SmsJobResult result = RunSmsJob(job, progress_, Hooks());
     EXPECT_EQ(result.sent, 1);
-    EXPECT_TRUE(messages_.isEmpty());
     const QStringList expected = {T("IDS_SENDSMS_SENDING_FINISH", "1"), T("IDS_SENDSMS_SENDING_FAIL", "2"),
                                   T("IDS_SENDSMS_SENDING_INITFAIL"), T("IDS_SENDSMS_SENDING_INTERROR")};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(progress_.statuses[2 + 2 * i], expected[i]);
     EXPECT_EQ(progress_.percents.back(), 100);
+    // The failures are kept for the summary, with the device's reason where it gave more than "failed".
+    EXPECT_EQ(SmsJobSummary(job, result),
+              T("IDS_SENDSMS_SUMMARY") + "\n\n1 \u2192 " + T("IDS_SENDSMS_RESULT_SENT") + "\n2 \u2192 " +
+                  T("IDS_SENDSMS_RESULT_FAILED") + "\nCy <3> \u2192 " + T("IDS_SENDSMS_RESULT_FAILED") + " (" +
+                  T("IDS_SENDSMS_SENDING_INITFAIL") + ")\n4 \u2192 " + T("IDS_SENDSMS_RESULT_FAILED") + " (" +
+                  T("IDS_SENDSMS_SENDING_INTERROR") + ")");
+    EXPECT_EQ(UnsentRecipients(job, result), QStringLiteral("2;\"Cy\"<3>;4"));
 }
 
-TEST_F(SmsJobTest, CancelDuringTheFirstOfThreeSendsNoMore)
+TEST_F(SmsJobTest, AJobWithEveryRecipientSentHasNoSummary)
 {
-    answers_ = {wire::sms::Sent, wire::sms::Sent, wire::sms::Sent};
+    answers_ = {wire::sms::Sent, wire::sms::Sent};
+    const RecipientList job = Job(QStringLiteral("1;2"));
+    const SmsJobResult result = RunSmsJob(job, progress_, Hooks());
+    EXPECT_TRUE(result.AllSent());
+    EXPECT_TRUE(SmsJobSummary(job, result).isEmpty());
+    EXPECT_TRUE(UnsentRecipients(job, result).isEmpty());
+}
+
+// A cancel or the link's end while the first of three waits for its result: the job ends without
+// waiting the wait out; the one under way is not confirmed, the others are not sent.
+TEST_F(SmsJobTest, CancelOrLinkEndDuringTheFirstOfThreeEndsTheJobAtOnce)
+{
     std::atomic<bool> cancel{false};
-    progress_.cancelled = [&] { return cancel.load(); };
-    SmsJobHooks hooks = Hooks();
-    const auto send = hooks.send;
-    hooks.send = [&](const QString& number, const QString& text, uint32_t index) {
-        cancel = true;  // the user confirms while the first request is under way
-        return send(number, text, index);
-    };
-    const SmsJobResult result = RunSmsJob(Job(QStringLiteral("1;2;3")), progress_, hooks);
-    EXPECT_EQ(sent_, QStringList{"0 1 hi"});
-    EXPECT_EQ(result.sent, 1);  // the request already out is not recalled
+    for (const SmsJobEnd end : {SmsJobEnd::Cancelled, SmsJobEnd::LinkLost}) {
+        sent_.clear();
+        connected_ = true;
+        cancel = false;
+        answers_ = {0, wire::sms::Sent, wire::sms::Sent};
+        progress_.cancelled = [&] { return cancel.load(); };
+        SmsJobHooks hooks = Hooks();
+        hooks.pace.firstWait = 60000;
+        const auto send = hooks.send;
+        hooks.send = [&](const QString& number, const QString& text, uint32_t index) {
+            const bool sent = send(number, text, index);
+            device_.emplace_back([&, end] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (end == SmsJobEnd::Cancelled)
+                    cancel = true;
+                else
+                    connected_ = false;
+            });
+            return sent;
+        };
+        const auto started = std::chrono::steady_clock::now();
+        const SmsJobResult result = RunSmsJob(Job(QStringLiteral("1;2;3")), progress_, hooks);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        EXPECT_EQ(sent_, QStringList{"0 1 hi"});
+        EXPECT_EQ(result.end, end);
+        ASSERT_EQ(result.recipients.size(), 3u);
+        EXPECT_EQ(result.recipients[0].fate, SmsFate::NotConfirmed);
+        EXPECT_EQ(result.recipients[1].fate, SmsFate::NotSent);
+        EXPECT_EQ(result.recipients[2].fate, SmsFate::NotSent);
+        progress_.cancelled = [] { return false; };
+    }
 }
 
 TEST_F(SmsJobTest, ARefusedRequestEndsTheJob)
@@ -319,9 +363,12 @@ TEST_F(SmsJobTest, ARefusedRequestEndsTheJob)
     job.numbers.insert(1, QStringLiteral("refused"));
     job.names.insert(1, QString());
     answers_ = {wire::sms::Sent};
-    RunSmsJob(job, progress_, Hooks());
+    const SmsJobResult result = RunSmsJob(job, progress_, Hooks());
     EXPECT_EQ(sent_, QStringList{"0 1 hi"});
-    EXPECT_EQ(messages_, QStringList{T("IDS_SENDSMS_FAIL", "refused")});
+    ASSERT_EQ(result.recipients.size(), 3u);
+    EXPECT_EQ(result.recipients[1].fate, SmsFate::Failed);
+    EXPECT_EQ(result.recipients[1].reason, T("IDS_SENDSMS_FAIL", "refused"));
+    EXPECT_EQ(result.recipients[2].fate, SmsFate::NotSent);
 }
 
 TEST_F(SmsJobTest, LongMessagesGetTheLongerWait)
@@ -341,7 +388,6 @@ TEST_F(SmsJobTest, LongMessagesGetTheLongerWait)
     };
     const SmsJobResult result =
         RunSmsJob(Job(QStringLiteral("1"), Repeat(QStringLiteral("x"), 480)), progress_, hooks);
-    EXPECT_TRUE(messages_.isEmpty());
     EXPECT_EQ(result.sent, 1);
     EXPECT_EQ(progress_.statuses.back(), T("IDS_SENDSMS_SENDING_FINISH", "1"));
 }

@@ -68,7 +68,7 @@ TEST(Snapshot, LayersLandWhereTheViewShowsThem)
             skin.setPixel(x, y, qRgba(0, 0, 0, 0));
         }
     }
-    const Image24 screen(240, 320, Rgb{128, 128, 128});
+    const ScreenPixels screen(240, 320, Rgb{128, 128, 128});
     QImage overlay(500, 600, QImage::Format_ARGB32_Premultiplied);
     overlay.fill(Qt::transparent);
     for (int y = 150; y < 154; ++y) {
@@ -189,7 +189,7 @@ TEST(Snapshot, FourFormatsReadBack)
     }
 }
 
-TEST(Snapshot, PrintedPageIsScaledFromNinetySixDpiAndCentred)
+TEST(Snapshot, PrintedPageIsAtNinetySixDpiOrFittedAndCentred)
 {
     struct Case {
         QSize image;
@@ -200,8 +200,11 @@ TEST(Snapshot, PrintedPageIsScaledFromNinetySixDpiAndCentred)
     const Case cases[] = {
         {{480, 640}, 600, {4960, 7016}, {980, 1508, 3000, 4000}},
         {{480, 640}, 96, {794, 1123}, {157, 241, 480, 640}},
-        // Larger than the page: still centred, reaching past both sides.
-        {{600, 880}, 300, {1000, 1000}, {-437, -875, 1875, 2750}},
+        // Larger than the page: scaled down to fit it, in proportion, and centred.
+        {{600, 880}, 300, {1000, 1000}, {159, 0, 681, 1000}},
+        {{1200, 300}, 96, {794, 1123}, {0, 462, 794, 198}},
+        // 300 % landscape on A4 at 600 dpi: 96 ppi would need 8250 pixels of the 4723 across.
+        {{1320, 900}, 600, {4723, 6897}, {0, 1838, 4723, 3220}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PrintPlacement(c.image, c.dpi, c.page), c.placed);

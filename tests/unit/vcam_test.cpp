@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,4 +120,41 @@ TEST_F(VcamStream, BlackWhileTheFeedIsOff)
     block_.Publish(Image24(320, 240, {255, 255, 255}));
     block_.ClearValid();
     ExpectNear(FirstPixel(Record(1)), 0, 0, 0);
+}
+
+TEST_F(VcamStream, BlackOnceTheWriterIsKilled)
+{
+    // The writer is a process of its own that publishes white, says so through a pipe and waits
+    // to be killed.
+    block_.Remove();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        CameraBlock block;
+        QString failure;
+        if (block.Create(name_, failure)) {
+            block.Publish(Image24(320, 240, {255, 255, 255}));
+            (void)!write(ready[1], "1", 1);
+        }
+        for (;;) {
+            pause();
+        }
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    CameraBlockReader reader;
+    ASSERT_TRUE(reader.Open(name_));
+    EXPECT_TRUE(reader.PictureValid());
+    ExpectNear(FirstPixel(Record(1)), 255, 255, 255);
+
+    kill(writer, SIGKILL);
+    ASSERT_EQ(waitpid(writer, nullptr, 0), writer);
+    // The block still says valid; the free lock tells that nobody stands behind it.
+    EXPECT_FALSE(reader.PictureValid());
+    ExpectNear(FirstPixel(Record(1)), 0, 0, 0);
+    shm_unlink(name_.toLocal8Bit().constData());
 }

@@ -92,6 +92,23 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
                 return Usage(QStringLiteral("--tap takes two whole numbers, X and Y"));
             }
             line.request = {QStringLiteral("tap"), values[0], values[1]};
+        } else if (option == QLatin1String("--connect-usb") && want(0)) {
+            line.request = {QStringLiteral("connect-usb")};
+        } else if (option == QLatin1String("--send-sms") && want(2)) {
+            line.request = {QStringLiteral("send-sms"), values[0], values[1]};
+        } else if ((option == QLatin1String("--push") || option == QLatin1String("--install")) && !values.isEmpty()) {
+            line.request = {option.mid(2)};
+            for (const QString& file : values) {
+                line.request.append(absolute(file));
+            }
+        } else if (option == QLatin1String("--record") && want(1)) {
+            const QString suffix = QFileInfo(values[0]).suffix().toLower();
+            if (suffix != QLatin1String("mp4") && suffix != QLatin1String("webm")) {
+                return Usage(QStringLiteral("the recording's name must end in .mp4 or .webm"));
+            }
+            line.request = {QStringLiteral("record"), absolute(values[0])};
+        } else if (option == QLatin1String("--stop-record") && want(0)) {
+            line.request = {QStringLiteral("stop-record")};
         } else if (option == QLatin1String("--connect") && want(1)) {
             line.request = {QStringLiteral("connect"), values[0]};
             if (!environmentPassword.isEmpty()) {
@@ -118,13 +135,14 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
 QString CommandLineHelp()
 {
     return QStringLiteral(
-        "Usage: orvanta [OPTION]\n"
+        "Usage: orvanta [OPTION [VALUE...]]\n"
         "Without an option Orvanta opens its window. With one it asks the Orvanta of this user that\n"
         "is already running, prints the answer and ends.\n"
         "\n"
-        "  --status                  the connection and the device as one line of JSON\n"
+        "  --status                  the connection, the device and the recording as one line of JSON\n"
         "  --connect ADDRESS         connects over TCP/IP; the password comes from ORVANTA_PASSWORD\n"
         "                            or is the remembered one\n"
+        "  --connect-usb             connects over USB\n"
         "  --disconnect              ends the connection\n"
         "  --snapshot FILE           saves a snapshot; the format follows the name's ending\n"
         "                            (.png, .jpg, .bmp, .pcx); an existing file is never replaced\n"
@@ -134,6 +152,13 @@ QString CommandLineHelp()
         "  --key NAME                presses a button: soft1 soft2 talk end home back action record\n"
         "                            flip power volume-down volume-up\n"
         "  --tap X Y                 taps the screen at X, Y in device pixels\n"
+        "  --send-sms NUMBERS TEXT   sends TEXT as an SMS to each of the numbers, separated by \";\"\n"
+        "                            (entries as in the composer: a number or \"name\"<number>);\n"
+        "                            prints one result line per recipient\n"
+        "  --push FILE...            sends pictures to the device's picture folder (USB only)\n"
+        "  --install CAB...          copies cabinets to the device and installs them (USB only)\n"
+        "  --record FILE             records the screen into FILE (.mp4 or .webm), never replacing it\n"
+        "  --stop-record             ends the recording\n"
         "  --help                    shows this text\n"
         "\n"
         "Exit codes: 0 done, 1 Orvanta reported a failure, 2 wrong options, 3 Orvanta is not running.\n");

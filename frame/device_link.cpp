@@ -98,8 +98,7 @@ void CDeviceLink::ConnectCommand()
         return;
     }
     if (AppSettings.DefaultConn == 1 && !activeSyncFailed_) {
-        ActiveSyncConnect();
-        AppSettings.LastConn = 1;
+        UsbConnect();
         return;
     }
     if (AppSettings.DefaultConn == 2) {
@@ -116,9 +115,19 @@ void CDeviceLink::ConnectCommand()
     if (dialog.ChosenMethod() == CConnectDlg::TcpIp) {
         TcpConnect(FormatIpAddress(dialog.Address()), dialog.Password());
     } else {
-        ActiveSyncConnect();
-        AppSettings.LastConn = 1;
+        UsbConnect();
     }
+}
+
+bool CDeviceLink::UsbConnect()
+{
+    if (attempting_) {
+        return false;
+    }
+    // Before the attempt: the agent's connection may arrive while its boxes are open.
+    AppSettings.LastConn = int32_t(ConnectionKind::ActiveSync);
+    ActiveSyncConnect();
+    return true;
 }
 
 void CDeviceLink::ActiveSyncConnect()
@@ -186,7 +195,7 @@ bool CDeviceLink::TcpConnect(const QString& address, const QString& password)
         return false;  // one attempt at a time
     }
     // Whatever comes of the attempt, the disconnect command now ends a TCP/IP connection.
-    AppSettings.LastConn = 2;
+    AppSettings.LastConn = int32_t(ConnectionKind::TcpIp);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     attempting_ = true;
     agentWait_.stop();
@@ -329,6 +338,7 @@ bool CDeviceLink::EndConnection(bool exitAgent)
     view_.ReleaseHeldInput();
     SendDisconnect(exitAgent);
     DeviceState.connected = false;
+    DeviceState.connectionKind = ConnectionKind::None;
     view_.SetConnected(false);
     listen_->CloseAllSockets();
     emit TheConnectionEvents().connectionEnded(linkLost_);
@@ -345,6 +355,7 @@ void CDeviceLink::SilenceCheck()
 
 void CDeviceLink::QueueDisconnect()
 {
+    DeviceState.linkEnding = true;
     // Behind any box the link has queued; a connection set up in the meantime is not the one that
     // asked to end.
     QueueToUi(this, [this, generation = generation_] {
@@ -360,6 +371,8 @@ void CDeviceLink::ConnectionStarted()
 {
     agentWait_.stop();
     ++generation_;
+    DeviceState.linkEnding = false;
+    DeviceState.connectionKind = static_cast<ConnectionKind>(AppSettings.LastConn);
     ScreenImageReplaced();
     view_.SetConnected(true);
     frame_.Commands().Update();

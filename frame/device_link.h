@@ -37,6 +37,8 @@ public:
     void ConnectCommand();
     // 58002: ends the connection the way it was made.
     void DisconnectCommand();
+    // The USB path without a dialog (it may still ask); false while another attempt runs.
+    bool UsbConnect();
     // The TCP/IP path without a dialog; false when the attempt could not start.
     bool TcpConnect(const QString& address, const QString& password);
     // Ends a live connection (asking the agent to exit when exitAgent); false when none was up.

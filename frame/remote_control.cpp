@@ -1,15 +1,21 @@
 #include "frame/remote_control.h"
 
 #include "app/command_line.h"
+#include "app/language.h"
 #include "app/settings.h"
 #include "frame/command_ids.h"
 #include "frame/command_table.h"
 #include "frame/device_link.h"
 #include "frame/main_frame.h"
+#include "frame/screen_recording.h"
 #include "link/device_state.h"
 #include "link/requests.h"
 #include "platform/image_codecs.h"
 #include "platform/single_instance.h"
+#include "platform/ui_queue.h"
+#include "tools/dlg_send_sms.h"
+#include "tools/sms_job.h"
+#include "tools/transfer_commands.h"
 #include "view/orvanta_view.h"
 #include "view/snapshot.h"
 
@@ -38,6 +44,13 @@ channel::Answer Done(const QString& text = {})
 channel::Answer Failed(const QString& text)
 {
     return {false, text};
+}
+
+QString Text(const char* key)
+{
+    QString text = theLanguage.GetString(QString::fromLatin1(key));
+    text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    return text;
 }
 
 channel::Answer NotConnected()
@@ -93,11 +106,15 @@ std::optional<channel::Answer> RemoteControl::Run(const QStringList& words,
 {
     const QString& verb = words[0];
     const qsizetype values = words.size() - 1;
+    const QStringList files = words.mid(1);
     if (verb == QLatin1String("status") && values == 0) {
         return Status();
     }
     if (verb == QLatin1String("connect") && (values == 1 || values == 2)) {
         return Connect(words, answer);
+    }
+    if (verb == QLatin1String("connect-usb") && values == 0) {
+        return ConnectUsb(answer);
     }
     const bool connected = DeviceState.connected;
     if (verb == QLatin1String("disconnect") && values == 0) {
@@ -123,23 +140,99 @@ std::optional<channel::Answer> RemoteControl::Run(const QStringList& words,
         return Done();
     }
     if (verb == QLatin1String("tap") && values == 2) {
-        bool xOk = false;
-        bool yOk = false;
-        const int x = words[1].toInt(&xOk);
-        const int y = words[2].toInt(&yOk);
+        return connected ? Tap(words[1], words[2]) : NotConnected();
+    }
+    if (verb == QLatin1String("send-sms") && values == 2) {
+        return connected ? SendSms(words[1], words[2], answer) : NotConnected();
+    }
+    if ((verb == QLatin1String("push") || verb == QLatin1String("install")) && values >= 1) {
         if (!connected) {
             return NotConnected();
         }
-        const wire::DeviceInfo& device = DeviceState.device;
-        if (!xOk || !yOk || x < 0 || y < 0 || x >= device.width || y >= device.height) {
-            return Failed(QStringLiteral("the point lies outside the %1 × %2 screen").arg(device.width).arg(device.height));
+        if (!std::all_of(files.begin(), files.end(), [](const QString& file) { return QFileInfo(file).isAbsolute(); })) {
+            return Failed(QStringLiteral("file names must be absolute"));
         }
-        if (!SendMouseDown(x, y) || !SendMouseUp(x, y)) {
-            return Failed(QStringLiteral("the tap could not be sent"));
+        return Transfer(verb == QLatin1String("push"), files, answer);
+    }
+    if (verb == QLatin1String("record") && values == 1) {
+        return connected ? Record(words[1]) : NotConnected();
+    }
+    if (verb == QLatin1String("stop-record") && values == 0) {
+        CScreenRecording& recording = frame_.Recording();
+        if (!recording.Recording()) {
+            return Failed(QStringLiteral("no recording is under way"));
         }
-        return Done();
+        const QString path = recording.Recorder().Path();
+        return recording.Stop() ? Done(path) : Failed(QStringLiteral("%1: %2").arg(path, recording.Recorder().ErrorText()));
     }
     return Failed(QStringLiteral("unknown request"));
+}
+
+channel::Answer RemoteControl::Tap(const QString& xText, const QString& yText)
+{
+    bool xOk = false;
+    bool yOk = false;
+    const int x = xText.toInt(&xOk);
+    const int y = yText.toInt(&yOk);
+    const wire::DeviceInfo& device = DeviceState.device;
+    if (!xOk || !yOk || x < 0 || y < 0 || x >= device.width || y >= device.height) {
+        return Failed(QStringLiteral("the point lies outside the %1 × %2 screen").arg(device.width).arg(device.height));
+    }
+    if (!SendMouseDown(x, y) || !SendMouseUp(x, y)) {
+        return Failed(QStringLiteral("the tap could not be sent"));
+    }
+    return Done();
+}
+
+std::optional<channel::Answer> RemoteControl::SendSms(const QString& numbers, const QString& text,
+                                                      const std::function<void(channel::Answer)>& answer)
+{
+    if (DeviceState.device.smsCapable == 0) {
+        return Failed(Text("IDS_SENDSMS_NOSUPPORT"));
+    }
+    const SmsSendPlan plan = PlanSmsSend(numbers, text);
+    if (!plan.refusal.isEmpty()) {
+        return Failed(plan.refusal);
+    }
+    // The progress window runs a loop of its own: never from inside the channel's callback.
+    QueueToUi(this, [this, job = plan.job, answer] {
+        const SmsJobResult result = CDlgSendSMS::RunJob(job, &frame_);
+        QStringList lines;
+        for (std::size_t i = 0; i < result.recipients.size(); ++i) {
+            lines.append(SmsRecipientLine(job, result, i));
+        }
+        answer({result.end == SmsJobEnd::Completed && result.AllSent(), lines.join(u'\n')});
+    });
+    return std::nullopt;
+}
+
+std::optional<channel::Answer> RemoteControl::Transfer(bool pictures, const QStringList& files,
+                                                       const std::function<void(channel::Answer)>& answer)
+{
+    if (ConnectedOverTcpIp()) {
+        return Failed(Text("IDS_MSG_VALID_ONACTIVESYNC"));
+    }
+    QueueToUi(this, [this, pictures, files, answer] {
+        const TransferEnd end = pictures ? SendPictures(&frame_, files, Text("IDS_TRNASPIC_WHETHERCANCEL"))
+                                         : InstallCabs(&frame_, files);
+        answer({end.ok, end.text});
+    });
+    return std::nullopt;
+}
+
+channel::Answer RemoteControl::Record(const QString& path)
+{
+    CScreenRecording& recording = frame_.Recording();
+    if (recording.Recording()) {
+        return Failed(QStringLiteral("a recording is under way already: %1").arg(recording.Recorder().Path()));
+    }
+    if (!QFileInfo(path).isAbsolute()) {
+        return Failed(QStringLiteral("the recording needs an absolute name"));
+    }
+    if (!recording.Start(path)) {
+        return Failed(QStringLiteral("%1: %2").arg(path, recording.Recorder().ErrorText()));
+    }
+    return Done(path);
 }
 
 channel::Answer RemoteControl::Status() const
@@ -148,15 +241,16 @@ channel::Answer RemoteControl::Status() const
     const wire::DeviceInfo& device = DeviceState.device;
     QJsonObject status;
     status[QStringLiteral("connected")] = connected;
-    // The link keeps how the connection was made in LastConn, as its disconnect command needs it.
-    status[QStringLiteral("connection")] =
-        ConnectionName(connected ? static_cast<ConnectionKind>(AppSettings.LastConn) : ConnectionKind::None);
+    status[QStringLiteral("connection")] = ConnectionName(connected ? DeviceState.connectionKind : ConnectionKind::None);
     status[QStringLiteral("device")] = connected ? wire::ReadText(device.deviceName) : QString();
     status[QStringLiteral("oem")] = connected ? wire::ReadText(device.oem) : QString();
     status[QStringLiteral("os")] =
         connected ? QStringLiteral("%1.%2").arg(device.osMajor).arg(device.osMinor) : QString();
     status[QStringLiteral("width")] = connected ? device.width : 0;
     status[QStringLiteral("height")] = connected ? device.height : 0;
+    const CScreenRecording& recording = frame_.Recording();
+    status[QStringLiteral("recording")] = recording.Recording();
+    status[QStringLiteral("recordingFile")] = recording.Recording() ? recording.Recorder().Path() : QString();
     return Done(QString::fromUtf8(QJsonDocument(status).toJson(QJsonDocument::Compact)));
 }
 
@@ -205,13 +299,38 @@ std::optional<channel::Answer> RemoteControl::Connect(const QStringList& words,
         return Failed(QStringLiteral("a device is connected already"));
     }
     const QString password = words.size() > 2 ? words[2] : AppSettings.TcpConn_PASS;
-    CDeviceLink& link = frame_.DeviceLink();
-    if (!link.TcpConnect(words[1], password)) {
+    if (!frame_.DeviceLink().TcpConnect(words[1], password)) {
         return Failed(QStringLiteral("another connection attempt is under way"));
     }
+    AwaitConnection(answer);
+    return std::nullopt;
+}
+
+std::optional<channel::Answer> RemoteControl::ConnectUsb(const std::function<void(channel::Answer)>& answer)
+{
+    if (DeviceState.connected) {
+        return Failed(QStringLiteral("a device is connected already"));
+    }
+    // The USB attempt may ask and show its progress windows: never from inside the channel's
+    // callback.
+    QueueToUi(this, [this, answer] {
+        if (DeviceState.connected) {
+            answer(Failed(QStringLiteral("a device is connected already")));
+        } else if (!frame_.DeviceLink().UsbConnect()) {
+            answer(Failed(QStringLiteral("another connection attempt is under way")));
+        } else {
+            AwaitConnection(answer);
+        }
+    });
+    return std::nullopt;
+}
+
+void RemoteControl::AwaitConnection(const std::function<void(channel::Answer)>& answer)
+{
     // The attempt ends in the link's own time; its messages go to the user as with the connect
     // dialog. The agent's data connection follows the meeting, so an attempt counts as failed only
     // when nothing of it has been open for a while.
+    CDeviceLink& link = frame_.DeviceLink();
     auto* poll = new QTimer(this);
     auto waited = std::make_shared<int>(0);
     auto idle = std::make_shared<int>(0);
@@ -228,5 +347,4 @@ std::optional<channel::Answer> RemoteControl::Connect(const QStringList& words,
         poll->deleteLater();
     });
     poll->start(kAttemptPollMs);
-    return std::nullopt;
 }

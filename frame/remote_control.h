@@ -32,6 +32,16 @@ private:
                                             const std::function<void(channel::Answer)>& answer);
     std::optional<channel::Answer> Connect(const QStringList& words,
                                            const std::function<void(channel::Answer)>& answer);
+    std::optional<channel::Answer> ConnectUsb(const std::function<void(channel::Answer)>& answer);
+    // Answers once the attempt under way has connected, or has ended without a connection.
+    void AwaitConnection(const std::function<void(channel::Answer)>& answer);
+    channel::Answer Tap(const QString& x, const QString& y);
+    std::optional<channel::Answer> SendSms(const QString& numbers, const QString& text,
+                                           const std::function<void(channel::Answer)>& answer);
+    // Pictures (as Send Pictures) or cabinets (installed), each told in the answer.
+    std::optional<channel::Answer> Transfer(bool pictures, const QStringList& files,
+                                            const std::function<void(channel::Answer)>& answer);
+    channel::Answer Record(const QString& path);
 
     CMainFrame& frame_;
     SingleInstance& channel_;

@@ -8,13 +8,17 @@
 #include "frame/remote_control.h"
 #include "link/device_state.h"
 #include "link/wire.h"
+#include "platform/image_codecs.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
 #include "support/frame_session.h"
 #include "support/temp_app_folder.h"
+#include "support/while_running.h"
+#include "tools/dlg_send_sms.h"
 #include "view/orvanta_view.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,13 +39,6 @@ struct Outcome {
     QString out;
     QString err;
 };
-
-QString Request(uint32_t type, uint32_t a, uint32_t b)
-{
-    return QStringLiteral("request %1 8 %2")
-        .arg(type)
-        .arg(QString::fromLatin1((wire::ToBytes(a) + wire::ToBytes(b)).toHex()));
-}
 
 }  // namespace
 
@@ -219,16 +216,98 @@ private slots:
         QCOMPARE(folder_.Read("shot.png"), before);
 
         QCOMPARE(Run({"--tap", "10", "20"}).code, 0);
-        QCOMPARE(device->WaitFor(QStringLiteral("request ")).trimmed(), Request(wire::request::MouseDown, 10, 20));
-        QCOMPARE(device->WaitFor(QStringLiteral("request ")).trimmed(), Request(wire::request::MouseUp, 10, 20));
+        QCOMPARE(device->WaitFor(QStringLiteral("request ")).trimmed(), DeviceRequestLine(wire::request::MouseDown, 10, 20));
+        QCOMPARE(device->WaitFor(QStringLiteral("request ")).trimmed(), DeviceRequestLine(wire::request::MouseUp, 10, 20));
         QCOMPARE(Run({"--tap", QString::number(DeviceState.device.width), "0"}).code, 1);
         QCOMPARE(Run({"--key", "soft1"}).code, 0);
-        QCOMPARE(device->WaitFor(QStringLiteral("request ")).trimmed(), Request(wire::request::KeyDown, 0x70, 0));
+        QCOMPARE(device->WaitFor(QStringLiteral("request ")).trimmed(), DeviceRequestLine(wire::request::KeyDown, 0x70, 0));
 
         QCOMPARE(Run({"--disconnect"}).code, 0);
         QTRY_VERIFY(!DeviceState.connected);
         QCOMPARE(Status().value("connected").toBool(true), false);
         QCOMPARE(Run({"--disconnect"}).code, 1);
+    }
+
+    // SMS, pictures, cabinets and the recording: each item's fate in the answer, and the exit code
+    // of the whole.
+    void jobsOnTheDeviceAnswerForEachItem()
+    {
+        QTemporaryDir deviceRoot;
+        auto device = StartBridgedDevice(deviceAddress_, kPassword, deviceRoot.path());
+        QVERIFY(device);
+        QCOMPARE(Run({"--connect", deviceAddress_.toString()}, {}, kPassword).code, 0);
+        SmsJobPace pace;
+        pace.step = 2;
+        pace.sendingPause = 0;
+        pace.settleStep = 2;
+        pace.resultHold = 10;
+        CDlgSendSMS::SetPace(pace);
+        MessageRecorder boxes;  // no box may wait for a click
+
+        // The composer's checks: nothing goes out while an entry is wrong.
+        const Outcome wrong = Run({"--send-sms", "+41795550100;12ab", "Hi"});
+        QCOMPARE(wrong.code, 1);
+        QVERIFY2(wrong.err.contains(QLatin1String("12ab")), qPrintable(wrong.err));
+        const QString text = QStringLiteral("Back at 6 \u20ac");
+        const Outcome sms = Run({"--send-sms", "+41795550100;\"Ann\"<0795550101>", text});
+        QCOMPARE(sms.code, 0);
+        QVERIFY(!device->WaitFor(DeviceSmsLine(0, "+41795550100", text)).isEmpty());
+        QVERIFY(!device->WaitFor(DeviceSmsLine(1, "0795550101", text)).isEmpty());
+        const QStringList lines = sms.out.trimmed().split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].startsWith(QStringLiteral("+41795550100 \u2192 ")));
+        QVERIFY(lines[1].startsWith(QStringLiteral("Ann <0795550101> \u2192 ")));
+
+        Image24 picture(200, 100, {40, 120, 200});
+        QVERIFY(SaveImage(picture, folder_.File("pic.png"), ImageType::Png));
+        // Pictures and cabinets go over USB only.
+        const Outcome refused = Run({"--push", "pic.png"});
+        QCOMPARE(refused.code, 1);
+        QVERIFY(!refused.err.isEmpty());
+        // The USB flow itself is the connection tests' business: this link counts as one.
+        AppSettings.LastConn = int32_t(ConnectionKind::ActiveSync);
+        const Outcome pushed = Run({"--push", "pic.png", "missing.png"});
+        QCOMPARE(pushed.code, 1);
+        QVERIFY2(pushed.err.contains(QLatin1String("pic.png")) && pushed.err.contains(QLatin1String("missing.png")),
+                 qPrintable(pushed.err));
+        QVERIFY(QFile::exists(deviceRoot.filePath("My Documents/My Pictures/pic.jpg")));
+        QFile cab(folder_.File("tool.cab"));
+        QVERIFY(cab.open(QIODevice::WriteOnly));
+        cab.write(QByteArray(5000, 'k'));
+        cab.close();
+        QCOMPARE(Run({"--install", "tool.cab"}).code, 0);
+        QVERIFY(!device->WaitFor(QStringLiteral("process-start \\Windows\\wceload.exe")).isEmpty());
+
+        QCOMPARE(Status().value("recording").toBool(true), false);
+        QCOMPARE(Run({"--record", "session.mp4"}).code, 0);
+        const QJsonObject recording = Status();
+        QCOMPARE(recording.value("recording").toBool(), true);
+        QCOMPARE(recording.value("recordingFile").toString(), folder_.File("session.mp4"));
+        QCOMPARE(Run({"--record", "other.mp4"}).code, 1);
+        QCOMPARE(Run({"--stop-record"}).code, 0);
+        QVERIFY(QFileInfo(folder_.File("session.mp4")).size() > 0);
+        QCOMPARE(Run({"--stop-record"}).code, 1);
+        QVERIFY(boxes.Texts().isEmpty());
+
+        // The link's end ends a job that waits on the device, and the answer says so.
+        device->Control(QStringLiteral("sms-result none"));
+        QVERIFY(!device->WaitFor(QStringLiteral("ok sms-result")).isEmpty());
+        pace.firstWait = 60000;
+        CDlgSendSMS::SetPace(pace);
+        bool dropped = false;
+        WhileRunning([&] {
+            if (!device->WaitFor(QStringLiteral("request 1004"), 10).isEmpty()) {
+                device->Control(QStringLiteral("data-close"));
+                dropped = true;
+            }
+            return dropped;
+        });
+        // Without the link's end the job would wait a minute, longer than Run() waits for the answer.
+        const Outcome cut = Run({"--send-sms", "111;222", "stop me"});
+        QVERIFY(dropped);
+        QCOMPARE(cut.code, 1);
+        QCOMPARE(cut.err.trimmed().split(u'\n').size(), 2);
+        QVERIFY(!DeviceState.connected);
     }
 };
 

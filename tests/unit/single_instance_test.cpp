@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -244,4 +245,22 @@ TEST(SingleInstance, AnotherUserIsNeitherHeardNorTold)
     ASSERT_TRUE(squatter.Listening());
     EXPECT_FALSE(SingleInstance(QStringLiteral("taken"), shared.Path()).Send(SingleInstance::kActivate));
     EXPECT_EQ(squatter.Stop(), 0);
+}
+
+// The check behind both ends, where no second user is at hand: a peer counts only with its own uid.
+TEST(SingleInstance, PeerCredentialsDecide)
+{
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    EXPECT_TRUE(PeerRunsAs(ends[0], ::getuid()));
+    EXPECT_FALSE(PeerRunsAs(ends[0], ::getuid() + 1));
+    EXPECT_FALSE(PeerRunsAs(ends[0], kOtherUser));
+    ::close(ends[1]);
+    ::close(ends[0]);
+    // No socket, or not a connected one.
+    EXPECT_FALSE(PeerRunsAs(-1, ::getuid()));
+    const int file = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    EXPECT_FALSE(PeerRunsAs(file, ::getuid()));
+    ::close(file);
 }

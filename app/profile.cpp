@@ -1,11 +1,12 @@
 #include "app/profile.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -144,24 +145,68 @@ Lookup FindEntry(const QString& text, const QString& section, const QString& key
     return Lookup::Found;
 }
 
+bool WriteAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// The new text goes to an unnamed file in the file's folder (where the file system has none, to
+// the temporary name from the start), reaches the disk, takes the temporary name "<file>.tmp" and
+// is renamed over the file: a reader, or a kill, meets the old file or the new one. Only a kill
+// between the naming and the rename leaves the temporary name behind, and the next write of the
+// file removes it first. One fixed name, so that crashes never pile files up.
 bool WriteWholeFile(const QString& file, const QString& text)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
+    const QFileInfo info(file);
+    // A link is written through, as the user made it.
+    const QString real = info.isSymLink() ? info.symLinkTarget() : file;
+    const QByteArray target = QFile::encodeName(real);
+    const QByteArray temporary = target + kProfileTemporarySuffix;
+    const QByteArray folder = QFile::encodeName(QFileInfo(real).absolutePath());
+    ::unlink(temporary.constData());
+    bool named = false;
+    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        fd = ::open(temporary.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        named = fd >= 0;
+    }
+    if (fd < 0) {
         return false;
     }
     // Profile files hold the user's history, addresses and protected secrets: for the owner only,
     // also when an older copy was readable by others.
-    if (!out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        out.cancelWriting();
+    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, EncodeUtf16Le(text)) && ::fdatasync(fd) == 0;
+    if (ok && !named) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        ok = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) == 0;
+        named = ok;
+    }
+    ::close(fd);
+    ok = ok && ::rename(temporary.constData(), target.constData()) == 0;
+    if (!ok) {
+        if (named) {
+            ::unlink(temporary.constData());
+        }
         return false;
     }
-    const QByteArray bytes = EncodeUtf16Le(text);
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
+    // The rename itself reaches the disk with the folder.
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
-    return out.commit();
+    return true;
 }
 
 // A read-only file stays as it is, even in a writable folder.
@@ -198,8 +243,18 @@ QString ProfileReadString(const QString& file, const QString& section, const QSt
 
 bool ProfileWriteString(const QString& file, const QString& section, const QString& key, const QString& value)
 {
-    if (section.isEmpty() || key.isEmpty() || value.isEmpty()) {
+    return ProfileWriteEntries(file, section, {{key, value}});
+}
+
+bool ProfileWriteEntries(const QString& file, const QString& section, const std::vector<ProfileEntry>& entries)
+{
+    if (section.isEmpty() || entries.empty()) {
         return false;
+    }
+    for (const ProfileEntry& e : entries) {
+        if (e.key.isEmpty() || e.value.isEmpty()) {
+            return false;
+        }
     }
     const std::lock_guard<std::mutex> guard(WriterLock());
 
@@ -208,18 +263,15 @@ bool ProfileWriteString(const QString& file, const QString& section, const QStri
     if (exists && !IsWritableFile(file, st)) {
         return false;
     }
-
-    const QString entry = key + QLatin1Char('=') + value + kLineEnd;
     QString text;
-    if (!exists || st.st_size == 0) {
-        text = SectionHeader(section) + entry;
-    } else {
-        if (!ReadWholeFile(file, text)) {
-            return false;
-        }
+    if (exists && st.st_size > 0 && !ReadWholeFile(file, text)) {
+        return false;
+    }
+    for (const ProfileEntry& e : entries) {
+        const QString entry = e.key + QLatin1Char('=') + e.value + kLineEnd;
         qsizetype headerEnd = 0;
         EntrySpan span;
-        switch (FindEntry(text, section, key, headerEnd, span)) {
+        switch (FindEntry(text, section, e.key, headerEnd, span)) {
         case Lookup::NoSection:
             text += SectionHeader(section) + entry;
             break;
@@ -229,7 +281,7 @@ bool ProfileWriteString(const QString& file, const QString& section, const QStri
         case Lookup::NoLineEnd:
             return false;
         case Lookup::Found:
-            text.replace(span.valueStart, span.valueEnd - span.valueStart, value);
+            text.replace(span.valueStart, span.valueEnd - span.valueStart, e.value);
             break;
         }
     }

@@ -4,6 +4,11 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
+
+// A rewrite goes to this name beside the file first; a kill at the wrong moment can leave it, and
+// the next rewrite removes it.
+inline constexpr char kProfileTemporarySuffix[] = ".tmp";
 
 // The program-wide "not found" default of string lookups.
 inline const QString kProfileFail = QStringLiteral("Fail");
@@ -12,6 +17,14 @@ QString ProfileReadString(const QString& file, const QString& section, const QSt
                           const QString& defaultValue);
 bool ProfileWriteString(const QString& file, const QString& section, const QString& key,
                         const QString& value);
+struct ProfileEntry {
+    QString key;
+    QString value;
+};
+// Writes every entry into section as one rewrite of the file (in order, as one ProfileWriteString
+// each would): a reader, or a kill, meets the file before or after all of them. False, with the
+// file unchanged, for an empty key or value or a file that cannot be rewritten.
+bool ProfileWriteEntries(const QString& file, const QString& section, const std::vector<ProfileEntry>& entries);
 // Removes the line of key from section; true when the key is absent afterwards (also when it never
 // was there), false when the file could not be rewritten.
 bool ProfileDeleteKey(const QString& file, const QString& section, const QString& key);

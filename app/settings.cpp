@@ -1,8 +1,8 @@
 #include "app/settings.h"
 
 #include "app/profile.h"
+#include "app/skin_info.h"
 #include "platform/protect.h"
-#include "view/skin_info.h"
 
 #include <QFileInfo>
 
@@ -36,28 +36,24 @@ private:
     QString file_;
 };
 
+// Collects the values and stores them in one rewrite of the file, so that a save cut short (a
+// kill, a full disk) leaves the previous settings whole instead of half of each.
 class SettingsWriter {
 public:
-    explicit SettingsWriter(QString file) : file_(std::move(file)) {}
-
-    void Int(const char* key, int32_t value)
-    {
-        ok_ = ProfileWriteInt(file_, kSection, QLatin1String(key), value) && ok_;
-    }
+    void Int(const char* key, int32_t value) { entries_.push_back({QLatin1String(key), QString::number(value)}); }
     void Bool(const char* key, bool value) { Int(key, value ? 1 : 0); }
     void String(const char* key, const QString& value)
     {
         if (value.isEmpty()) {
             return;  // profile files hold no empty values; the stored one stays
         }
-        ok_ = ProfileWriteString(file_, kSection, QLatin1String(key), value) && ok_;
+        entries_.push_back({QLatin1String(key), value});
     }
-    // False when any value could not be written.
-    bool Ok() const { return ok_; }
+    // False when the file could not be written.
+    bool Store(const QString& file) const { return ProfileWriteEntries(file, kSection, entries_); }
 
 private:
-    QString file_;
-    bool ok_ = true;
+    std::vector<ProfileEntry> entries_;
 };
 
 }  // namespace
@@ -176,7 +172,7 @@ void LoadSettings()
 bool SaveSettings()
 {
     const SettingsRecord& s = AppSettings;
-    SettingsWriter write(SettingsFilePath());
+    SettingsWriter write;
     write.String("Device", s.Device);
     write.Int("TransImageType", s.TransImageType);
     write.Int("TransJpqQuality", s.TransJpqQuality);
@@ -214,7 +210,7 @@ bool SaveSettings()
     write.Int("DefaultConn", s.DefaultConn);
     write.Int("LastConn", s.LastConn);
     write.Int("DefaultDisConn", s.DefaultDisConn);
-    return write.Ok();
+    return write.Store(SettingsFilePath());
 }
 
 bool ForgetConnectInformation()

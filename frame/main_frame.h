@@ -9,8 +9,6 @@
 
 #include <memory>
 
-#include <memory>
-
 class CBlankDlg;
 class CDeviceLink;
 class CDlgSendSMS;
@@ -83,7 +81,13 @@ protected:
 
 private:
     bool IsConnected() const;
+    // The command table's entries, a group a function (main_frame_commands.cpp).
     void DefineCommands();
+    void DefineDeviceCommands();
+    void DefineProgramCommands();
+    void DefineCaptureCommands();
+    void DefineDrawingCommands();
+    void DefineViewCommands();
     // 58206: asks the agent to start the device's camera program and turns the feed on.
     void StartDeviceCamera();
     // The printer that print, quick print, set-up and preview share, made on first use.
@@ -95,6 +99,7 @@ private:
     void ShowTaskList();
     // 58102: the system information window, made on first use.
     void ShowSystemInfo();
+    // The ribbon, the menus, the status bar and the keys (main_frame_menus.cpp).
     void BuildRibbon();
     void BuildContextMenu();
     void BuildAccelerators();

@@ -2,6 +2,10 @@
 // simulated device's connection cuts them, each answered by one bridge session over a device
 // folder of its own. Besides the sanitizers it checks that nothing ever appears beside the device
 // folder, which is where a path that escaped the device root would land first.
+//
+// Every input meets the same fresh device, so that an input always does the same thing. Making
+// a device costs more than most inputs, so only an input that changed it (a request that changes
+// files, the registry or starts a program, answered with success) pays for the next one.
 
 #include "link/bridge_protocol.h"
 #include "sim/device_bridge.h"
@@ -12,41 +16,62 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
 const QString kPictures = QStringLiteral("\\My Documents\\My Pictures");
-// Inputs between two fresh device folders, so that what earlier inputs created stays small.
-constexpr int kRunsPerFolder = 2000;
+
+bool Changes(uint16_t op)
+{
+    switch (static_cast<bridge::Op>(op)) {
+    case bridge::Op::CreateProcess:
+    case bridge::Op::CreateFile:
+    case bridge::Op::DeleteFile:
+    case bridge::Op::CreateFolder:
+    case bridge::Op::RemoveFolder:
+    case bridge::Op::MoveFile:
+        return true;
+    default:
+        return false;
+    }
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    static QTemporaryDir place;
-    static DeviceBridge bridge(place.path() + QStringLiteral("/device"), kPictures, BridgeIdentity{});
-    static int runs = 0;
-    if (++runs % kRunsPerFolder == 0) {
-        QDir(bridge.Files().Root()).removeRecursively();
-        QDir().mkpath(bridge.Files().Root());
-        bridge.Files().Prepare(kPictures);
+    // On a memory file system: on a disk, creating and removing files was most of every run.
+    static QTemporaryDir place(QStringLiteral("/dev/shm/orvanta-fuzz-bridge-XXXXXX"));
+    static const QString root = place.path() + QStringLiteral("/device");
+    static std::unique_ptr<DeviceBridge> bridge;
+    if (!bridge) {
+        bridge = std::make_unique<DeviceBridge>(root, kPictures, BridgeIdentity{});
     }
 
-    BridgeSession session(bridge, QHostAddress::LocalHost);
-    QByteArray inbox(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    QByteArray payload;
-    while (bridge::TakeFrame(inbox, payload) == bridge::FrameResult::Complete) {
-        const QByteArray reply = session.Handle(payload);
-        bridge::Reader head(reply);
-        head.U16();
-        head.U16();
-        head.U32();
-        if (!head.Ok()) {
-            std::abort();  // every request gets at least a whole reply head
+    bool changed = false;
+    {
+        BridgeSession session(*bridge, QHostAddress::LocalHost);
+        QByteArray inbox(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+        QByteArray payload;
+        while (bridge::TakeFrame(inbox, payload) == bridge::FrameResult::Complete) {
+            const QByteArray reply = session.Handle(payload);
+            bridge::Reader head(reply);
+            head.U16();
+            const uint16_t op = head.U16();
+            const uint32_t status = head.U32();
+            if (!head.Ok()) {
+                std::abort();  // every request gets at least a whole reply head
+            }
+            changed = changed || (status == 0 && Changes(op));
         }
     }
-    if (QDir(place.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size() != 1) {
-        std::abort();
+    if (changed) {
+        if (QDir(place.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size() != 1) {
+            std::abort();
+        }
+        bridge.reset();
+        QDir(root).removeRecursively();
     }
     return 0;
 }

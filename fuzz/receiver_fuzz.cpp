@@ -1,12 +1,15 @@
 // libFuzzer target for the data connection's receiver: any bytes after a valid DeviceInfo, fed in
 // pieces whose size the input chooses, with the real screen surface and JPEG decoder behind it.
-// The first input byte picks the Rotation, the second the piece size.
+// The first input byte picks the Rotation, the second the piece size. What the device's replies
+// left in the device state then goes through the tools that show it.
 
 #include "app/profile.h"
 #include "app/settings.h"
 #include "link/device_state.h"
 #include "link/receiver.h"
 #include "link/screen_surface.h"
+#include "tools/contact_list.h"
+#include "tools/system_info_rows.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -60,6 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     for (std::size_t at = 0; at < size; at += piece)
         receiver.Feed(reinterpret_cast<const char*>(data + at), std::min(piece, size - at));
     receiver.Closed();
+    ContactRows(DeviceState.contacts);
+    sysinfo::Format(DeviceState.systemInfo.body, sysinfo::Units{});
     DeviceState.connected = false;
+    DeviceState.contacts.clear();
+    DeviceState.systemInfo = {};
     return 0;
 }

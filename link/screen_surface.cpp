@@ -1,7 +1,7 @@
 #include "link/screen_surface.h"
 
 #include "app/settings.h"
-#include "view/view_geometry.h"
+#include "platform/rotation.h"
 
 void ScreenSurface::Recreate(int width, int height, int rotation)
 {

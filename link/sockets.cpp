@@ -283,6 +283,13 @@ void CMeetSocket::Close()
     QTcpSocket* socket = socket_;
     socket_ = nullptr;
     disconnect(socket, nullptr, this, nullptr);
+    // Our end is bound to the fixed port 1604, so the next attempt uses the same address pair. An
+    // orderly close keeps that pair taken until the device closes its end (and then in TIME_WAIT),
+    // and a reconnect meanwhile fails; a reset frees it at once. Nothing is pending on this socket.
+    if (const qintptr fd = socket->socketDescriptor(); fd >= 0) {
+        const linger reset{1, 0};
+        ::setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+    }
     socket->abort();
     socket->deleteLater();
 }

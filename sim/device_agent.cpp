@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -29,6 +30,10 @@ constexpr qsizetype kMaxReportedPayload = 256 * 1024;
 constexpr int32_t kNoSmsResult = std::numeric_limits<int32_t>::min();
 constexpr std::size_t kTapMarks = 6;
 constexpr qint64 kMaxUnsentBytes = 2 << 20;
+// Most messages one control line sends at once.
+constexpr int kMaxBurst = 100000;
+// Far above every reply type the agent knows.
+constexpr uint32_t kUnknownReplyType = 0x4F560000;
 constexpr int kBatteryTickMs = 5000;
 constexpr uint32_t kBatteryLow = 12;
 
@@ -95,6 +100,7 @@ DeviceAgent::DeviceAgent(AgentOptions options, QObject* parent)
             Send(agent::BareMessage(wire::reply::KeepAlive), wire::reply::KeepAlive);
     });
     connect(meetServer_, &QTcpServer::newConnection, this, &DeviceAgent::OnMeetConnection);
+    connect(&scribbleTimer_, &QTimer::timeout, this, &DeviceAgent::Scribble);
 }
 
 DeviceAgent::~DeviceAgent()
@@ -236,6 +242,11 @@ void DeviceAgent::OnDataConnected()
     wire::DeviceInfo info = options_.info;
     info.orientation = screen_.Orientation();
     data_->write(agent::DeviceInfoMessage(info));
+    stalled_ = false;
+    if (closeAfterInfo_) {
+        CloseData();
+        return;
+    }
     streaming_ = true;
     screen_.SetOrientation(screen_.Orientation());  // the first frame is whole
     frameTimer_.start();
@@ -268,7 +279,7 @@ void DeviceAgent::CloseData()
 
 void DeviceAgent::Send(const QByteArray& message, uint32_t type)
 {
-    if (!data_ || !streaming_)
+    if (!data_ || !streaming_ || stalled_)
         return;
     data_->write(message);
     if (type != wire::reply::ScreenFrame && type != wire::reply::KeepAlive)
@@ -455,13 +466,49 @@ void DeviceAgent::SendFrame()
         jpeg = screen_.Encode(changed, q);
     if (jpeg.empty() || jpeg.size() > wire::kMaxJpegSize)
         return;
+    Send(agent::ScreenFrameMessage(FrameHeader(changed), jpeg), wire::reply::ScreenFrame);
+}
+
+wire::ScreenFrameHeader DeviceAgent::FrameHeader(const QRect& area) const
+{
     wire::ScreenFrameHeader header{};
-    header.x = static_cast<uint32_t>(changed.left());
-    header.y = static_cast<uint32_t>(screen_.Height() - 1 - changed.bottom());
+    header.x = static_cast<uint32_t>(area.left());
+    header.y = static_cast<uint32_t>(screen_.Height() - 1 - area.bottom());
     header.orientation = screen_.Orientation();
     header.width = static_cast<int16_t>(screen_.Width());
     header.height = static_cast<int16_t>(screen_.Height());
-    Send(agent::ScreenFrameMessage(header, jpeg), wire::reply::ScreenFrame);
+    return header;
+}
+
+void DeviceAgent::CutMessage(bool close)
+{
+    if (!data_ || !streaming_ || stalled_) {
+        emit report(QStringLiteral("error no connection to cut"));
+        return;
+    }
+    screen_.SetOrientation(screen_.Orientation());  // a whole screen: a message of some size
+    content_.now = QDateTime::currentDateTime();
+    const QRect all = screen_.Render(content_);
+    const QByteArray message = agent::ScreenFrameMessage(FrameHeader(all), screen_.Encode(all, quality_));
+    data_->write(message.left(message.size() / 2));
+    emit report(close ? QStringLiteral("cut close") : QStringLiteral("cut stall"));
+    if (close)
+        CloseData();
+    else
+        stalled_ = true;
+}
+
+void DeviceAgent::Scribble()
+{
+    if (!data_ || !streaming_)
+        return;
+    QRandomGenerator& random = *QRandomGenerator::global();
+    const int w = random.bounded(8, std::max(9, screen_.Width() / 3));
+    const int h = random.bounded(8, std::max(9, screen_.Height() / 3));
+    content_.blot = QRect(random.bounded(std::max(1, screen_.Width() - w)),
+                          random.bounded(std::max(1, screen_.Height() - h)), w, h);
+    content_.blotColour = QColor::fromRgb(random.generate() | 0xFF000000u);
+    SendFrame();
 }
 
 void DeviceAgent::StartStream(int count, int side)
@@ -493,13 +540,7 @@ void DeviceAgent::StartStream(int count, int side)
             frameTimer_.start();
             return;
         }
-        wire::ScreenFrameHeader header{};
-        header.x = static_cast<uint32_t>(area.left());
-        header.y = static_cast<uint32_t>(screen_.Height() - 1 - area.bottom());
-        header.orientation = screen_.Orientation();
-        header.width = static_cast<int16_t>(screen_.Width());
-        header.height = static_cast<int16_t>(screen_.Height());
-        streamFrames_.push_back(agent::ScreenFrameMessage(header, jpeg));
+        streamFrames_.push_back(agent::ScreenFrameMessage(FrameHeader(area), jpeg));
     }
     streamCount_ = count;
     streamLeft_ = count;
@@ -568,7 +609,12 @@ QString DeviceAgent::HelpText()
         "data-close                  the data connection drops (no AgentClose)\n"
         "rotate CODE                 turn the display (0, 1, 2, 4)\n"
         "silence on|off              stop or resume frames and keep-alives\n"
-        "keepalive                   send one KeepAlive now\n"
+        "keepalive [COUNT]            send one KeepAlive (or COUNT back to back) now\n"
+        "unknown-burst COUNT         send COUNT messages of types the PC does not know\n"
+        "cut close|stall             half a whole-screen frame, then the connection drops (close)\n"
+        "                            or sends nothing more (stall)\n"
+        "close-after-info on|off     each data connection drops right after its DeviceInfo\n"
+        "scribble MS                 a random block of the screen changes every MS ms (0: never)\n"
         "raw HEX                     send these bytes on the data connection\n"
         "sms-result CODE|none[,...] [MS]\n"
         "                            results of the following SMS requests in turn, the last one\n"
@@ -619,7 +665,21 @@ void DeviceAgent::Control(const QString& line)
     } else if (command == u"silence") {
         silent_ = arg == u"on";
     } else if (command == u"keepalive") {
-        Send(agent::BareMessage(wire::reply::KeepAlive), wire::reply::KeepAlive);
+        for (int i = std::clamp(arg.isEmpty() ? 1 : arg.toInt(), 0, kMaxBurst); i > 0; --i)
+            Send(agent::BareMessage(wire::reply::KeepAlive), wire::reply::KeepAlive);
+    } else if (command == u"unknown-burst") {
+        for (int i = std::clamp(arg.toInt(), 0, kMaxBurst); i > 0; --i)
+            Send(agent::BareMessage(kUnknownReplyType + static_cast<uint32_t>(i)), kUnknownReplyType);
+    } else if (command == u"cut") {
+        CutMessage(arg == u"close");
+        return;
+    } else if (command == u"close-after-info") {
+        closeAfterInfo_ = arg == u"on";
+    } else if (command == u"scribble") {
+        scribbleTimer_.stop();
+        content_.blot = QRect();
+        if (arg.toInt() > 0)
+            scribbleTimer_.start(arg.toInt());
     } else if (command == u"raw") {
         if (data_)
             data_->write(QByteArray::fromHex(words.mid(1).join(QString()).toLatin1()));

@@ -9,7 +9,7 @@
 //   listening ADDR PORT | meet accepted | meet refused | meet start [ignored] | data connected |
 //   data closed | request TYPE LENGTH PAYLOAD-HEX | sms INDEX NUMBER TEXT | sms-ack LOW HIGH 1 |
 //   sms-arrived LOW HIGH | sent TYPE | error TEXT | status ... |
-//   streamed COUNT in MS ms
+//   streamed COUNT in MS ms | cut close|stall
 
 #include "link/wire.h"
 #include "sim/device_processes.h"
@@ -72,10 +72,16 @@ private:
     void OnDataClosed();
     void HandleRequest(uint32_t type, const QByteArray& payload);
     void SendFrame();
+    // The header of a frame of `area` (top-down) of the screen as it is now.
+    wire::ScreenFrameHeader FrameHeader(const QRect& area) const;
     // side 0: whole screens; else square regions of that side spread over the screen.
     void StartStream(int count, int side);
     void StreamNext();
     void Send(const QByteArray& message, uint32_t type);
+    // Half of a whole-screen frame, then the connection drops (close) or nothing more is sent on
+    // it (stall) until the PC gives up.
+    void CutMessage(bool close);
+    void Scribble();
     void CloseData();
     void Note(const QString& text);
     wire::SystemInfoReply SystemInfo() const;
@@ -94,6 +100,11 @@ private:
     QTimer frameTimer_;
     QTimer keepAliveTimer_;
     bool silent_ = false;
+    // Set by "cut stall" for the rest of the connection.
+    bool stalled_ = false;
+    bool closeAfterInfo_ = false;
+    // "scribble MS": a random block of the screen changes every MS ms.
+    QTimer scribbleTimer_;
     // "stream COUNT [SIDE]": whole screens (or regions) back to back, each sent once the previous
     // one has left.
     std::vector<QByteArray> streamFrames_;

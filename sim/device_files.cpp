@@ -67,7 +67,8 @@ uint32_t DeviceFileSystem::Resolve(const QString& devicePath, QString& hostPath)
             return device_error::kFilenameTooLong;
         }
         QString name = part;
-        if (existing) {
+        // The name as given needs no listing of the folder; only another case of it does.
+        if (existing && !QFileInfo::exists(current + u'/' + part)) {
             existing = false;
             const QStringList names =
                 QDir(current).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

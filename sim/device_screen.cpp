@@ -137,6 +137,8 @@ void DeviceScreen::Draw(const ScreenContent& content)
         }
         p.drawEllipse(tap.at, r, r);
     }
+    if (!content.blot.isEmpty())
+        p.fillRect(content.blot, content.blotColour);
 }
 
 QRect DeviceScreen::Render(const ScreenContent& content)

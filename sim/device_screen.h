@@ -6,6 +6,7 @@
 #include "platform/image.h"
 #include "platform/jpeg_stream.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QPoint>
 #include <QRect>
@@ -27,6 +28,9 @@ struct ScreenContent {
     QString note;  // the last thing the device did
     QString foreground;  // caption of the program window in front; empty: the home screen
     uint32_t foregroundProcess = 0;
+    // A block of colour painted over everything ("scribble"); empty: none.
+    QRect blot;
+    QColor blotColour;
 };
 
 class DeviceScreen {

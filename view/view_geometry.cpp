@@ -121,23 +121,6 @@ QSize FrameSizeForSkin(QSize nonClient, const SettingsRecord& s)
     return frame;
 }
 
-int RotationAngle(int32_t rotation)
-{
-    switch (rotation) {
-    case 1:
-        return 90;
-    case 2:
-        return 270;
-    default:
-        return 0;
-    }
-}
-
-int TurnBetween(int fromAngle, int toAngle)
-{
-    return ((360 - fromAngle) + toAngle) % 360;
-}
-
 int StatusTextSize(int textAreaHeight)
 {
     if (textAreaHeight < 32) {

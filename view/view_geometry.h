@@ -1,7 +1,6 @@
 #pragma once
 // Geometry that the view and the frame share: the zoom steps, where the zoomed skin and the device
-// screen lie in the view, the turns of the device image and the rule that sizes the frame so that
-// it always fits the zoomed skin.
+// screen lie in the view, and the rule that sizes the frame so that it always fits the zoomed skin.
 
 #include "app/settings.h"
 
@@ -52,11 +51,6 @@ QRect ViewAreaOfImage(const QRect& area, QSize imageSize, const QRect& screen);
 // Narrow skins get the minimum width with the skin centred (SkinMarginX changes); others get the
 // standard margins. Both margins are settled before the size is computed, so one call suffices.
 QSize FrameSizeForSkin(QSize nonClient, const SettingsRecord& s = AppSettings);
-
-// Rotation 0, 1, 2 as an angle in degrees, clockwise as seen on screen: 0, 90, 270.
-int RotationAngle(int32_t rotation);
-// The turn that brings an image from the angle it has to the angle it should have.
-int TurnBetween(int fromAngle, int toAngle);
 
 // The point size of status text for the height of the start screen's text area; 0: no text.
 int StatusTextSize(int textAreaHeight);

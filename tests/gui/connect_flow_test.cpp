@@ -113,6 +113,26 @@ private slots:
         QCOMPARE(view->grab().toImage().copy(rect), startScreen);
     }
 
+    // The PC's end of the meet connection has the fixed port 1604, so a new attempt uses the same
+    // address pair as the last one. A device that has not yet closed its end of the old meet
+    // connection must not make the next connect fail.
+    void reconnectsBeforeTheDeviceClosedTheOldMeet()
+    {
+        auto device = StartDevice();
+        QVERIFY(device);
+        QVERIFY(frame_->TcpConnect(device_.toString(), kPassword));
+        QVERIFY(Connected());
+        device->Freeze(true);
+        frame_->Commands().Execute(cmd::kDisconnect);
+        QVERIFY(!DeviceState.connected);
+        MessageRecorder boxes;
+        QVERIFY(frame_->TcpConnect(device_.toString(), kPassword));
+        QTest::qWait(300);
+        device->Freeze(false);
+        QVERIFY(Connected());
+        QCOMPARE(boxes.Texts(), QStringList());
+    }
+
     // While the device is connected nobody else gets a data connection, not another host and not a
     // second one from the device's own address: the session, its screen and its state stay.
     void intrudersAreTurnedAwayWhileConnected()

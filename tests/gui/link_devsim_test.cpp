@@ -291,6 +291,58 @@ private slots:
                               QStringLiteral("message Error in Receive jpg packets")}));
     }
 
+    // The device's scripted link faults: the PC ends each broken connection, and rides out a
+    // storm of keep-alives.
+    void scriptedFaultsEndTheConnection_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("beforeConnecting");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("half a frame, then closed") << QStringLiteral("cut close") << false << true;
+        QTest::newRow("half a frame, then nothing") << QStringLiteral("cut stall") << false << true;
+        QTest::newRow("unknown types") << QStringLiteral("unknown-burst 50") << false << true;
+        QTest::newRow("closed after DeviceInfo") << QStringLiteral("close-after-info on") << true << true;
+        QTest::newRow("keep-alive storm") << QStringLiteral("keepalive 5000") << false << false;
+    }
+
+    void scriptedFaultsEndTheConnection()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, beforeConnecting);
+        QFETCH(bool, ends);
+        AppSettings.ConnTimeout = 1;
+        DevSimProcess device({QStringLiteral("--listen"), deviceListen_}, kPassword);
+        CMeetSocket meet;
+        if (beforeConnecting) {
+            QVERIFY(!device.WaitFor(QStringLiteral("listening")).isEmpty());
+            device.Control(control);
+            listen_->ExpectDataConnection(device_);
+            QVERIFY(meet.Connect(device_, kPassword, wire::kMeetPort, pc_));
+            QVERIFY(!device.WaitFor(QStringLiteral("data connected")).isEmpty());
+        } else {
+            QVERIFY(Connect(device, meet));
+            device.Control(control);
+        }
+        QVERIFY(QTest::qWaitFor([] { return !DeviceState.connected.load(); }, ends ? 5000 : 1500) == ends);
+        if (!ends) {
+            device.Control(QStringLiteral("sms-arrive 555 after the storm"));
+            QVERIFY(QTest::qWaitFor([this] { return ui_.smsText == QStringLiteral("after the storm"); }, 5000));
+        }
+    }
+
+    void scribbleChangesTheScreenThirtyTimesASecond()
+    {
+        DevSimProcess device({QStringLiteral("--listen"), deviceListen_}, kPassword);
+        CMeetSocket meet;
+        QVERIFY(Connect(device, meet));
+        device.Control(QStringLiteral("scribble 33"));
+        QVERIFY(!device.WaitFor(QStringLiteral("ok scribble")).isEmpty());
+        const int before = ui_.areaChanges;
+        QTest::qWait(1000);
+        // A loaded machine loses some ticks; a screen that only shows its clock changes once.
+        QVERIFY2(ui_.areaChanges - before >= 10, qPrintable(QString::number(ui_.areaChanges - before)));
+    }
+
     void dataConnectionsAreAcceptedOnlyFromTheExpectedDevice()
     {
         // Not expecting: even the device's own address is turned away.

@@ -5,6 +5,8 @@
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
 
+#include <csignal>
+
 DevSimProcess::DevSimProcess(const QStringList& arguments, const QString& password)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -62,10 +64,22 @@ bool DevSimProcess::Saw(const QString& prefix) const
     return false;
 }
 
+void DevSimProcess::ForgetLines()
+{
+    Pump(0);
+    lines_.clear();
+    next_ = 0;
+}
+
 void DevSimProcess::Control(const QString& line)
 {
     process_.write((line + QLatin1Char('\n')).toUtf8());
     process_.waitForBytesWritten(1000);
+}
+
+void DevSimProcess::Freeze(bool frozen)
+{
+    ::kill(static_cast<pid_t>(process_.processId()), frozen ? SIGSTOP : SIGCONT);
 }
 
 int DevSimProcess::WaitForExit(int timeoutMs)

@@ -23,7 +23,12 @@ public:
     QString WaitFor(const QString& prefix, int timeoutMs = 5000);
     bool Saw(const QString& prefix) const;
     void Control(const QString& line);
+    // Stops the process (SIGSTOP) or lets it go on (SIGCONT): its kernel keeps answering on its
+    // sockets while the program itself does nothing, as a busy device would.
+    void Freeze(bool frozen);
     const QStringList& Lines() const { return lines_; }
+    // Drops every line reported so far, read or not: a long run would otherwise keep them all.
+    void ForgetLines();
     // Waits for the process to end; its exit code, or -1 when it does not end in time.
     int WaitForExit(int timeoutMs = 5000);
     QString ErrorOutput();

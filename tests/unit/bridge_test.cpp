@@ -178,6 +178,8 @@ TEST_F(BridgeTest, PathsOutsideTheDeviceAreRefused)
 {
     QTemporaryDir outside;
     ASSERT_TRUE(QFile::link(outside.path(), Host("escape")));
+    // A link to nothing yet: a file created through it would appear outside.
+    ASSERT_TRUE(QFile::link(outside.path() + "/made", Host("dangling")));
     struct Case {
         QString path;
         uint32_t error;
@@ -195,6 +197,8 @@ TEST_F(BridgeTest, PathsOutsideTheDeviceAreRefused)
         {"relative.txt", device_error::kInvalidName},
         {"\\escape\\x.txt", device_error::kAccessDenied},
         {"\\ESCAPE", device_error::kAccessDenied},
+        {"\\dangling", device_error::kAccessDenied},
+        {"\\DANGLING", device_error::kAccessDenied},
     };
     BridgeSession session(*bridge_, QHostAddress::LocalHost);
     for (const Case& c : cases) {

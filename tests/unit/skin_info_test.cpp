@@ -1,5 +1,5 @@
+#include "app/skin_info.h"
 #include "support/temp_app_folder.h"
-#include "view/skin_info.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "platform/rotation.h"
 #include "support/temp_app_folder.h"
 #include "view/skin_region.h"
 #include "view/skin_table.h"

@@ -1,4 +1,4 @@
-#include "view/skin_info.h"
+#include "app/skin_info.h"
 
 #include "app/profile.h"
 

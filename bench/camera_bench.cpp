@@ -54,6 +54,17 @@ benchmark::Counter FeedShare()
                               benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The bench's own camera block; false, with the benchmark skipped, when it cannot be made.
+bool CreateBlock(CameraBlock& block, benchmark::State& state)
+{
+    QString failure;
+    if (block.Create(kBlock, failure)) {
+        return true;
+    }
+    state.SkipWithError(qPrintable(failure));
+    return false;
+}
+
 void BM_CameraPass(benchmark::State& state)
 {
     const ScreenPixels screen = HomeScreen();
@@ -61,9 +72,7 @@ void BM_CameraPass(benchmark::State& state)
     overlay.fill(Qt::transparent);
     const bool withDraw = state.range(1) != 0;
     CameraBlock block;
-    QString failure;
-    if (!block.Create(kBlock, failure)) {
-        state.SkipWithError(qPrintable(failure));
+    if (!CreateBlock(block, state)) {
         return;
     }
     Image24 picture;
@@ -123,9 +132,7 @@ BENCHMARK(BM_VcamFrame);
 void BM_VcamProgram(benchmark::State& state)
 {
     CameraBlock block;
-    QString failure;
-    if (!block.Create(kBlock, failure)) {
-        state.SkipWithError(qPrintable(failure));
+    if (!CreateBlock(block, state)) {
         return;
     }
     Image24 picture;

@@ -10,7 +10,6 @@
 #include "view/orvanta_view.h"
 #include "view/screen_recorder.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -129,13 +128,3 @@ void BM_RecordingCoreShare(benchmark::State& state)
 BENCHMARK(BM_RecordingCoreShare)->Arg(10)->Arg(30)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,12 +5,16 @@
 //
 // Every input meets the same fresh device, so that an input always does the same thing. Making
 // a device costs more than most inputs, so only an input that changed it (a request that changes
-// files, the registry or starts a program, answered with success) pays for the next one.
+// files, the registry or starts a program, answered with success) pays for the next one, and
+// mostly only by having what it added removed.
 
 #include "link/bridge_protocol.h"
 #include "sim/device_bridge.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -37,6 +41,46 @@ bool Changes(uint16_t op)
     }
 }
 
+// A folder's path ends in "/", so that a file in place of a folder (or the other way) differs.
+QString Key(const QFileInfo& entry, bool folder)
+{
+    return folder ? entry.filePath() + u'/' : entry.filePath();
+}
+
+QSet<QString> Tree(const QString& root)
+{
+    QSet<QString> paths;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry = it.nextFileInfo();
+        paths.insert(Key(entry, entry.isDir() && !entry.isSymLink()));
+    }
+    return paths;
+}
+
+// Removes what is not part of the fresh device and empties its files; counts what of it is left.
+void Restore(const QString& dir, const QSet<QString>& fresh, qsizetype& kept)
+{
+    const QFileInfoList entries =
+        QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const bool folder = entry.isDir() && !entry.isSymLink();
+        if (!fresh.contains(Key(entry, folder))) {
+            if (!(folder ? QDir(entry.filePath()).removeRecursively() : QFile::remove(entry.filePath()))) {
+                std::abort();
+            }
+            continue;
+        }
+        ++kept;
+        if (folder) {
+            Restore(entry.filePath(), fresh, kept);
+        } else if (entry.size() != 0 && !QFile::resize(entry.filePath(), 0)) {
+            std::abort();
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
@@ -45,8 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     static QTemporaryDir place(QStringLiteral("/dev/shm/orvanta-fuzz-bridge-XXXXXX"));
     static const QString root = place.path() + QStringLiteral("/device");
     static std::unique_ptr<DeviceBridge> bridge;
+    static QSet<QString> fresh;
     if (!bridge) {
         bridge = std::make_unique<DeviceBridge>(root, kPictures, BridgeIdentity{});
+        fresh = Tree(root);
     }
 
     bool changed = false;
@@ -70,8 +116,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         if (QDir(place.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size() != 1) {
             std::abort();
         }
-        bridge.reset();
-        QDir(root).removeRecursively();
+        qsizetype kept = 0;
+        Restore(root, fresh, kept);
+        if (kept == fresh.size()) {
+            bridge->Registry() = DeviceRegistry();
+        } else {  // part of the fresh device was moved or removed
+            bridge.reset();
+            QDir(root).removeRecursively();
+        }
     }
     return 0;
 }

@@ -4,7 +4,7 @@
 
 #include "app/profile.h"
 #include "app/settings.h"
-#include "view/skin_info.h"
+#include "app/skin_info.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,6 +2,7 @@
 
 #include "app/language.h"
 #include "link/device_state.h"
+#include "platform/dropped_files.h"
 #include "platform/message_box.h"
 #include "platform/tab_order.h"
 #include "platform/ui_queue.h"
@@ -54,19 +55,6 @@ QString Format(const char* key, const QString& argument)
 QString ErrorText(uint32_t error)
 {
     return Format("IDS_DEVFILES_DEVICE_ERROR", QString::number(error));
-}
-
-QStringList LocalFiles(const QMimeData* data)
-{
-    QStringList files;
-    if (data != nullptr) {
-        for (const QUrl& url : data->urls()) {
-            if (url.isLocalFile()) {
-                files << url.toLocalFile();
-            }
-        }
-    }
-    return files;
 }
 
 }  // namespace

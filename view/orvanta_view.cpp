@@ -6,6 +6,7 @@
 #include "app/skin_info.h"
 #include "link/device_state.h"
 #include "link/requests.h"
+#include "platform/dropped_files.h"
 #include "platform/message_box.h"
 #include "platform/rotation.h"
 #include "platform/ui_queue.h"
@@ -730,23 +731,6 @@ void COrvantaView::contextMenuEvent(QContextMenuEvent* event)
         contextMenu_->exec(event->globalPos());
     }
 }
-
-namespace {
-
-QStringList LocalFiles(const QMimeData* data)
-{
-    QStringList files;
-    if (data != nullptr) {
-        for (const QUrl& url : data->urls()) {
-            if (url.isLocalFile()) {
-                files << url.toLocalFile();
-            }
-        }
-    }
-    return files;
-}
-
-}  // namespace
 
 void COrvantaView::dragEnterEvent(QDragEnterEvent* event)
 {

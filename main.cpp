@@ -1,8 +1,11 @@
 #include "app/command_line.h"
 #include "app/orvanta_app.h"
+#include "frame/main_frame.h"
+#include "frame/remote_control.h"
 #include "platform/single_instance.h"
 #include "platform/stall_watch.h"
 #include "platform/startup_trace.h"
+#include "platform/termination.h"
 #include "view/pictures.h"
 
 #include <QApplication>
@@ -55,5 +58,13 @@ int main(int argc, char* argv[])
     if (!app.InitInstance()) {
         return 0;
     }
+    CMainFrame frame;
+    startup_trace::Mark("frame");
+    startup_trace::MarkFirstPaint(&frame);
+    // Until the frame exists a second copy brings nothing forward and scripts get no answer.
+    new RemoteControl(frame, app.Instance());
+    TerminationWatcher termination;
+    QObject::connect(&termination, &TerminationWatcher::terminationRequested, &frame, &QWidget::close);
+    frame.show();
     return QApplication::exec();
 }

@@ -5,12 +5,9 @@
 #include "app/profile.h"
 #include "app/settings.h"
 #include "app/user_folder.h"
-#include "frame/main_frame.h"
-#include "frame/remote_control.h"
 #include "platform/locale_id.h"
 #include "platform/single_instance.h"
 #include "platform/startup_trace.h"
-#include "platform/termination.h"
 
 #include <QCoreApplication>
 
@@ -30,7 +27,6 @@ bool COrvantaApp::InitInstance()
     if (!instance_->Claim()) {
         return false;
     }
-
     QCoreApplication::setOrganizationName(QStringLiteral("Tamro"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvanta"));
     UseUserFolderWhenInstalled();
@@ -46,13 +42,5 @@ bool COrvantaApp::InitInstance()
     CreateFolderTree(AppFolder() + QStringLiteral("Temp"));
     startup_trace::Mark("language-and-settings");
 
-    frame_ = std::make_unique<CMainFrame>();
-    startup_trace::Mark("frame");
-    startup_trace::MarkFirstPaint(frame_.get());
-    // Until the frame exists a second copy brings nothing forward and scripts get no answer.
-    new RemoteControl(*frame_, *instance_);
-    termination_ = std::make_unique<TerminationWatcher>();
-    connect(termination_.get(), &TerminationWatcher::terminationRequested, frame_.get(), &QWidget::close);
-    frame_->show();
     return true;
 }

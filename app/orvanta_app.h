@@ -1,26 +1,21 @@
 #pragma once
-// The application object: start-up in its fixed order, then the main window.
-
-#include <QObject>
+// The application object: start-up in its fixed order, up to the point where the main window is
+// built (by the composition root, main.cpp).
 
 #include <memory>
 
-class CMainFrame;
 class SingleInstance;
-class TerminationWatcher;
 
-class COrvantaApp : public QObject {
-    Q_OBJECT
+class COrvantaApp {
 public:
     COrvantaApp();
-    ~COrvantaApp() override;
+    ~COrvantaApp();
 
     // False when the program should end at once (another copy runs, or start-up failed).
     bool InitInstance();
-    CMainFrame* MainFrame() const { return frame_.get(); }
+    // This user's channel, claimed by InitInstance: later copies and scripts ask through it.
+    SingleInstance& Instance() const { return *instance_; }
 
 private:
     std::unique_ptr<SingleInstance> instance_;
-    std::unique_ptr<TerminationWatcher> termination_;
-    std::unique_ptr<CMainFrame> frame_;
 };

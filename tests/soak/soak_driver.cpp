@@ -121,6 +121,8 @@ private:
     bool Connect();
     bool WaitForDrop(double& seconds);
     void Fault(double minutes);
+    // Whether the counts are back at the start since the last reconnect (checked once a second).
+    void CheckSettled(qint64 now);
     void Activity(qint64 now);
     void SendPicture();
     void CloseSmsPopups();
@@ -299,6 +301,23 @@ void Soak::Activity(qint64 now)
         SendPicture();
 }
 
+void Soak::CheckSettled(qint64 now)
+{
+    if (settling_ < 0 || now < nextSettleCheck_)
+        return;
+    nextSettleCheck_ = now + 1000;
+    const Sample current = Measure(0);
+    FaultResult& f = faults_[static_cast<std::size_t>(settling_)];
+    if (transferDone_.load()) {
+        f.descriptorsDelta = current.descriptors - baseline_.descriptors;
+        f.threadsDelta = current.threads - baseline_.threads;
+        if (f.descriptorsDelta == 0 && f.threadsDelta == 0)
+            f.settleSeconds = static_cast<double>(now - settleFrom_) / 1000.0;
+    }
+    if (f.settleSeconds >= 0 || now - settleFrom_ > kSettleLimitMs)
+        settling_ = -1;
+}
+
 int Soak::Run(int minutes)
 {
     PrepareFrameTests(pc_);
@@ -343,23 +362,16 @@ int Soak::Run(int minutes)
                 ++boxCounts_[text.left(60)];
             boxes_.Clear();
         }
-        if (settling_ >= 0 && now >= nextSettleCheck_) {
-            nextSettleCheck_ = now + 1000;
-            const Sample current = Measure(0);
-            FaultResult& f = faults_[static_cast<std::size_t>(settling_)];
-            if (transferDone_.load()) {
-                f.descriptorsDelta = current.descriptors - baseline_.descriptors;
-                f.threadsDelta = current.threads - baseline_.threads;
-                if (f.descriptorsDelta == 0 && f.threadsDelta == 0)
-                    f.settleSeconds = static_cast<double>(now - settleFrom_) / 1000.0;
-            }
-            if (f.settleSeconds >= 0 || now - settleFrom_ > kSettleLimitMs)
-                settling_ = -1;
-        }
+        CheckSettled(now);
         if (now >= nextFault) {
             nextFault += kFaultMs;
             Fault(static_cast<double>(now) / 60000.0);
         }
+    }
+    // The last fault's reconnect is watched to its end too.
+    while (settling_ >= 0) {
+        QTest::qWait(100);
+        CheckSettled(clock_.elapsed());
     }
     samples.push_back(Measure(static_cast<double>(clock_.elapsed()) / 60000.0));
     if (transfer_.joinable())

@@ -1,11 +1,14 @@
 #include "platform/single_instance.h"
 
+#include "platform/channel_request.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMetaMethod>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -151,6 +154,15 @@ void SingleInstance::OnReadable(QLocalSocket* peer, quint64 requester)
             return;
         }
         line.chop(1);
+        if (!isSignalConnected(QMetaMethod::fromSignal(&SingleInstance::commandReceived))) {
+            // Nothing takes commands yet (the first copy is still starting, perhaps behind a
+            // dialog): a script hears so at once instead of waiting on a window that may never come.
+            if (line != kActivate) {
+                Answer(requester, channel::EncodeAnswer({false, QStringLiteral("Orvanta is still starting; try again "
+                                                                               "once its window is open")}));
+            }
+            continue;
+        }
         emit commandReceived(line, requester);
     }
     if (peer->bytesAvailable() > kMaxCommand) {

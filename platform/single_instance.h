@@ -63,7 +63,7 @@ public:
 
 signals:
     // A later copy of this user sent a command line (without its line end); `requester` names it
-    // for Answer.
+    // for Answer. While nothing is connected here, requests are answered as failed at once.
     void commandReceived(const QByteArray& command, quint64 requester);
 
 private:

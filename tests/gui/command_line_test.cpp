@@ -15,8 +15,10 @@
 #include "support/temp_app_folder.h"
 #include "support/while_running.h"
 #include "tools/dlg_send_sms.h"
+#include "tools/progress_thread_dlg.h"
 #include "view/orvanta_view.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -295,10 +297,16 @@ private slots:
         pace.firstWait = 60000;
         CDlgSendSMS::SetPace(pace);
         bool dropped = false;
+        // Checked without running the event loop: the job's own window loop must not run inside
+        // this step, or the step could not go on until the job had ended.
         WhileRunning([&] {
-            if (!device->WaitFor(QStringLiteral("request 1004"), 10).isEmpty()) {
-                device->Control(QStringLiteral("data-close"));
-                dropped = true;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<CProgressThreadDlg*>(w);
+                // Well into the wait for the first recipient's result.
+                if (progress && progress->isVisible() && progress->Position() >= 32) {
+                    device->Control(QStringLiteral("data-close"));
+                    dropped = true;
+                }
             }
             return dropped;
         });

@@ -183,12 +183,6 @@ TEST(SingleInstance, AskWaitsForTheFirstCopysAnswer)
 
     SingleInstance first(QStringLiteral("prog"), folder);
     ASSERT_TRUE(first.Claim());
-    QObject::connect(&first, &SingleInstance::commandReceived, &first,
-                     [&first](const QByteArray& command, quint64 requester) {
-                         if (command != "stay silent") {
-                             first.Answer(requester, "answer to " + command);
-                         }
-                     });
     // The asker blocks, so it runs beside the first copy's event loop.
     const auto ask = [&](const QByteArray& command, int waitMs) {
         std::optional<QByteArray> answer;
@@ -201,6 +195,17 @@ TEST(SingleInstance, AskWaitsForTheFirstCopysAnswer)
         asker.join();
         return answer;
     };
+    // Still starting: nothing takes requests yet, and the asker is not kept waiting.
+    const std::optional<QByteArray> early = ask("status", 60000);
+    ASSERT_TRUE(early.has_value());
+    EXPECT_TRUE(early->startsWith("error ")) << early->constData();
+
+    QObject::connect(&first, &SingleInstance::commandReceived, &first,
+                     [&first](const QByteArray& command, quint64 requester) {
+                         if (command != "stay silent") {
+                             first.Answer(requester, "answer to " + command);
+                         }
+                     });
     EXPECT_EQ(ask("status", 3000), QByteArray("answer to status"));
     EXPECT_TRUE(listening);
     EXPECT_FALSE(ask("stay silent", 300).has_value());

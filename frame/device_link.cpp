@@ -119,18 +119,17 @@ void CDeviceLink::ConnectCommand()
     }
 }
 
-bool CDeviceLink::UsbConnect()
+CDeviceLink::UsbAttempt CDeviceLink::UsbConnect()
 {
     if (attempting_) {
-        return false;
+        return UsbAttempt::Busy;
     }
     // Before the attempt: the agent's connection may arrive while its boxes are open.
     AppSettings.LastConn = int32_t(ConnectionKind::ActiveSync);
-    ActiveSyncConnect();
-    return true;
+    return ActiveSyncConnect() ? UsbAttempt::AgentStarted : UsbAttempt::Failed;
 }
 
-void CDeviceLink::ActiveSyncConnect()
+bool CDeviceLink::ActiveSyncConnect()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     attempting_ = true;
@@ -143,6 +142,7 @@ void CDeviceLink::ActiveSyncConnect()
     activeSyncFailed_ = !started && !agentInstalled_;
     RemoveProgress();
     RestoreCursor();
+    return started;
 }
 
 void CDeviceLink::Progress(int percent)

@@ -32,7 +32,8 @@ namespace {
 
 // How often a connect request looks whether its attempt has ended.
 constexpr int kAttemptPollMs = 100;
-// How long a connect request waits for the data connection once the attempt has ended, and at most.
+// How long a TCP/IP connect request waits for the data connection once the attempt has ended, and
+// how long any connect request waits at most.
 constexpr int kConnectGraceMs = 3000;
 constexpr int kConnectLimitMs = 60000;
 
@@ -302,7 +303,7 @@ std::optional<channel::Answer> RemoteControl::Connect(const QStringList& words,
     if (!frame_.DeviceLink().TcpConnect(words[1], password)) {
         return Failed(QStringLiteral("another connection attempt is under way"));
     }
-    AwaitConnection(answer);
+    AwaitConnection(answer, kConnectGraceMs);
     return std::nullopt;
 }
 
@@ -316,16 +317,26 @@ std::optional<channel::Answer> RemoteControl::ConnectUsb(const std::function<voi
     QueueToUi(this, [this, answer] {
         if (DeviceState.connected) {
             answer(Failed(QStringLiteral("a device is connected already")));
-        } else if (!frame_.DeviceLink().UsbConnect()) {
+            return;
+        }
+        switch (frame_.DeviceLink().UsbConnect()) {
+        case CDeviceLink::UsbAttempt::Busy:
             answer(Failed(QStringLiteral("another connection attempt is under way")));
-        } else {
-            AwaitConnection(answer);
+            break;
+        case CDeviceLink::UsbAttempt::Failed:
+            answer(Failed(QStringLiteral("the connection was not made")));
+            break;
+        case CDeviceLink::UsbAttempt::AgentStarted:
+            // Nothing of the attempt stays open while the agent starts on the device: it is given
+            // the time the TCP/IP path gives the agent after the password.
+            AwaitConnection(answer, std::max(1, AppSettings.ConnTimeout) * 1000);
+            break;
         }
     });
     return std::nullopt;
 }
 
-void RemoteControl::AwaitConnection(const std::function<void(channel::Answer)>& answer)
+void RemoteControl::AwaitConnection(const std::function<void(channel::Answer)>& answer, int graceMs)
 {
     // The attempt ends in the link's own time; its messages go to the user as with the connect
     // dialog. The agent's data connection follows the meeting, so an attempt counts as failed only
@@ -334,12 +345,12 @@ void RemoteControl::AwaitConnection(const std::function<void(channel::Answer)>& 
     auto* poll = new QTimer(this);
     auto waited = std::make_shared<int>(0);
     auto idle = std::make_shared<int>(0);
-    connect(poll, &QTimer::timeout, this, [poll, &link, answer, waited, idle] {
+    connect(poll, &QTimer::timeout, this, [poll, &link, answer, waited, idle, graceMs] {
         *waited += kAttemptPollMs;
         *idle = link.AttemptPending() || link.MeetSocketOpen() ? 0 : *idle + kAttemptPollMs;
         if (DeviceState.connected) {
             answer(Done());
-        } else if (*idle >= kConnectGraceMs || *waited >= kConnectLimitMs) {
+        } else if (*idle >= graceMs || *waited >= kConnectLimitMs) {
             answer(Failed(QStringLiteral("the connection was not made")));
         } else {
             return;

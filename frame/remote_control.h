@@ -33,8 +33,8 @@ private:
     std::optional<channel::Answer> Connect(const QStringList& words,
                                            const std::function<void(channel::Answer)>& answer);
     std::optional<channel::Answer> ConnectUsb(const std::function<void(channel::Answer)>& answer);
-    // Answers once the attempt under way has connected, or has ended without a connection.
-    void AwaitConnection(const std::function<void(channel::Answer)>& answer);
+    // Answers once connected, or as failed when nothing of the attempt has been open for graceMs.
+    void AwaitConnection(const std::function<void(channel::Answer)>& answer, int graceMs);
     channel::Answer Tap(const QString& x, const QString& y);
     std::optional<channel::Answer> SendSms(const QString& numbers, const QString& text,
                                            const std::function<void(channel::Answer)>& answer);

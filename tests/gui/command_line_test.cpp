@@ -101,10 +101,7 @@ private slots:
 
     void init()
     {
-        frame_ = ShowFreshFrame([] {
-            AppSettings.HideSkin = false;
-            AppSettings.Device = QStringLiteral("Example");
-        });
+        frame_ = ShowFreshFrame(UseExampleSkin);
         QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
         channel_ = std::make_unique<SingleInstance>(QStringLiteral("orvanta"), runtime_.path());
         QVERIFY(channel_->Claim());
@@ -230,12 +227,10 @@ private slots:
         QCOMPARE(Run({"--disconnect"}).code, 1);
     }
 
-    // SMS, pictures, cabinets and the recording: each item's fate in the answer, and the exit code
-    // of the whole.
+    // SMS and the recording: each item's fate in the answer, and the exit code of the whole.
     void jobsOnTheDeviceAnswerForEachItem()
     {
-        QTemporaryDir deviceRoot;
-        auto device = StartBridgedDevice(deviceAddress_, kPassword, deviceRoot.path());
+        auto device = StartDevice(deviceAddress_, kPassword);
         QVERIFY(device);
         QCOMPARE(Run({"--connect", deviceAddress_.toString()}, {}, kPassword).code, 0);
         SmsJobPace pace;
@@ -259,26 +254,6 @@ private slots:
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines[0].startsWith(QStringLiteral("+41795550100 \u2192 ")));
         QVERIFY(lines[1].startsWith(QStringLiteral("Ann <0795550101> \u2192 ")));
-
-        Image24 picture(200, 100, {40, 120, 200});
-        QVERIFY(SaveImage(picture, folder_.File("pic.png"), ImageType::Png));
-        // Pictures and cabinets go over USB only.
-        const Outcome refused = Run({"--push", "pic.png"});
-        QCOMPARE(refused.code, 1);
-        QVERIFY(!refused.err.isEmpty());
-        // The USB flow itself is the connection tests' business: this link counts as one.
-        AppSettings.LastConn = int32_t(ConnectionKind::ActiveSync);
-        const Outcome pushed = Run({"--push", "pic.png", "missing.png"});
-        QCOMPARE(pushed.code, 1);
-        QVERIFY2(pushed.err.contains(QLatin1String("pic.png")) && pushed.err.contains(QLatin1String("missing.png")),
-                 qPrintable(pushed.err));
-        QVERIFY(QFile::exists(deviceRoot.filePath("My Documents/My Pictures/pic.jpg")));
-        QFile cab(folder_.File("tool.cab"));
-        QVERIFY(cab.open(QIODevice::WriteOnly));
-        cab.write(QByteArray(5000, 'k'));
-        cab.close();
-        QCOMPARE(Run({"--install", "tool.cab"}).code, 0);
-        QVERIFY(!device->WaitFor(QStringLiteral("process-start \\Windows\\wceload.exe")).isEmpty());
 
         QCOMPARE(Status().value("recording").toBool(true), false);
         QCOMPARE(Run({"--record", "session.mp4"}).code, 0);
@@ -316,6 +291,46 @@ private slots:
         QCOMPARE(cut.code, 1);
         QCOMPARE(cut.err.trimmed().split(u'\n').size(), 2);
         QVERIFY(!DeviceState.connected);
+    }
+
+    // Pictures and cabinets go over USB only. There the agent is given the PC's address on the
+    // device link, which a test cannot choose: the window listens on every address, as it does for
+    // a device on USB.
+    void picturesAndCabinetsOverUsb()
+    {
+        QTemporaryDir deviceRoot;
+        auto device = StartBridgedDevice(deviceAddress_, kPassword, deviceRoot.path());
+        QVERIFY(device);
+        QCOMPARE(Run({"--connect", deviceAddress_.toString()}, {}, kPassword).code, 0);
+        Image24 picture(200, 100, {40, 120, 200});
+        QVERIFY(SaveImage(picture, folder_.File("pic.png"), ImageType::Png));
+        const Outcome refused = Run({"--push", "pic.png"});
+        QCOMPARE(refused.code, 1);
+        QVERIFY(!refused.err.isEmpty());
+        QCOMPARE(Run({"--connect-usb"}).code, 1);  // one connection at a time
+        QCOMPARE(Run({"--disconnect"}).code, 0);
+        QTRY_VERIFY(!DeviceState.connected);
+
+        CloseFrame(frame_);
+        channel_.reset();
+        CDeviceLink::SetLocalAddress(QHostAddress());
+        init();
+        CDeviceLink::SetLocalAddress(pc_);
+        MessageRecorder boxes;  // no box may wait for a click
+        QCOMPARE(Run({"--connect-usb"}).code, 0);
+        QCOMPARE(Status().value("connection").toString(), QString("usb"));
+        const Outcome pushed = Run({"--push", "pic.png", "missing.png"});
+        QCOMPARE(pushed.code, 1);
+        QVERIFY2(pushed.err.contains(QLatin1String("pic.png")) && pushed.err.contains(QLatin1String("missing.png")),
+                 qPrintable(pushed.err));
+        QVERIFY(QFile::exists(deviceRoot.filePath("My Documents/My Pictures/pic.jpg")));
+        QFile cab(folder_.File("tool.cab"));
+        QVERIFY(cab.open(QIODevice::WriteOnly));
+        cab.write(QByteArray(5000, 'k'));
+        cab.close();
+        QCOMPARE(Run({"--install", "tool.cab"}).code, 0);
+        QVERIFY(!device->WaitFor(QStringLiteral("process-start \\Windows\\wceload.exe")).isEmpty());
+        QVERIFY(boxes.Texts().isEmpty());
     }
 };
 

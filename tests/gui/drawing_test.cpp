@@ -68,10 +68,7 @@ private slots:
 
     void init()
     {
-        frame_ = ShowFreshFrame([] {
-            AppSettings.HideSkin = false;
-            AppSettings.Device = QStringLiteral("Example");
-        });
+        frame_ = ShowFreshFrame(UseExampleSkin);
         QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
     }
 

@@ -1,5 +1,6 @@
 #include "dialogs/cfg_property_sheet.h"
 
+#include "app/alert_settings.h"
 #include "app/help.h"
 #include "app/help_window.h"
 #include "app/language.h"
@@ -174,7 +175,8 @@ CPropageNormal::CPropageNormal(std::function<void(bool)> applyAlwaysOnTop, QWidg
       syncClipboard(new QCheckBox(Text("IDC_CHECK_CLIPTEXT_PC2PPC"), this)),
       language(new QComboBox(this)),
       defaultConn(new QComboBox(this)),
-      defaultDisConn(new QComboBox(this))
+      defaultDisConn(new QComboBox(this)),
+      alertMode(new QComboBox(this))
 {
     autoConnect->setChecked(AppSettings.AutoConnectOnStart);
     alwaysOnTop->setChecked(AppSettings.AlwaysOnTop);
@@ -202,6 +204,9 @@ CPropageNormal::CPropageNormal(std::function<void(bool)> applyAlwaysOnTop, QWidg
     defaultDisConn->addItems(
         {Text("IDS_CONNDLG_DEFAULT_DISCONN_KEEPLIENT"), Text("IDS_CONNDLG_DEFAULT_DISCONN_EXITCLIENT")});
     defaultDisConn->setCurrentIndex(AppSettings.DefaultDisConn == 2 ? 1 : 0);
+    alertMode->addItems({Text("IDS_PROPPAGE_NORMAL_ALERTS_POPUPS"), Text("IDS_PROPPAGE_NORMAL_ALERTS_NOTIFICATIONS"),
+                         Text("IDS_PROPPAGE_NORMAL_ALERTS_BOTH")});
+    alertMode->setCurrentIndex(static_cast<int>(LoadAlertMode()));
 
     auto* group = new QGroupBox(Text("IDS_PROPPAGE_NORMAL_STATIC_NORMAL"), this);
     auto* grid = new QGridLayout(group);
@@ -214,6 +219,8 @@ CPropageNormal::CPropageNormal(std::function<void(bool)> applyAlwaysOnTop, QWidg
     grid->addWidget(defaultConn, 4, 1);
     grid->addWidget(new QLabel(Text("IDS_CONNDLG_STATIC_DEFAULT_DISCONN"), group), 5, 0);
     grid->addWidget(defaultDisConn, 5, 1);
+    grid->addWidget(new QLabel(Text("IDS_PROPPAGE_NORMAL_ALERTS"), group), 6, 0);
+    grid->addWidget(alertMode, 6, 1);
     grid->setColumnStretch(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
@@ -554,6 +561,7 @@ void CCfgPropertySheet::accept()
     snap_->StoreRecording();
 
     s.DefaultConn = normal_->defaultConn->currentIndex();
+    SaveAlertMode(static_cast<AlertMode>(normal_->alertMode->currentIndex()));
 
     if (normal_->defaultDisConn->currentIndex() == 1) {
         if (s.DefaultDisConn == 1) {

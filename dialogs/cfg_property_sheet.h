@@ -64,6 +64,8 @@ public:
     QComboBox* language;
     QComboBox* defaultConn;
     QComboBox* defaultDisConn;
+    // Popups, desktop notifications or both, in the order of AlertMode.
+    QComboBox* alertMode;
 };
 
 class CPropageSnap : public QWidget {

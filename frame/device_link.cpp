@@ -186,6 +186,9 @@ CabRun CDeviceLink::RunCabTransfer(const QString& cabinet, const QString& title,
     }
     ShowTransferFailures(&frame_, outcome);
     agentInstalled_ = outcome.reached && outcome.failures.isEmpty();
+    if (agentInstalled_) {
+        frame_.NotifyDesktop(Text("IDS_INSTALLAGENT_MSG_SUCCESS"));
+    }
     return agentInstalled_ ? CabRun::Installed : CabRun::Failed;
 }
 
@@ -342,6 +345,9 @@ bool CDeviceLink::EndConnection(bool exitAgent)
     view_.SetConnected(false);
     listen_->CloseAllSockets();
     emit TheConnectionEvents().connectionEnded(linkLost_);
+    if (linkLost_) {
+        frame_.NotifyDesktop(Text("IDS_MSG_CONNECTION_LOST"));
+    }
     frame_.ConnectionEnded();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "frame/main_frame.h"
 
+#include "app/alert_settings.h"
 #include "app/help.h"
 #include "app/language.h"
 #include "app/settings.h"
@@ -12,6 +13,7 @@
 #include "frame/screen_recording.h"
 #include "frame/visual_style.h"
 #include "link/device_state.h"
+#include "platform/desktop_notifier.h"
 #include "platform/message_box.h"
 #include "platform/ui_queue.h"
 #include "tools/dlg_send_sms.h"
@@ -72,7 +74,9 @@ CMainFrame::CMainFrame(QWidget* parent)
         return ShowSmsComposer(quoted, sender, true);
     };
     popupHooks.command = [this](int id) { commands_->Execute(id); };
-    smsPopups_ = new CSmsPopups(this, popupHooks);
+    notifier_ = new DesktopNotifier(this);
+    smsPopups_ = new CSmsPopups(this, popupHooks, notifier_);
+    connect(recording_, &CScreenRecording::stoppedByError, this, &CMainFrame::NotifyDesktop);
 
     DefineCommands();
     BuildRibbon();
@@ -118,6 +122,14 @@ CMainFrame::CMainFrame(QWidget* parent)
 CMainFrame::~CMainFrame()
 {
     delete backdrop_;
+}
+
+void CMainFrame::NotifyDesktop(const QString& text, const QString& caption)
+{
+    // The box is there for a user who is looking; no one is left without it when the desktop
+    // has no notification service.
+    if (!isActiveWindow() && LoadAlertMode() != AlertMode::PopupsOnly)
+        notifier_->Notify(caption, text, {}, this, {}, {});
 }
 
 bool CMainFrame::ShowSmsComposer(const QString& quoted, const QString& recipients, bool reply)

@@ -16,6 +16,7 @@ class CDlgSystemInfo;
 class CDlgTask;
 class CScreenRecording;
 class CSmsPopups;
+class DesktopNotifier;
 class COrvantaView;
 class CommandTable;
 class CRibbonListButton;
@@ -60,6 +61,9 @@ public:
     CDlgSendSMS* SmsComposer() const { return smsComposer_.get(); }
     // The incoming-SMS popups.
     CSmsPopups& SmsPopups() const { return *smsPopups_; }
+    // Also tells the desktop's notification area of what the user was told in a box, while this
+    // window is not the active one and the alert mode allows it.
+    void NotifyDesktop(const QString& text, const QString& caption = QStringLiteral("Orvanta"));
     // A reply stored by the receiver, handed over after its dispatch has returned.
     void DeviceReply(LinkReply reply, uint32_t detail);
     // The device tools' windows go with the connection whose data they show.
@@ -122,6 +126,7 @@ private:
     COrvantaView* view_ = nullptr;
     CDeviceLink* device_ = nullptr;
     std::unique_ptr<CDlgSendSMS> smsComposer_;
+    DesktopNotifier* notifier_ = nullptr;
     CSmsPopups* smsPopups_ = nullptr;
     CScreenRecording* recording_ = nullptr;
     QMenu* contextMenu_ = nullptr;

@@ -106,7 +106,7 @@ bool CScreenRecording::Stop()
     const bool ok = recorder_.Stop();
     UpdateIndicator();
     if (!ok) {
-        ShowFailure("IDS_MSG_RECORD_STOPPED", recorder_.Path());
+        emit stoppedByError(ShowFailure("IDS_MSG_RECORD_STOPPED", recorder_.Path()), Text("IDS_MSG_RECORD_CAPTION"));
     }
     return ok;
 }
@@ -119,7 +119,7 @@ void CScreenRecording::RecordingFailed()
     }
 }
 
-void CScreenRecording::ShowFailure(const char* key, const QString& where)
+QString CScreenRecording::ShowFailure(const char* key, const QString& where)
 {
     MessageRequest request;
     request.owner = owner_;
@@ -135,6 +135,7 @@ void CScreenRecording::ShowFailure(const char* key, const QString& where)
     }
     // Never from inside the caller's callback: the box waits for the UI queue.
     QueueToUi(this, [request] { ShowMessage(request); });
+    return request.text;
 }
 
 void CScreenRecording::ScreenChanged()

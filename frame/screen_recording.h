@@ -38,11 +38,15 @@ public:
     // Puts the recording indicator into the status bar (hidden while not recording).
     void AddIndicator(QStatusBar* bar);
 
+signals:
+    // A recording ended by a failure, with the text of its box.
+    void stoppedByError(const QString& text, const QString& caption);
+
 private:
     void CaptureFrame();
     void RecordingFailed();
-    // The box for the language key `key` about `where` (or for the missing encoder).
-    void ShowFailure(const char* key, const QString& where);
+    // The box for the language key `key` about `where` (or for the missing encoder); its text.
+    QString ShowFailure(const char* key, const QString& where);
     void UpdateIndicator();
 
     COrvantaView& view_;

@@ -1,5 +1,7 @@
 #include "tools/contact_list.h"
 
+#include "tools/sms_text.h"
+
 #include <cstdlib>
 
 namespace {
@@ -49,4 +51,17 @@ int BestTypeAheadRow(const QString& typed, const std::vector<ContactRow>& rows)
         }
     }
     return best;
+}
+
+QString ContactNameOf(const QString& number, const std::vector<ContactRow>& rows)
+{
+    const QString dialable = DialableNumber(number);
+    if (dialable.isEmpty())
+        return number;
+    for (const ContactRow& row : rows) {
+        const QString name = row.name.trimmed();
+        if (!name.isEmpty() && DialableNumber(row.phone) == dialable)
+            return name;
+    }
+    return number;
 }

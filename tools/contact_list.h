@@ -24,3 +24,7 @@ std::vector<ContactRow> ContactRows(std::span<const wire::ContactRecord> records
 int64_t TypeAheadScore(const QString& typed, const QString& name);
 // The row with the smallest score (the first of equals); -1 for an empty text or no rows.
 int BestTypeAheadRow(const QString& typed, const std::vector<ContactRow>& rows);
+
+// The name of the first contact whose phone is `number` (both without the separators people write
+// between digit groups); the number itself when no contact with a name has it.
+QString ContactNameOf(const QString& number, const std::vector<ContactRow>& rows);

@@ -1,8 +1,12 @@
 #include "tools/pop_dlg_sms.h"
 
+#include "app/alert_settings.h"
 #include "app/language.h"
+#include "link/device_state.h"
 #include "link/requests.h"
+#include "platform/desktop_notifier.h"
 #include "platform/ui_queue.h"
+#include "tools/contact_list.h"
 #include "tools/sms_text.h"
 
 #include <QApplication>
@@ -35,9 +39,28 @@ constexpr qsizetype kShownText = 480;
 constexpr int kSoftResetId = 58105;
 constexpr int kHardResetId = 58106;
 
+const QString kReplyAction = QStringLiteral("reply");
+const QString kDismissAction = QStringLiteral("dismiss");
+
 QString Text(const char* key)
 {
     return theLanguage.GetString(QString::fromLatin1(key));
+}
+
+// The sender as the user knows it: the contact's name when the device's contacts have the number.
+QString SenderShown(const QString& sender)
+{
+    const QString name =
+        DeviceState.contactsLoaded ? ContactNameOf(sender, ContactRows(DeviceState.contacts)) : sender;
+    return ShownSmsText(name, kShownSender).replace(u'\n', u' ');
+}
+
+// Opens the composer with the reply and tells the device the message was taken up.
+void Answer(const SmsPopupHooks& hooks, const IncomingSms& sms)
+{
+    if (hooks.reply)
+        hooks.reply(sms.text, sms.sender);
+    SendSmsAck(sms.receiveTime[0], sms.receiveTime[1]);
 }
 
 }  // namespace
@@ -124,9 +147,7 @@ CPopDlgSms::CPopDlgSms(const IncomingSms& sms, const SmsPopupHooks& hooks, QWidg
     QFont bold = sender_->font();
     bold.setWeight(QFont::Bold);
     sender_->setFont(bold);
-    sender_->setText(
-        QFontMetrics(bold).elidedText(ShownSmsText(sms_.sender, kShownSender).replace(u'\n', u' '),
-                                      Qt::ElideRight, kTextWidth));
+    sender_->setText(QFontMetrics(bold).elidedText(SenderShown(sms_.sender), Qt::ElideRight, kTextWidth));
     text_->setText(WrapSmsText(shownText_, text_->font(), kTextWidth, kMaxLines).join(u'\n'));
     text_->setCursor(Qt::PointingHandCursor);
     text_->setForegroundRole(QPalette::Link);
@@ -148,9 +169,7 @@ void CPopDlgSms::Reply()
 {
     if (!owner_)
         return;
-    if (hooks_.reply)
-        hooks_.reply(sms_.text, sms_.sender);
-    SendSmsAck(sms_.receiveTime[0], sms_.receiveTime[1]);
+    Answer(hooks_, sms_);
     close();
 }
 
@@ -205,7 +224,7 @@ void CSmsMorePopup::SetMessages(const QList<CPopDlgSms*>& folded)
     // The newest of them first, right under the title.
     for (auto it = folded.crbegin(); it != folded.crend(); ++it) {
         folded_.append(*it);
-        const QString line = (*it)->Sms().sender + QStringLiteral(": ") + (*it)->MessageText();
+        const QString line = SenderShown((*it)->Sms().sender) + QStringLiteral(": ") + (*it)->MessageText();
         list_->addItem(ShownSmsText(line, kShownText).replace(u'\n', u' '));
     }
     title_->setText(theLanguage.GetStringFormat(QStringLiteral("IDS_SMSPOPUP_MORE"), QString::number(folded.size())));
@@ -216,11 +235,15 @@ QString CSmsMorePopup::TitleText() const
     return title_->text();
 }
 
-CSmsPopups::CSmsPopups(QWidget* frame, SmsPopupHooks hooks)
-    : QObject(frame), frame_(frame), hooks_(std::move(hooks))
+CSmsPopups::CSmsPopups(QWidget* frame, SmsPopupHooks hooks, DesktopNotifier* notifier)
+    : QObject(frame), frame_(frame), hooks_(std::move(hooks)), notifier_(notifier)
 {
     retry_.setInterval(kRetryMs);
     connect(&retry_, &QTimer::timeout, this, &CSmsPopups::ShowWaiting);
+    if (notifier_) {
+        connect(notifier_, &DesktopNotifier::actionInvoked, this, &CSmsPopups::OnNoticeAction);
+        connect(notifier_, &DesktopNotifier::closed, this, &CSmsPopups::OnNoticeClosed);
+    }
 }
 
 CSmsPopups::~CSmsPopups()
@@ -232,11 +255,88 @@ CSmsPopups::~CSmsPopups()
     delete more_.data();
 }
 
-void CSmsPopups::Add(const IncomingSms& sms)
+void CSmsPopups::Add(IncomingSms sms)
+{
+    sms.serial = ++lastSerial_;
+    const AlertMode mode = LoadAlertMode();
+    const bool popup = mode != AlertMode::NotificationsOnly;
+    // The desktop's notification is for a user who is elsewhere; without popups it is the only one.
+    if (notifier_ && (!popup || (mode == AlertMode::Both && !frame_->isActiveWindow())))
+        Announce(sms, !popup);
+    if (popup)
+        Queue(sms);
+}
+
+void CSmsPopups::Queue(const IncomingSms& sms)
 {
     waiting_.push_back(sms);
     // The receiver's dispatch returns first, and boxes the link queued before come first.
     QueueToUi(this, [this] { ShowWaiting(); });
+}
+
+void CSmsPopups::Announce(const IncomingSms& sms, bool popupWhenRefused)
+{
+    const QList<DesktopNotifier::Action> actions = {{kReplyAction, Text("IDS_SMSNOTICE_REPLY")},
+                                                    {kDismissAction, Text("IDS_SMSNOTICE_DISMISS")}};
+    notifier_->Notify(
+        SenderShown(sms.sender), ShownSmsText(sms.text, kShownText), actions, this,
+        [this, sms](uint id) { notices_[id] = sms; },
+        [this, sms, popupWhenRefused] {
+            if (popupWhenRefused)
+                Queue(sms);
+        });
+}
+
+void CSmsPopups::OnNoticeAction(uint id, const QString& key)
+{
+    const auto found = notices_.find(id);
+    if (found == notices_.end())
+        return;
+    const IncomingSms sms = found->second;
+    notices_.erase(found);
+    if (key == kReplyAction) {
+        // The reply may show a box: not from inside the bus's delivery.
+        QueueToUi(this, [this, sms] {
+            Forget(sms.serial);
+            Answer(hooks_, sms);
+        });
+    } else if (key == kDismissAction) {
+        Forget(sms.serial);
+    }
+}
+
+void CSmsPopups::OnNoticeClosed(uint id, uint reason)
+{
+    const auto found = notices_.find(id);
+    if (found == notices_.end())
+        return;
+    const uint64_t serial = found->second.serial;
+    notices_.erase(found);
+    // Closed by the user there is closed here; one that merely timed out stays in its popup.
+    if (reason == DesktopNotifier::Dismissed)
+        Forget(serial);
+}
+
+void CSmsPopups::Forget(uint64_t serial)
+{
+    waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(),
+                                  [serial](const IncomingSms& sms) { return sms.serial == serial; }),
+                   waiting_.end());
+    for (const QPointer<CPopDlgSms>& popup : QList<QPointer<CPopDlgSms>>(open_)) {
+        if (popup && popup->Sms().serial == serial)
+            popup->close();
+    }
+}
+
+void CSmsPopups::Withdraw(uint64_t serial)
+{
+    for (auto it = notices_.begin(); it != notices_.end(); ++it) {
+        if (it->second.serial == serial) {
+            notifier_->Close(it->first);
+            notices_.erase(it);
+            return;
+        }
+    }
 }
 
 QList<CPopDlgSms*> CSmsPopups::Open() const
@@ -300,6 +400,7 @@ void CSmsPopups::ShowWaiting()
         auto* popup = new CPopDlgSms(waiting_.front(), hooks_, frame_);
         waiting_.pop_front();
         connect(popup, &CPopDlgSms::closed, this, [this, popup] {
+            Withdraw(popup->Sms().serial);
             open_.removeAll(popup);
             Restack(false);
         });

@@ -7,6 +7,10 @@
 // none is lost, and one that arrives while a modal window is open or the main window is
 // minimised waits. Popups stack upwards in columns from the right; when the screen is full the
 // oldest fold into one "N more messages" popup that lists them, so the newest is always in view.
+// While the main window is not the active one a message also goes to the desktop's notification
+// area (by the alert mode of the options), whose "Reply" answers it as a click on the popup does;
+// answered or dismissed in one place, it leaves the other. Should the desktop have no notification
+// service, the popup shows the message whatever the mode says.
 
 #include <QList>
 #include <QObject>
@@ -19,7 +23,10 @@ class QHBoxLayout;
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <vector>
+
+class DesktopNotifier;
 
 class QLabel;
 class QListWidget;
@@ -29,6 +36,8 @@ struct IncomingSms {
     QString sender;
     QString text;
     uint32_t receiveTime[2] = {0, 0};
+    // Given by CSmsPopups: the one message, in however many places it is shown.
+    uint64_t serial = 0;
 };
 
 // What the popups ask of the main window.
@@ -112,11 +121,13 @@ private:
 class CSmsPopups : public QObject {
     Q_OBJECT
 public:
-    CSmsPopups(QWidget* frame, SmsPopupHooks hooks);
+    // `notifier`: the desktop's notifications, or null for popups alone.
+    CSmsPopups(QWidget* frame, SmsPopupHooks hooks, DesktopNotifier* notifier);
     ~CSmsPopups() override;
 
-    // Keeps the message and shows it once nothing stands in the way; never from inside the call.
-    void Add(const IncomingSms& sms);
+    // Keeps the message and shows it once nothing stands in the way, and announces it on the
+    // desktop as the alert mode asks; never from inside the call.
+    void Add(IncomingSms sms);
     std::size_t Waiting() const { return waiting_.size(); }
     // The popups in view, oldest first; folded ones are not among them.
     QList<CPopDlgSms*> Open() const;
@@ -126,6 +137,16 @@ public:
     void CloseAll();
 
 private:
+    void Queue(const IncomingSms& sms);
+    // To the desktop's notifications; to a popup after all when `popupWhenRefused` and the desktop
+    // has no service that takes it.
+    void Announce(const IncomingSms& sms, bool popupWhenRefused);
+    void OnNoticeAction(uint id, const QString& key);
+    void OnNoticeClosed(uint id, uint reason);
+    // The message leaves the popups, waiting or open.
+    void Forget(uint64_t serial);
+    // The message leaves the desktop's notifications.
+    void Withdraw(uint64_t serial);
     bool CanShow() const;
     void ShowWaiting();
     void Restack(bool slide);
@@ -138,6 +159,9 @@ private:
 
     QWidget* frame_;
     SmsPopupHooks hooks_;
+    DesktopNotifier* notifier_;
+    uint64_t lastSerial_ = 0;
+    std::map<uint, IncomingSms> notices_;  // by the notification service's id
     std::deque<IncomingSms> waiting_;
     QList<QPointer<CPopDlgSms>> open_;  // oldest first, folded ones included
     QPointer<CSmsMorePopup> more_;

@@ -1,6 +1,7 @@
 // The options sheet: what it shows for the stored values, its range checks, what OK stores, sends
 // and saves, the folder dialog, Always on top at once, and the live switch of the language.
 
+#include "app/alert_settings.h"
 #include "app/language.h"
 #include "app/profile.h"
 #include "app/settings.h"
@@ -237,6 +238,9 @@ private slots:
             sheet.SnapPage()->ignoreMessage->setChecked(true);
             sheet.NormalPage()->defaultConn->setCurrentIndex(2);
             sheet.NormalPage()->defaultDisConn->setCurrentIndex(1);
+            // Popups and notifications both, until the user says otherwise.
+            QCOMPARE(sheet.NormalPage()->alertMode->currentIndex(), static_cast<int>(AlertMode::Both));
+            sheet.NormalPage()->alertMode->setCurrentIndex(static_cast<int>(AlertMode::NotificationsOnly));
             sheet.CommunicationPage()->frameInterval->setText(QStringLiteral("300"));
             MessageRecorder boxes;
             sheet.accept();
@@ -250,6 +254,7 @@ private slots:
         QCOMPARE(AppSettings.DefaultDisConn, 2);
         QCOMPARE(AppSettings.TransFrameInterval, 300);
         QCOMPARE(AppSettings.TransImageType, 2);
+        QCOMPARE(LoadAlertMode(), AlertMode::NotificationsOnly);
         const QString file = SettingsFilePath();
         QCOMPARE(ProfileReadString(file, "Setting", "SnapPrefixWithSkin", kProfileFail), QStringLiteral("SkinShot"));
         QCOMPARE(ProfileReadInt(file, "Setting", "SnapIgnoreMsg", -1), 1);
@@ -259,6 +264,7 @@ private slots:
             CCfgPropertySheet sheet({});
             QCOMPARE(sheet.SnapPage()->Radio(), 2);
             QCOMPARE(sheet.NormalPage()->defaultDisConn->currentIndex(), 1);
+            QCOMPARE(sheet.NormalPage()->alertMode->currentIndex(), static_cast<int>(AlertMode::NotificationsOnly));
             MessageRecorder boxes;
             sheet.accept();
             QVERIFY(boxes.Texts().isEmpty());

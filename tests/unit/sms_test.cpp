@@ -188,6 +188,26 @@ TEST(ContactPicker, RowsAndTypeAheadScores)
     EXPECT_EQ(TypeAheadScore(QString(QChar(0x8000)), QStringLiteral("a")), 32768 + 97);
 }
 
+TEST(ContactPicker, SenderNamedFromContacts)
+{
+    const std::vector<ContactRow> rows = {{QStringLiteral("Anna"), QStringLiteral("+41 79 555-01 00"), false},
+                                          {QStringLiteral("  "), QStringLiteral("0445550100"), false},
+                                          {QStringLiteral("Ben "), QStringLiteral("(044) 555.0100"), false}};
+    const struct {
+        const char* sender;
+        const char* shown;
+    } cases[] = {
+        {"+41795550100", "Anna"},
+        {"+41 79 555 01 00", "Anna"},
+        {"0445550100", "Ben"},  // a contact without a name does not hide the next one
+        {"0795550100", "0795550100"},
+        {"", ""},
+        {"Bank", "Bank"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ContactNameOf(QString::fromLatin1(c.sender), rows), QString::fromLatin1(c.shown)) << c.sender;
+}
+
 // The sending job against a scripted device: each request is answered (or not) by a thread of
 // its own, as the receiver would, through DeviceState and the named event.
 class SmsJobTest : public ::testing::Test {

@@ -1,0 +1,64 @@
+#pragma once
+// Notifications in the desktop's own notification area, through the notification service on the
+// session bus (org.freedesktop.Notifications). Every call is asynchronous: the UI never waits on
+// the bus, and the caller hears later whether a notification was shown and what became of it.
+// It knows nothing of what it announces.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class DesktopNotifier : public QObject {
+    Q_OBJECT
+public:
+    struct Action {
+        QString key;
+        QString label;
+    };
+    // Why the service closed a notification.
+    enum CloseReason : uint { Expired = 1, Dismissed = 2, ClosedByCall = 3, Undefined = 4 };
+
+    explicit DesktopNotifier(QObject* parent = nullptr);
+
+    // Shows `summary` and `body` (plain text: escaped where the service reads markup) with
+    // `actions`. Afterwards, on the UI thread and only while `context` lives, exactly one of
+    // `shown` (with the service's id) or `failed` (no session bus, no service, or its error).
+    void Notify(const QString& summary, const QString& body, const QList<Action>& actions, QObject* context,
+                std::function<void(uint id)> shown, std::function<void()> failed);
+    // Withdraws a notification this notifier showed.
+    void Close(uint id);
+
+signals:
+    // Only for the notifications of this notifier (the service tells every listener of all).
+    void actionInvoked(uint id, const QString& key);
+    void closed(uint id, uint reason);
+
+private slots:
+    void OnActionInvoked(uint id, const QString& key);
+    void OnClosed(uint id, uint reason);
+
+private:
+    struct Request {
+        QString summary;
+        QString body;
+        QStringList actions;  // key, label, key, label, ...
+        QPointer<QObject> context;
+        std::function<void(uint)> shown;
+        std::function<void()> failed;
+    };
+    void Send(Request request);
+    static void Fail(const Request& request);
+
+    bool listening_ = false;
+    // Known once the service has told its capabilities; until then requests wait in `pending_`.
+    bool capabilitiesKnown_ = false;
+    bool capabilitiesAsked_ = false;
+    bool bodyMarkup_ = false;
+    QList<Request> pending_;
+    QSet<uint> ours_;
+};

@@ -4,8 +4,12 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QVariantMap>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
 
 namespace {
 
@@ -42,43 +46,70 @@ void DesktopNotifier::Notify(const QString& summary, const QString& body, const 
     Request request{summary, body, {}, context, std::move(shown), std::move(failed)};
     for (const Action& action : actions)
         request.actions << action.key << action.label;
+    pending_.append(std::move(request));
+    // Never from inside the caller: it may be about to keep what it asked for.
+    QMetaObject::invokeMethod(this, &DesktopNotifier::Proceed, Qt::QueuedConnection);
+}
 
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        // Never from inside the caller: it may be about to keep what it asked for.
-        QMetaObject::invokeMethod(this, [request] { Fail(request); }, Qt::QueuedConnection);
+void DesktopNotifier::Proceed()
+{
+    switch (bus_) {
+    case Bus::Unopened:
+        OpenBus();
         return;
-    }
-    if (!listening_) {
-        // Tied to the service's name: a sender that does not own it is not heard.
-        listening_ = bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                                 SLOT(OnActionInvoked(uint, QString))) &&
-                     bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                                 SLOT(OnClosed(uint, uint)));
+    case Bus::Opening:
+        return;
+    case Bus::Absent:
+        for (const Request& request : std::exchange(pending_, {}))
+            Fail(request);
+        return;
+    case Bus::Open:
+        break;
     }
     if (capabilitiesKnown_) {
-        Send(std::move(request));
-        return;
+        for (const Request& request : std::exchange(pending_, {}))
+            Send(request);
+    } else if (!capabilitiesAsked_ && !pending_.isEmpty()) {
+        AskCapabilities();
     }
-    pending_.append(std::move(request));
-    if (capabilitiesAsked_)
-        return;
+}
+
+void DesktopNotifier::OpenBus()
+{
+    bus_ = Bus::Opening;
+    // Opening the connection waits for the bus's answer; a bus that hangs must not hang the UI.
+    auto* opening = new QFutureWatcher<bool>(this);
+    connect(opening, &QFutureWatcherBase::finished, this, [this, opening] {
+        opening->deleteLater();
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        // Tied to the service's name: a sender that does not own it is not heard.
+        const bool open = opening->result() &&
+                          bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                                      SLOT(OnActionInvoked(uint, QString))) &&
+                          bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                                      SLOT(OnClosed(uint, uint)));
+        bus_ = open ? Bus::Open : Bus::Absent;
+        Proceed();
+    });
+    opening->setFuture(QtConcurrent::run([] { return QDBusConnection::sessionBus().isConnected(); }));
+}
+
+void DesktopNotifier::AskCapabilities()
+{
     capabilitiesAsked_ = true;
-    WhenFinished(bus.asyncCall(Call(QStringLiteral("GetCapabilities"))), this,
+    WhenFinished(QDBusConnection::sessionBus().asyncCall(Call(QStringLiteral("GetCapabilities"))), this,
                  [this](QDBusPendingCallWatcher& finished) {
                      const QDBusPendingReply<QStringList> reply = finished;
                      capabilitiesAsked_ = false;
-                     const QList<Request> waiting = std::exchange(pending_, {});
                      if (reply.isError()) {
                          // Asked again next time: a service may have started by then.
-                         for (const Request& waited : waiting)
-                             Fail(waited);
+                         for (const Request& request : std::exchange(pending_, {}))
+                             Fail(request);
                          return;
                      }
                      capabilitiesKnown_ = true;
                      bodyMarkup_ = reply.value().contains(QStringLiteral("body-markup"));
-                     for (const Request& waited : waiting)
-                         Send(waited);
+                     Proceed();
                  });
 }
 

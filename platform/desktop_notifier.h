@@ -1,8 +1,9 @@
 #pragma once
 // Notifications in the desktop's own notification area, through the notification service on the
-// session bus (org.freedesktop.Notifications). Every call is asynchronous: the UI never waits on
-// the bus, and the caller hears later whether a notification was shown and what became of it.
-// It knows nothing of what it announces.
+// session bus (org.freedesktop.Notifications). The UI never waits on the bus: the connection is
+// opened on a worker thread at the first notification and every call is asynchronous; the caller
+// hears later whether a notification was shown and what became of it. It knows nothing of what it
+// announces.
 
 #include <QList>
 #include <QObject>
@@ -43,6 +44,7 @@ private slots:
     void OnClosed(uint id, uint reason);
 
 private:
+    enum class Bus { Unopened, Opening, Open, Absent };
     struct Request {
         QString summary;
         QString body;
@@ -51,11 +53,15 @@ private:
         std::function<void(uint)> shown;
         std::function<void()> failed;
     };
+    // Takes the waiting requests as far as the bus and the service allow.
+    void Proceed();
+    void OpenBus();
+    void AskCapabilities();
     void Send(Request request);
     static void Fail(const Request& request);
 
-    bool listening_ = false;
-    // Known once the service has told its capabilities; until then requests wait in `pending_`.
+    Bus bus_ = Bus::Unopened;
+    // Requests wait here until the bus is open and the service has told its capabilities.
     bool capabilitiesKnown_ = false;
     bool capabilitiesAsked_ = false;
     bool bodyMarkup_ = false;

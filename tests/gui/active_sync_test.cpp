@@ -17,6 +17,7 @@
 #include "platform/message_box.h"
 #include "support/devsim_process.h"
 #include "support/frame_session.h"
+#include "support/notification_service.h"
 #include "support/temp_app_folder.h"
 #include "tools/progress_thread_dlg.h"
 #include "view/orvanta_view.h"
@@ -65,6 +66,7 @@ class ActiveSyncTest : public QObject {
     QHostAddress device_ = TestLoopbackAddress(2);
     std::unique_ptr<QTemporaryDir> deviceRoot_;
     std::unique_ptr<CMainFrame> frame_;
+    PrivateSessionBus bus_;
 
     // The device with its bridge; `agent` is the --agent state.
     std::unique_ptr<DevSimProcess> StartDevice(const QString& agent, const QStringList& options = {})
@@ -88,6 +90,8 @@ private slots:
         // The frame listens on every address, as for a device on USB: the agent is given the
         // PC's address on the device link, which the test cannot choose.
         qputenv(kBridgeVariable, (device_.toString() + QStringLiteral(":1605")).toUtf8());
+        // Where dbus-daemon is installed the finished installation is also told to the desktop.
+        bus_.Start();
     }
 
     void init()
@@ -178,12 +182,19 @@ private slots:
         QFETCH(QString, package);
         auto device = StartDevice(agent, options);
         QVERIFY(device);
+        NotificationService* desktop = bus_.Running() ? bus_.Register() : nullptr;
+        QWidget elsewhere;
+        QVERIFY(ActivateInstead(elsewhere, *frame_));
         ProgressWindowWatch progress;
         {
             MessageRecorder boxes;
             boxes.Script(QMessageBox::Yes);
             Connect();
             QCOMPARE(boxes.Texts(), QStringList({question, Text("IDS_INSTALLAGENT_MSG_SUCCESS")}));
+        }
+        if (desktop) {
+            QTRY_COMPARE(desktop->shown.size(), 1);
+            QCOMPARE(desktop->shown.front().body, Text("IDS_INSTALLAGENT_MSG_SUCCESS"));
         }
         QCOMPARE(progress.titles, QStringList{Text("IDS_TRANSCAB_PROGRESS_TITLE")});
         QVERIFY(!device->WaitFor(QStringLiteral("cab-installed \\") + package).isEmpty());

@@ -14,17 +14,13 @@
 #include "link/wire.h"
 #include "platform/message_box.h"
 #include "support/frame_session.h"
+#include "support/notification_service.h"
 #include "support/temp_app_folder.h"
 #include "tools/dlg_send_sms.h"
 #include "tools/pop_dlg_sms.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QLabel>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -33,9 +29,6 @@
 namespace {
 
 const QString kPassword = QStringLiteral("notices");
-const QString kService = QStringLiteral("org.freedesktop.Notifications");
-const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
-const QString kBusName = QStringLiteral("notification-service");
 
 QString Text(const char* key)
 {
@@ -44,84 +37,17 @@ QString Text(const char* key)
 
 }  // namespace
 
-// What a desktop's notification service answers, and what it was asked.
-class NotificationService : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    struct Shown {
-        uint id;
-        QString summary;
-        QString body;
-        QStringList actions;
-    };
-    QList<Shown> shown;
-    QList<uint> closeCalls;
-    QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
-
-    // As the user's click on an action or on the close button would.
-    void Invoke(uint id, const QString& key) { Emit(QStringLiteral("ActionInvoked"), {id, key}); }
-    void Close(uint id, uint reason) { Emit(QStringLiteral("NotificationClosed"), {id, reason}); }
-
-public slots:
-    uint Notify(const QString&, uint, const QString&, const QString& summary, const QString& body,
-                const QStringList& actions, const QVariantMap&, int)
-    {
-        shown.append({nextId_, summary, body, actions});
-        return nextId_++;
-    }
-    void CloseNotification(uint id)
-    {
-        closeCalls.append(id);
-        Close(id, 3);
-    }
-    QStringList GetCapabilities() { return capabilities; }
-    QString GetServerInformation(QString& vendor, QString& version, QString& specVersion)
-    {
-        vendor = QStringLiteral("test");
-        version = QStringLiteral("1");
-        specVersion = QStringLiteral("1.2");
-        return QStringLiteral("test service");
-    }
-
-private:
-    void Emit(const QString& name, const QVariantList& arguments)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(kPath, kService, name);
-        signal.setArguments(arguments);
-        QDBusConnection(kBusName).send(signal);
-    }
-
-    uint nextId_ = 41;
-};
-
 class DesktopNotificationGuiTest : public QObject {
     Q_OBJECT
 
     TempAppFolder folder_{true};
-    QTemporaryDir busDir_;
-    QProcess bus_;
+    PrivateSessionBus bus_;
     QHostAddress pc_ = TestLoopbackAddress(1);
     QHostAddress deviceAddress_ = TestLoopbackAddress(2);
-    std::unique_ptr<NotificationService> service_;
+    NotificationService* service_ = nullptr;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<DevSimProcess> device_;
     std::unique_ptr<QWidget> elsewhere_;  // the window of another program, to be active instead
-
-    QDBusConnection ServiceBus() const { return QDBusConnection(kBusName); }
-
-    void Register()
-    {
-        service_ = std::make_unique<NotificationService>();
-        QVERIFY(ServiceBus().registerObject(kPath, service_.get(), QDBusConnection::ExportAllSlots));
-        QVERIFY(ServiceBus().registerService(kService));
-    }
-
-    void Unregister()
-    {
-        ServiceBus().unregisterService(kService);
-        ServiceBus().unregisterObject(kPath);
-    }
 
     void SetActive(bool active)
     {
@@ -129,9 +55,7 @@ class DesktopNotificationGuiTest : public QObject {
             frame_->activateWindow();
             QTRY_VERIFY(frame_->isActiveWindow());
         } else {
-            elsewhere_->show();
-            elsewhere_->activateWindow();
-            QTRY_VERIFY(!frame_->isActiveWindow());
+            QVERIFY(ActivateInstead(*elsewhere_, *frame_));
         }
     }
 
@@ -145,46 +69,19 @@ class DesktopNotificationGuiTest : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
             QSKIP("dbus-daemon is not installed");
-        // A bus of this test alone: no service is started on demand, none of the desktop's is seen.
-        QVERIFY(busDir_.isValid());
-        const QString config = busDir_.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                                  "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                  "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
-                                  "<auth>EXTERNAL</auth><policy context=\"default\">"
-                                  "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                                  "<allow own=\"*\"/></policy></busconfig>\n")
-                       .arg(busDir_.path())
-                       .toUtf8());
-        file.close();
-        bus_.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                            QStringLiteral("--print-address=1")});
-        QVERIFY(bus_.waitForReadyRead(5000));
-        const QByteArray address = bus_.readLine().trimmed();
-        QVERIFY(!address.isEmpty());
         // Before anything of the program opens the session bus.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        QVERIFY(QDBusConnection::connectToBus(QString::fromUtf8(address), kBusName).isConnected());
+        QVERIFY(bus_.Start());
         PrepareFrameTests(pc_);
         elsewhere_ = std::make_unique<QWidget>();
         elsewhere_->resize(200, 100);
     }
 
-    void cleanupTestCase()
-    {
-        QDBusConnection::disconnectFromBus(kBusName);
-        bus_.kill();
-        bus_.waitForFinished();
-    }
-
     void init()
     {
-        Register();
+        service_ = bus_.Register();
+        QVERIFY(service_);
         SaveAlertMode(AlertMode::Both);
         frame_ = ShowFreshFrame();
         device_ = ConnectToDevice(*frame_, deviceAddress_, kPassword);
@@ -196,8 +93,7 @@ private slots:
         CloseFrame(frame_);
         device_.reset();
         elsewhere_->hide();
-        Unregister();
-        service_.reset();
+        bus_.Unregister();
         DeviceState.contacts.clear();
         DeviceState.contactsLoaded = false;
     }
@@ -306,7 +202,7 @@ private slots:
         QFETCH(bool, notice);
         SaveAlertMode(static_cast<AlertMode>(mode));
         if (!service)
-            Unregister();
+            bus_.Unregister();
         SetActive(active);
         QVERIFY(Arrive(QStringLiteral("5550100"), QStringLiteral("hello")).size() == 3);
         if (notice)

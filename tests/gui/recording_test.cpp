@@ -13,6 +13,7 @@
 #include "link/device_state.h"
 #include "platform/message_box.h"
 #include "support/frame_session.h"
+#include "support/notification_service.h"
 #include "support/temp_app_folder.h"
 #include "support/video_probe.h"
 #include "view/orvanta_view.h"
@@ -58,6 +59,7 @@ class RecordingTest : public QObject {
     QHostAddress device_ = TestLoopbackAddress(2);
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<DevSimProcess> sim_;
+    PrivateSessionBus bus_;
 
     COrvantaView* View() const { return frame_->View(); }
     CommandTable& Commands() const { return frame_->Commands(); }
@@ -82,6 +84,8 @@ private slots:
     {
         QVERIFY(WriteExampleSkin(folder_));
         PrepareFrameTests(pc_);
+        // Where dbus-daemon is installed the failure is also told to the desktop.
+        bus_.Start();
     }
 
     void init()
@@ -210,6 +214,9 @@ private slots:
     void aFullDiskStopsTheRecordingWithOneBoxAndKeepsTheFile()
     {
         QVERIFY(Connect());
+        NotificationService* desktop = bus_.Running() ? bus_.Register() : nullptr;
+        QWidget elsewhere;
+        QVERIFY(ActivateInstead(elsewhere, *frame_));
         MessageRecorder boxes;
         QVERIFY(Recording().Start());
         const QString path = Recording().Recorder().Path();
@@ -230,6 +237,11 @@ private slots:
             theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_RECORD_STOPPED"), path)));
         QTest::qWait(200);
         QCOMPARE(boxes.Requests().size(), size_t{1});
+        if (desktop) {
+            QTRY_COMPARE(desktop->shown.size(), 1);
+            QCOMPARE(desktop->shown.front().summary, theLanguage.GetString(QStringLiteral("IDS_MSG_RECORD_CAPTION")));
+            QCOMPARE(desktop->shown.front().body, boxes.Texts().front());
+        }
         const VideoProbe probe = ProbeVideo(path);
         QCOMPARE(probe.codec, QStringLiteral("h264"));
         QVERIFY2(probe.durationMs >= 1000, qPrintable(QStringLiteral("%1 ms in %2 frames").arg(probe.durationMs).arg(probe.frames)));

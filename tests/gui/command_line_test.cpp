@@ -70,7 +70,7 @@ class CommandLineTest : public QObject {
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(folder_.File(QString()));
-        program.start(QStringLiteral(ORVANTA_BIN_DIR "/orvanta"), arguments);
+        program.start(BuiltProgramFolder() + QStringLiteral("orvanta"), arguments);
         (void)QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 30000);
         Outcome outcome;
         if (program.exitStatus() == QProcess::NormalExit && program.state() == QProcess::NotRunning) {

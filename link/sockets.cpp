@@ -89,8 +89,9 @@ void CPpcSocket::Close()
 {
     poll_.stop();
     disconnect(socket_, nullptr, this, nullptr);
-    // The socket outlives this object until its queued bytes are out.
-    socket_->setParent(nullptr);
+    // The socket outlives this object until its queued bytes are out, but not the listening
+    // socket: a peer that stops reading would otherwise keep it for good.
+    socket_->setParent(parent());
     QTcpSocket* socket = socket_;
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     socket->disconnectFromHost();

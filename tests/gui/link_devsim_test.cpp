@@ -13,6 +13,7 @@
 #include "support/temp_app_folder.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -400,6 +401,30 @@ private slots:
             },
             3000));
         QVERIFY(!listen_->ExpectsDataConnection());
+    }
+
+    // A closed data connection lingers until its queued bytes are out, but not beyond the
+    // listening socket that owned it: a device that stops reading cannot keep it alive for good.
+    void closingConnectionGoesWithItsListeningSocket()
+    {
+        const QHostAddress pc = TestLoopbackAddress(3);
+        auto listen = std::make_unique<CListenSocket>(ui_, surface_);
+        QVERIFY2(listen->Listen(pc), qPrintable(listen->ErrorText()));
+        listen->ExpectDataConnection(device_);
+        QTcpSocket device;
+        device.bind(device_, 0);
+        device.connectToHost(pc, wire::kDataPort);
+        QVERIFY(device.waitForConnected(3000));
+        QVERIFY(QTest::qWaitFor([&] { return listen->SocketCount() == 1; }, 3000));
+        const QPointer<QTcpSocket> connection = listen->FirstSocket()->findChild<QTcpSocket*>();
+        QVERIFY(connection);
+        // More than the loopback buffers hold; the device reads none of it.
+        listen->FirstSocket()->Write(QByteArray(64 << 20, 'x'));
+        listen->CloseAllSockets();
+        QTest::qWait(200);
+        QVERIFY(connection);
+        listen.reset();
+        QVERIFY(!connection);
     }
 
     // A device that claims a screen beyond the bound is refused at set-up: its connection is

@@ -33,7 +33,7 @@ private:
     // A copy of the built program folder, marked as having chosen its language.
     static void ProgramFolder(const TempAppFolder& folder, const QString& exeName)
     {
-        QFile::copy(QStringLiteral(ORVANTA_BIN_DIR "/orvanta"), folder.File(exeName));
+        QFile::copy(BuiltProgramFolder() + QStringLiteral("orvanta"), folder.File(exeName));
         folder.Write("Language/setting.dat", Utf16("[Setting]\r\nHasSetDefault=1\r\n"));
         folder.Write("Config/.keep", {});
     }
@@ -124,10 +124,14 @@ private slots:
     {
         TempAppFolder folder;
         ProgramFolder(folder, "orvanta");
-        QProcess* first = Start(folder, "orvanta", this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", folder.File(""));
+        env.insert("ORVANTA_STARTUP_TRACE", "1");
+        QProcess* first = Start(folder, "orvanta", this, env);
         QVERIFY(first->waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.File("Temp")), 10000);
-        QTest::qWait(300);
+        // Once the window has painted, the program is in its event loop and TERM closes it.
+        QByteArray trace;
+        QTRY_VERIFY_WITH_TIMEOUT((trace += first->readAllStandardError()).contains("startup: first-paint"), 30000);
 
         QProcess* second = Start(folder, "orvanta", this);
         QVERIFY(second->waitForFinished(10000));

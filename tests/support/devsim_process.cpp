@@ -1,5 +1,7 @@
 #include "support/devsim_process.h"
 
+#include "support/temp_app_folder.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
@@ -14,7 +16,7 @@ DevSimProcess::DevSimProcess(const QStringList& arguments, const QString& passwo
         environment.insert(QStringLiteral("ORVANTA_DEVSIM_PASSWORD"), password);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process_.setProcessEnvironment(environment);
-    process_.start(QStringLiteral(ORVANTA_BIN_DIR "/orvanta-devsim"), arguments);
+    process_.start(BuiltProgramFolder() + QStringLiteral("orvanta-devsim"), arguments);
     process_.waitForStarted(5000);
 }
 

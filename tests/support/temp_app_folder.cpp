@@ -14,11 +14,16 @@ TempAppFolder::TempAppFolder(bool copyData)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder_ + QStringLiteral("config-home")));
     if (copyData) {
         for (const char* sub : {"Config", "Language", "DevSkin", "Tips", "Help", "sound", "DevFile"}) {
-            CopyTree(QStringLiteral(ORVANTA_BIN_DIR "/") + QLatin1String(sub), folder_ + QLatin1String(sub));
+            CopyTree(BuiltProgramFolder() + QLatin1String(sub), folder_ + QLatin1String(sub));
         }
     }
     OverrideAppFolder(folder_);
     UseTestCameraBlock();
+}
+
+QString BuiltProgramFolder()
+{
+    return QStringLiteral(ORVANTA_BIN_DIR "/");
 }
 
 QString UseTestCameraBlock()

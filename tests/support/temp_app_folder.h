@@ -25,6 +25,9 @@ private:
     QByteArray previousConfigHome_;
 };
 
+// The built program folder (the program, its helpers and data folders), with a trailing "/".
+QString BuiltProgramFolder();
+
 // Gives this test process a camera block of its own (ORVANTA_CAMERA_BLOCK), so that test runs
 // never share the block with each other or with a running Orvanta; returns its name.
 QString UseTestCameraBlock();

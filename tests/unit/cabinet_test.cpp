@@ -8,6 +8,7 @@
 #include "sim/cabinet.h"
 #include "sim/device_bridge.h"
 #include "sim/provisioning.h"
+#include "support/temp_app_folder.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -28,7 +29,7 @@ QByteArray ReadAll(const QString& path)
 
 QByteArray Package(const char* name)
 {
-    return ReadAll(QStringLiteral(ORVANTA_BIN_DIR "/DevFile/") + name);
+    return ReadAll(BuiltProgramFolder() + QStringLiteral("DevFile/") + name);
 }
 
 void Put32(QByteArray& b, uint32_t v)

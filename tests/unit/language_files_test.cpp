@@ -4,6 +4,7 @@
 
 #include "app/language.h"
 #include "app/profile.h"
+#include "support/temp_app_folder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,7 +21,7 @@
 
 namespace {
 
-const QString kLanguageFolder = QStringLiteral(ORVANTA_BIN_DIR "/Language/");
+const QString kLanguageFolder = BuiltProgramFolder() + QStringLiteral("Language/");
 const QString kEnglish = QStringLiteral("English.ini");
 
 // Display name by file; a new language file belongs in this table.
@@ -122,7 +123,7 @@ TEST(LanguageFiles, EachNamesItsLanguageAndCarriesTheEnglishKeys)
 // Qt's own texts come along for every shipped language but English, and nothing else ships there.
 TEST(LanguageFiles, EachLanguageBringsQtsOwnTranslation)
 {
-    OverrideAppFolder(QStringLiteral(ORVANTA_BIN_DIR "/"));
+    OverrideAppFolder(BuiltProgramFolder());
     QStringList expected;
     for (const QString& name : kDisplayNames) {
         const QString qm = QtTranslationPath(name);

@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -266,11 +267,17 @@ TEST(ScreenRecorder, DropsTheOldestFramesWhenTheEncoderFallsBehind)
     ScreenRecorder recorder({});
     VideoSettings settings;
     settings.size = {1280, 1280};
-    ASSERT_TRUE(recorder.Start(dir.path() + u'/', settings));
     constexpr int kOffered = 40;
+    // Made before the start, so that the offers come faster than the encoder even in a slow
+    // (instrumented) build and no once-a-second repeat falls between them.
+    std::vector<ScreenPixels> pictures;
     for (int i = 0; i < kOffered; ++i) {
+        pictures.push_back(ScreenPixels::FromQImage(Noise(1280, 1280, static_cast<quint32>(i)).View()));
+    }
+    ASSERT_TRUE(recorder.Start(dir.path() + u'/', settings));
+    for (ScreenPixels& picture : pictures) {
         SnapshotFrame frame = recorder.TakeFrame();
-        frame.screen = ScreenPixels::FromQImage(Noise(1280, 1280, static_cast<quint32>(i)).View());
+        frame.screen = std::move(picture);
         recorder.Offer(std::move(frame));
     }
     // A moment later, so that the last picture is shown once more until the stop.

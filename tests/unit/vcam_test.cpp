@@ -54,7 +54,7 @@ protected:
         const QString file = dir_.filePath(QStringLiteral("feed%1.y4m").arg(++recordings_));
         QProcess vcam;
         vcam.setStandardOutputFile(file);
-        vcam.start(QStringLiteral(ORVANTA_BIN_DIR "/orvanta-vcam"), {QStringLiteral("--frames"), QString::number(frames)});
+        vcam.start(BuiltProgramFolder() + QStringLiteral("orvanta-vcam"), {QStringLiteral("--frames"), QString::number(frames)});
         EXPECT_TRUE(vcam.waitForFinished(20000));
         EXPECT_EQ(vcam.exitCode(), 0) << vcam.readAllStandardError().toStdString();
         return file;

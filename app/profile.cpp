@@ -83,7 +83,8 @@ bool ReadWholeFile(const QString& file, QString& text)
         }
     }
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
+    // Read in one piece: a buffered read would first set up a buffer of its own for every file.
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         return false;
     }
     const qint64 length = f.size();

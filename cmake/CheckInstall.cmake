@@ -21,7 +21,9 @@ set(expected
   ${PROGRAM_DIR}/Help/index.html
   ${PROGRAM_DIR}/DevSkin/HTC\ Touch/Skin.png
   share/applications/${APP_ID}.desktop
-  share/metainfo/${APP_ID}.metainfo.xml)
+  share/metainfo/${APP_ID}.metainfo.xml
+  share/man/man1/orvanta.1
+  share/bash-completion/completions/orvanta)
 foreach(size 16 22 24 32 48 64 128 256 512)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
 endforeach()
@@ -43,5 +45,13 @@ endif()
 file(STRINGS ${prefix}/share/applications/${APP_ID}.desktop exec REGEX "^Exec=")
 if(NOT exec MATCHES "/bin/orvanta$")
   message(FATAL_ERROR "the desktop entry starts ${exec}")
+endif()
+# The completion offers the options and the key names.
+execute_process(
+  COMMAND bash -c "source \"$1\" && COMP_WORDS=(orvanta --k) COMP_CWORD=1 && _orvanta && echo \"\${COMPREPLY[*]}\" && COMP_WORDS=(orvanta --key so) COMP_CWORD=2 && _orvanta && echo \"\${COMPREPLY[*]}\""
+          _ ${prefix}/share/bash-completion/completions/orvanta
+  OUTPUT_VARIABLE offered RESULT_VARIABLE result)
+if(NOT result EQUAL 0 OR NOT offered STREQUAL "--key\nsoft1 soft2\n")
+  message(FATAL_ERROR "the bash completion offers: ${offered}")
 endif()
 file(REMOVE_RECURSE ${prefix})

@@ -1,6 +1,6 @@
 # `cmake --install` (prefix configurable): the program folder with the executables and every data
-# folder, a command in bin, the desktop entry, the icons in the hicolor sizes and the AppStream
-# metainfo.
+# folder, a command in bin, the desktop entry, the icons in the hicolor sizes, the AppStream
+# metainfo, the manual page and the bash completion.
 include(GNUInstallDirs)
 
 set(ORVANTA_APP_ID example.tamro.Orvanta)
@@ -46,3 +46,6 @@ install(CODE "
 install(FILES ${CMAKE_BINARY_DIR}/desktop/${ORVANTA_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/res/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+install(FILES ${PROJECT_SOURCE_DIR}/res/man/orvanta.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/res/completion/orvanta
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

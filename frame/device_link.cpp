@@ -98,8 +98,7 @@ void CDeviceLink::ConnectCommand()
         return;
     }
     if (AppSettings.DefaultConn == 1 && !activeSyncFailed_) {
-        ActiveSyncConnect();
-        AppSettings.LastConn = 1;
+        UsbConnect();
         return;
     }
     if (AppSettings.DefaultConn == 2) {
@@ -116,12 +115,21 @@ void CDeviceLink::ConnectCommand()
     if (dialog.ChosenMethod() == CConnectDlg::TcpIp) {
         TcpConnect(FormatIpAddress(dialog.Address()), dialog.Password());
     } else {
-        ActiveSyncConnect();
-        AppSettings.LastConn = 1;
+        UsbConnect();
     }
 }
 
-void CDeviceLink::ActiveSyncConnect()
+CDeviceLink::UsbAttempt CDeviceLink::UsbConnect()
+{
+    if (attempting_) {
+        return UsbAttempt::Busy;
+    }
+    // Before the attempt: the agent's connection may arrive while its boxes are open.
+    AppSettings.LastConn = int32_t(ConnectionKind::ActiveSync);
+    return ActiveSyncConnect() ? UsbAttempt::AgentStarted : UsbAttempt::Failed;
+}
+
+bool CDeviceLink::ActiveSyncConnect()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     attempting_ = true;
@@ -134,6 +142,7 @@ void CDeviceLink::ActiveSyncConnect()
     activeSyncFailed_ = !started && !agentInstalled_;
     RemoveProgress();
     RestoreCursor();
+    return started;
 }
 
 void CDeviceLink::Progress(int percent)
@@ -189,7 +198,7 @@ bool CDeviceLink::TcpConnect(const QString& address, const QString& password)
         return false;  // one attempt at a time
     }
     // Whatever comes of the attempt, the disconnect command now ends a TCP/IP connection.
-    AppSettings.LastConn = 2;
+    AppSettings.LastConn = int32_t(ConnectionKind::TcpIp);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     attempting_ = true;
     agentWait_.stop();
@@ -332,6 +341,7 @@ bool CDeviceLink::EndConnection(bool exitAgent)
     view_.ReleaseHeldInput();
     SendDisconnect(exitAgent);
     DeviceState.connected = false;
+    DeviceState.connectionKind = ConnectionKind::None;
     view_.SetConnected(false);
     listen_->CloseAllSockets();
     emit TheConnectionEvents().connectionEnded(linkLost_);
@@ -351,6 +361,7 @@ void CDeviceLink::SilenceCheck()
 
 void CDeviceLink::QueueDisconnect()
 {
+    DeviceState.linkEnding = true;
     // Behind any box the link has queued; a connection set up in the meantime is not the one that
     // asked to end.
     QueueToUi(this, [this, generation = generation_] {
@@ -366,6 +377,8 @@ void CDeviceLink::ConnectionStarted()
 {
     agentWait_.stop();
     ++generation_;
+    DeviceState.linkEnding = false;
+    DeviceState.connectionKind = static_cast<ConnectionKind>(AppSettings.LastConn);
     ScreenImageReplaced();
     view_.SetConnected(true);
     frame_.Commands().Update();

@@ -37,6 +37,10 @@ public:
     void ConnectCommand();
     // 58002: ends the connection the way it was made.
     void DisconnectCommand();
+    // The USB path without a dialog (it may still ask). AgentStarted: the agent runs on the device
+    // and its data connection is awaited; Failed: the user has been told why not.
+    enum class UsbAttempt { Busy, Failed, AgentStarted };
+    UsbAttempt UsbConnect();
     // The TCP/IP path without a dialog; false when the attempt could not start.
     bool TcpConnect(const QString& address, const QString& password);
     // Ends a live connection (asking the agent to exit when exitAgent); false when none was up.
@@ -63,7 +67,7 @@ public:
     void ShowLinkMessage(const QString& text, bool topMost) override;
 
 private:
-    void ActiveSyncConnect();
+    bool ActiveSyncConnect();
     // ActiveSyncUi
     void StatusLine(int line, const QString& text) override;
     void Progress(int percent) override;

@@ -10,6 +10,7 @@
 #include "platform/ui_queue.h"
 #include "view/orvanta_view.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -64,21 +65,29 @@ void CScreenRecording::Toggle()
     }
 }
 
-bool CScreenRecording::Start()
+bool CScreenRecording::Start(const QString& path)
 {
     if (Recording() || !DeviceState.connected) {
         return false;
     }
-    const QString folder = SnapshotFolder(AppSettings.SnapDir, AppFolder());
+    const QString folder = path.isEmpty() ? SnapshotFolder(AppSettings.SnapDir, AppFolder()) : QString();
     VideoSettings settings = LoadRecordingSettings();
+    if (!path.isEmpty()) {
+        settings.format = path.endsWith(VideoFile::Extension(VideoFormat::WebmVp9), Qt::CaseInsensitive)
+                              ? VideoFormat::WebmVp9
+                              : VideoFormat::Mp4H264;
+    }
     SnapshotFrame first = recorder_.TakeFrame();
     view_.CopySnapshotFrame(first);
     // The screen alone is recorded in the device's own pixels, whatever the zoom; with the skin or
     // the drawings at the size a snapshot has.
     settings.size = first.ScreenAlone() && !first.screen.IsNull() ? first.screen.Size()
                                                                   : SnapshotSize(first.geometry);
-    if (!recorder_.Start(folder, settings)) {
-        ShowFailure("IDS_MSG_RECORD_NOFILE", folder.isEmpty() ? AppFolder() + QStringLiteral("SnapFiles") : folder);
+    const bool started = path.isEmpty() ? recorder_.Start(folder, settings) : recorder_.StartFile(path, settings);
+    if (!started) {
+        const QString where =
+            !path.isEmpty() ? QFileInfo(path).absolutePath() : folder.isEmpty() ? AppFolder() + QStringLiteral("SnapFiles") : folder;
+        ShowFailure("IDS_MSG_RECORD_NOFILE", where);
         return false;
     }
     recorder_.Offer(std::move(first));

@@ -23,9 +23,10 @@ public:
     ~CScreenRecording() override;  // finishes a recording
 
     // Starts a recording of what the view shows, as snapshots would take it, into the next free
-    // RecordNNN file of the snapshot folder; false (after a box) when it could not start. Nothing
-    // while disconnected or already recording.
-    bool Start();
+    // RecordNNN file of the snapshot folder, or into `path` (which must not exist; the format from
+    // its ending, .webm or .mp4); false (after a box) when it could not start. Nothing while
+    // disconnected or already recording.
+    bool Start(const QString& path = {});
     // Finishes the file; false (after a box) when the file failed.
     bool Stop();
     void Toggle();

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     // Written anew and renamed into place: a new inode, so the reader never answers from its cache.
     const QString next = file + QStringLiteral(".next");
     QFile out(next);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
         out.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) != static_cast<qint64>(size)) {
         std::abort();
     }

@@ -21,6 +21,9 @@ struct DeviceStateRecord {
     std::atomic<bool> connected{false};
     // Set whenever bytes arrive on the data connection; cleared by the silence check.
     std::atomic<bool> trafficSeen{false};
+    // The link has failed and its disconnect is queued: jobs stop waiting on the device now, even
+    // while the disconnect still waits behind the window they run in.
+    std::atomic<bool> linkEnding{false};
     ConnectionKind connectionKind = ConnectionKind::None;
     // As received; width, height and orientation follow every ScreenFrame header.
     wire::DeviceInfo device{};
@@ -32,6 +35,12 @@ struct DeviceStateRecord {
 };
 
 extern DeviceStateRecord DeviceState;
+
+// Connected, and the link not ending: what a job that waits on the device checks.
+inline bool DeviceLinkUp()
+{
+    return DeviceState.connected && !DeviceState.linkEnding;
+}
 
 // Names of the events that announce a stored SMS result and a stored contact list.
 inline const QString kEventSms = QStringLiteral("g_hEventSMS");

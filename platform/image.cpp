@@ -546,11 +546,15 @@ bool ScreenPixels::Create(int width, int height)
 
 void ScreenPixels::Fill(Rgb c)
 {
-    const QRgb pixel = qRgb(c.r, c.g, c.b);
-    for (int y = 0; y < Height(); ++y) {
-        auto* p = reinterpret_cast<QRgb*>(Row(y));
-        std::fill(p, p + Width(), pixel);
-    }
+    if (IsNull())
+        return;
+    // One row pixel by pixel, the others as copies of it: in the sanitizer builds every pixel
+    // store is checked on its own, a row copy once.
+    auto* first = reinterpret_cast<QRgb*>(Row(0));
+    std::fill(first, first + Width(), qRgb(c.r, c.g, c.b));
+    const auto rowBytes = static_cast<std::size_t>(Width()) * sizeof(QRgb);
+    for (int y = 1; y < Height(); ++y)
+        std::memcpy(Row(y), first, rowBytes);
 }
 
 bool ScreenPixels::Turn(int degrees)

@@ -1,10 +1,14 @@
 #include "platform/single_instance.h"
 
+#include "platform/channel_request.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMetaMethod>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -133,12 +137,15 @@ void SingleInstance::OnConnection()
             peer->deleteLater();
             continue;
         }
-        connect(peer, &QLocalSocket::readyRead, this, [this, peer] { OnReadable(peer); });
-        OnReadable(peer);
+        const quint64 requester = ++lastRequester_;
+        requesters_.insert(requester, peer);
+        connect(peer, &QObject::destroyed, this, [this, requester] { requesters_.remove(requester); });
+        connect(peer, &QLocalSocket::readyRead, this, [this, peer, requester] { OnReadable(peer, requester); });
+        OnReadable(peer, requester);
     }
 }
 
-void SingleInstance::OnReadable(QLocalSocket* peer)
+void SingleInstance::OnReadable(QLocalSocket* peer, quint64 requester)
 {
     while (peer->canReadLine()) {
         QByteArray line = peer->readLine(kMaxCommand + 2);
@@ -147,28 +154,88 @@ void SingleInstance::OnReadable(QLocalSocket* peer)
             return;
         }
         line.chop(1);
-        emit commandReceived(line);
+        if (!isSignalConnected(QMetaMethod::fromSignal(&SingleInstance::commandReceived))) {
+            // Nothing takes commands yet (the first copy is still starting, perhaps behind a
+            // dialog): a script hears so at once instead of waiting on a window that may never come.
+            if (line != kActivate) {
+                Answer(requester, channel::EncodeAnswer({false, QStringLiteral("Orvanta is still starting; try again "
+                                                                               "once its window is open")}));
+            }
+            continue;
+        }
+        emit commandReceived(line, requester);
     }
     if (peer->bytesAvailable() > kMaxCommand) {
         peer->abort();
     }
 }
 
+void SingleInstance::Answer(quint64 requester, const QByteArray& answer)
+{
+    const QPointer<QLocalSocket> peer = requesters_.take(requester);
+    if (peer.isNull() || peer->state() != QLocalSocket::ConnectedState) {
+        return;
+    }
+    peer->write(answer + '\n');
+    peer->disconnectFromServer();  // after the answer has been written
+}
+
+std::unique_ptr<QLocalSocket> SingleInstance::Reach() const
+{
+    if (folder_.isEmpty()) {
+        return nullptr;
+    }
+    auto socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(socketPath_);
+    if (!socket->waitForConnected(kConnectWaitMs)) {
+        return nullptr;
+    }
+    if (!PeerRunsAs(static_cast<int>(socket->socketDescriptor()), ::geteuid())) {
+        // Whoever listens there is not this user's copy: it hears nothing.
+        socket->abort();
+        std::fputs("orvanta: the single-instance socket belongs to another user; nothing sent\n", stderr);
+        return nullptr;
+    }
+    return socket;
+}
+
 bool SingleInstance::Send(const QByteArray& command) const
 {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath_);
-    if (!socket.waitForConnected(kConnectWaitMs)) {
+    const std::unique_ptr<QLocalSocket> socket = Reach();
+    if (!socket) {
         return false;
     }
-    if (!PeerRunsAs(static_cast<int>(socket.socketDescriptor()), ::geteuid())) {
-        // Whoever listens there is not this user's copy: it hears nothing.
-        socket.abort();
-        std::fputs("orvanta: the single-instance socket belongs to another user; nothing sent\n", stderr);
-        return false;
-    }
-    socket.write(command + '\n');
-    const bool sent = socket.waitForBytesWritten(kConnectWaitMs);
-    socket.disconnectFromServer();
+    socket->write(command + '\n');
+    const bool sent = socket->waitForBytesWritten(kConnectWaitMs);
+    socket->disconnectFromServer();
     return sent;
+}
+
+std::optional<QByteArray> SingleInstance::Ask(const QByteArray& command, int waitMs, bool* listening) const
+{
+    *listening = false;
+    const std::unique_ptr<QLocalSocket> socket = Reach();
+    if (!socket) {
+        return std::nullopt;
+    }
+    *listening = true;
+    socket->write(command + '\n');
+    QElapsedTimer waited;
+    waited.start();
+    while (!socket->canReadLine()) {
+        const qint64 left = waitMs - waited.elapsed();
+        if (left <= 0 || socket->bytesAvailable() > kMaxCommand) {
+            return std::nullopt;
+        }
+        // False at the end of the wait or of the connection; a line may have come with the end.
+        if (!socket->waitForReadyRead(static_cast<int>(left)) && !socket->canReadLine()) {
+            return std::nullopt;
+        }
+    }
+    QByteArray line = socket->readLine(kMaxCommand + 2);
+    if (!line.endsWith('\n')) {
+        return std::nullopt;
+    }
+    line.chop(1);
+    return line;
 }

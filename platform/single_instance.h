@@ -1,23 +1,26 @@
 #pragma once
 // One copy of the program per executable name and user. The first copy holds a lock file and
 // listens on a local socket; a later copy hands it a command line and ends ("activate": bring the
-// main window to the front). The channel takes one command per line, so further commands can
-// travel the same way.
+// main window to the front). The channel takes one command per line; a copy that asks for an
+// answer waits for one answer line on the same connection.
 //
 // Nobody else may take part: the lock and the socket live in a folder only the user can enter
 // (never a shared, world-writable one), and each end checks that the other runs as the same user.
 
 #include <QByteArray>
+#include <QHash>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <sys/types.h>
 
 #include <memory>
+#include <optional>
 
 class QLocalServer;
-class QLocalSocket;
 
 // True when `path` is a folder itself (not a symbolic link) owned by `uid` with mode 0700; else
 // false with the reason in *problem.
@@ -48,20 +51,32 @@ public:
     // A later copy: hands one command line to the first copy; false when no copy of this user
     // listens.
     bool Send(const QByteArray& command) const;
+    // A later copy: hands one command line to the first copy and waits up to waitMs for its answer
+    // line (without its line end); nullopt when no copy of this user listens, *listening then
+    // false, or when no answer came, *listening then true.
+    std::optional<QByteArray> Ask(const QByteArray& command, int waitMs, bool* listening) const;
+    // The first copy: the answer line to the command `requester` sent; the connection then ends.
+    // Nothing happens when that copy has gone.
+    void Answer(quint64 requester, const QByteArray& answer);
 
     static QString ExecutableName();
 
 signals:
-    // A later copy of this user sent a command line (without its line end).
-    void commandReceived(const QByteArray& command);
+    // A later copy of this user sent a command line (without its line end); `requester` names it
+    // for Answer. While nothing is connected here, requests are answered as failed at once.
+    void commandReceived(const QByteArray& command, quint64 requester);
 
 private:
     void OnConnection();
-    void OnReadable(QLocalSocket* peer);
+    void OnReadable(QLocalSocket* peer, quint64 requester);
+    // Connected to the first copy of this user, or null.
+    std::unique_ptr<QLocalSocket> Reach() const;
 
     QString folder_;
     QString lockPath_;
     QString socketPath_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer* server_ = nullptr;
+    quint64 lastRequester_ = 0;
+    QHash<quint64, QPointer<QLocalSocket>> requesters_;
 };

@@ -3,6 +3,7 @@
 #include "link/remote_api.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -70,13 +71,13 @@ uint32_t DeviceFileSystem::Resolve(const QString& devicePath, QString& hostPath)
         // The name as given needs no listing of the folder; only another case of it does.
         if (existing && !QFileInfo::exists(current + u'/' + part)) {
             existing = false;
-            const QStringList names =
-                QDir(current).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-            for (const QString& candidate : names) {
-                if (candidate.compare(part, Qt::CaseInsensitive) == 0) {
-                    name = candidate;
+            // Walked up to the first match, neither sorted nor kept: a folder may hold many files.
+            QDirIterator names(current, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            while (!existing && names.hasNext()) {
+                names.next();
+                if (names.fileName().compare(part, Qt::CaseInsensitive) == 0) {
+                    name = names.fileName();
                     existing = true;
-                    break;
                 }
             }
         }

@@ -219,41 +219,20 @@ void CDlgSendSMS::PickContacts()
 
 void CDlgSendSMS::Send()
 {
-    const QString recipientsText = recipients_->text();
-    const QString messageText = message_->toPlainText();
-    if (recipientsText.isEmpty()) {
-        ShowInfo(this, Text("IDS_SENDSMS_ERROR_NORECEIVER"));
+    const SmsSendPlan plan = PlanSmsSend(recipients_->text(), message_->toPlainText());
+    if (!plan.refusal.isEmpty()) {
+        // Both texts stay for the correction.
+        if (plan.badNumber) {
+            ShowError(this, plan.refusal);
+        } else {
+            ShowInfo(this, plan.refusal);
+        }
         return;
     }
-    if (messageText.isEmpty()) {
-        ShowInfo(this, Text("IDS_SENDSMS_ERROR_NOMSG"));
-        return;
-    }
-    const RecipientParse parse = ParseRecipients(recipientsText);
-    if (parse.stopped) {
-        // Nothing goes out while any entry is wrong, and both texts stay for the correction.
-        ShowError(this, theLanguage.GetStringFormat(QStringLiteral("IDS_SENDSMS_ERROR_BADRECEIVER"),
-                                                    parse.stoppedAt));
-        return;
-    }
-    if (parse.list.empty()) {
-        ShowInfo(this, Text("IDS_SENDSMS_ERROR_NORECEIVER"));
-        return;
-    }
+    const RecipientList& job = plan.job;
+    const SmsJobResult result = RunJob(job, this);
 
-    RecipientList job = parse.list;
-    job.message = messageText;
-    SmsJobHooks hooks;
-    hooks.picture = SendingPicture();
-    hooks.pace = Pace();
-    SmsJobResult result;
-    RunProgressThread([&job, &hooks, &result](const QStringList&, ProgressReporter& progress) {
-        result = RunSmsJob(job, progress, hooks);
-    },
-                      Text("IDS_SENDSMS_PROGRESS_TITLE"), {}, kProgressCancellable | kProgressAskBeforeCancel,
-                      Text("IDS_SENDSMS_WHETHERCANCEL"), this);
-
-    MergeIntoHistory(history_, parse.list);
+    MergeIntoHistory(history_, job);
     RebuildHistoryMenu();
     if (result.end == SmsJobEnd::Completed && result.AllSent()) {
         recipients_->clear();
@@ -271,6 +250,20 @@ void CDlgSendSMS::Send()
     summary.icon = QMessageBox::Warning;
     summary.text = SmsJobSummary(job, result);
     ShowMessage(summary);
+}
+
+SmsJobResult CDlgSendSMS::RunJob(const RecipientList& job, QWidget* owner)
+{
+    SmsJobHooks hooks;
+    hooks.picture = SendingPicture();
+    hooks.pace = Pace();
+    SmsJobResult result;
+    RunProgressThread([&job, &hooks, &result](const QStringList&, ProgressReporter& progress) {
+        result = RunSmsJob(job, progress, hooks);
+    },
+                      Text("IDS_SENDSMS_PROGRESS_TITLE"), {}, kProgressCancellable | kProgressAskBeforeCancel,
+                      Text("IDS_SENDSMS_WHETHERCANCEL"), owner);
+    return result;
 }
 
 void CDlgSendSMS::SaveHistory()

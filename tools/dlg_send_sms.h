@@ -27,6 +27,9 @@ public:
     // An answer to `sender`, with the received text quoted below the message.
     void ShowReply(const QString& quoted, const QString& sender);
 
+    // Sends the checked job beside the progress window (cancellable, as from the composer); a
+    // modal loop, so never called from inside a callback.
+    static SmsJobResult RunJob(const RecipientList& job, QWidget* owner);
     // The job's waits; tests shorten them.
     static void SetPace(const SmsJobPace& pace);
 

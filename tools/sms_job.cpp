@@ -54,7 +54,7 @@ SmsJobResult RunSmsJob(const RecipientList& job, ProgressReporter& progress, con
         hooks.send ? hooks.send : [](const QString& number, const QString& text, uint32_t index) {
             return SendSms(number, text, index);
         };
-    const auto connected = hooks.connected ? hooks.connected : [] { return DeviceState.connected.load(); };
+    const auto connected = hooks.connected ? hooks.connected : [] { return DeviceLinkUp(); };
     NamedEvent* resultEvent = OpenNamedEvent(kEventSms);
     const int n = static_cast<int>(job.size());
     SmsJobResult result;
@@ -193,6 +193,18 @@ SmsJobResult RunSmsJob(const RecipientList& job, ProgressReporter& progress, con
     return result;
 }
 
+QString SmsRecipientLine(const RecipientList& job, const SmsJobResult& result, std::size_t i)
+{
+    const SmsRecipientResult& recipient = result.recipients[i];
+    const auto at = static_cast<qsizetype>(i);
+    const QString who =
+        job.names[at].isEmpty() ? job.numbers[at] : QStringLiteral("%1 <%2>").arg(job.names[at], job.numbers[at]);
+    QString line = QStringLiteral("%1 \u2192 %2").arg(who, Text(kFateKeys[static_cast<int>(recipient.fate)]));
+    if (!recipient.reason.isEmpty())
+        line += QStringLiteral(" (%1)").arg(recipient.reason);
+    return line;
+}
+
 QString SmsJobSummary(const RecipientList& job, const SmsJobResult& result)
 {
     if (result.end == SmsJobEnd::Completed && result.AllSent())
@@ -201,18 +213,35 @@ QString SmsJobSummary(const RecipientList& job, const SmsJobResult& result)
                    : result.end == SmsJobEnd::LinkLost ? Text("IDS_MSG_CONNECTION_LOST")
                                                        : Text("IDS_SENDSMS_SUMMARY");
     text += QLatin1Char('\n');
-    for (std::size_t i = 0; i < result.recipients.size(); ++i) {
-        const SmsRecipientResult& recipient = result.recipients[i];
-        const auto at = static_cast<qsizetype>(i);
-        const QString who = job.names[at].isEmpty()
-                                ? job.numbers[at]
-                                : QStringLiteral("%1 <%2>").arg(job.names[at], job.numbers[at]);
-        QString line = QStringLiteral("\n%1 \u2192 %2").arg(who, Text(kFateKeys[static_cast<int>(recipient.fate)]));
-        if (!recipient.reason.isEmpty())
-            line += QStringLiteral(" (%1)").arg(recipient.reason);
-        text += line;
-    }
+    for (std::size_t i = 0; i < result.recipients.size(); ++i)
+        text += QLatin1Char('\n') + SmsRecipientLine(job, result, i);
     return text;
+}
+
+SmsSendPlan PlanSmsSend(const QString& recipientsText, const QString& message)
+{
+    SmsSendPlan plan;
+    if (recipientsText.isEmpty()) {
+        plan.refusal = Text("IDS_SENDSMS_ERROR_NORECEIVER");
+        return plan;
+    }
+    if (message.isEmpty()) {
+        plan.refusal = Text("IDS_SENDSMS_ERROR_NOMSG");
+        return plan;
+    }
+    const RecipientParse parse = ParseRecipients(recipientsText);
+    if (parse.stopped) {
+        plan.refusal = theLanguage.GetStringFormat(QStringLiteral("IDS_SENDSMS_ERROR_BADRECEIVER"), parse.stoppedAt);
+        plan.badNumber = true;
+        return plan;
+    }
+    if (parse.list.empty()) {
+        plan.refusal = Text("IDS_SENDSMS_ERROR_NORECEIVER");
+        return plan;
+    }
+    plan.job = parse.list;
+    plan.job.message = message;
+    return plan;
 }
 
 QString UnsentRecipients(const RecipientList& job, const SmsJobResult& result)

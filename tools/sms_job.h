@@ -29,7 +29,7 @@ struct SmsJobPace {
 struct SmsJobHooks {
     // Sends one request; false when it could not go out (default: SendSms).
     std::function<bool(const QString& number, const QString& text, uint32_t index)> send;
-    // Whether the link to the device is still up (default: DeviceState's connected flag).
+    // Whether the link to the device is still up (default: DeviceLinkUp).
     std::function<bool()> connected;
     QImage picture;  // null: no picture
     SmsJobPace pace;
@@ -69,6 +69,18 @@ QString SmsResultText(int32_t code, const QString& displayName);
 // recipient (recipient → sent / failed with the reason / not confirmed / not sent). Empty when
 // every recipient was sent.
 QString SmsJobSummary(const RecipientList& job, const SmsJobResult& result);
+
+// What became of recipient i: "recipient → fate (reason)".
+QString SmsRecipientLine(const RecipientList& job, const SmsJobResult& result, std::size_t i);
+
+// The composer's checks of a send: the job (recipients and message), or the text that refuses it
+// (`badNumber`: a recipient is not a valid number; nothing goes out while any entry is wrong).
+struct SmsSendPlan {
+    RecipientList job;
+    QString refusal;
+    bool badNumber = false;
+};
+SmsSendPlan PlanSmsSend(const QString& recipientsText, const QString& message);
 
 // The recipients text of the recipients that were not reported as sent, in the job's order.
 QString UnsentRecipients(const RecipientList& job, const SmsJobResult& result);

@@ -379,7 +379,7 @@ std::function<bool()> DeviceLinkWatch()
 {
     // A job run before the link exists (installing the agent) does without it.
     const bool linkWasUp = DeviceState.connected;
-    return [linkWasUp] { return !linkWasUp || DeviceState.connected.load(); };
+    return [linkWasUp] { return !linkWasUp || DeviceLinkUp(); };
 }
 
 bool IsLinkLoss(uint32_t error)

@@ -40,31 +40,36 @@ QStringList ChooseFiles(QWidget* owner, bool several, const QStringList& filters
 
 constexpr uint8_t kTransferOptions = kProgressCancellable | kProgressAskBeforeCancel;
 
-void SendPictures(QWidget* owner, const QStringList& files, const QString& question)
+}  // namespace
+
+TransferEnd SendPictures(QWidget* owner, const QStringList& files, const QString& question)
 {
     TransferOutcome outcome;
     const bool completed = RunPictureTransfer(owner, files, question, outcome);
-    ShowTransferEnd(owner, completed, outcome,
-                    Text("IDS_TRNASPIC_FINISH") + u'\n' +
-                        theLanguage.GetStringFormat(QStringLiteral("IDS_TRNASPIC_PICDIR"),
-                                                    wire::ReadText(DeviceState.device.pictureFolder)),
-                    Text("IDS_TRNASPIC_CANCEL"));
+    return TransferEndText(completed, outcome,
+                           Text("IDS_TRNASPIC_FINISH") + u'\n' +
+                               theLanguage.GetStringFormat(QStringLiteral("IDS_TRNASPIC_PICDIR"),
+                                                           wire::ReadText(DeviceState.device.pictureFolder)),
+                           Text("IDS_TRNASPIC_CANCEL"));
 }
 
-void InstallCabs(QWidget* owner, const QStringList& files)
+TransferEnd InstallCabs(QWidget* owner, const QStringList& files)
 {
     TransferOutcome outcome;
     const bool completed = RunCabTransfer(owner, files, Text("IDS_TRANSCAB_PROGRESS_TITLE"),
                                           Text("IDS_TRANSCAB_WHETHERCANCEL"), outcome);
-    ShowTransferEnd(owner, completed, outcome, QString(), Text("IDS_TRANSCAB_CANCEL"));
+    return TransferEndText(completed, outcome, QString(), Text("IDS_TRANSCAB_CANCEL"));
 }
 
-}  // namespace
+bool ConnectedOverTcpIp()
+{
+    return AppSettings.LastConn == int32_t(ConnectionKind::TcpIp);
+}
 
 bool RefusedOverTcpIp(QWidget* owner)
 {
     // Only the USB link carries the remote API to the device.
-    if (AppSettings.LastConn != int32_t(ConnectionKind::TcpIp)) {
+    if (!ConnectedOverTcpIp()) {
         return false;
     }
     ShowInfo(owner, Text("IDS_MSG_VALID_ONACTIVESYNC"));
@@ -104,20 +109,40 @@ bool RunCabTransfer(QWidget* owner, const QStringList& files, const QString& tit
         title, files, kTransferOptions, question, owner);
 }
 
-void ShowTransferEnd(QWidget* owner, bool completed, const TransferOutcome& outcome, const QString& finished,
-                     const QString& cancelled, const QString& failuresHeading)
+TransferEnd TransferEndText(bool completed, const TransferOutcome& outcome, const QString& finished,
+                            const QString& cancelled, const QString& failuresHeading)
 {
     const QString failures = failuresHeading.isEmpty() ? Text("IDS_TRANSFER_FAIL_FILES") : failuresHeading;
     if (!outcome.reached) {
-        ShowError(owner, Text("IDS_TRANSFER_FAIL_NODEVICE"));
-    } else if (outcome.linkLost) {
-        ShowError(owner, TransferReport(Text("IDS_TRANSFER_LINK_LOST"), outcome, failures));
-    } else if (!completed) {
-        ShowInfo(owner, TransferReport(cancelled, outcome, failures));
-    } else if (!outcome.failures.isEmpty()) {
-        ShowError(owner, TransferReport(QString(), outcome, failures));
-    } else if (!finished.isEmpty()) {
-        ShowInfo(owner, TransferReport(finished, outcome, failures));
+        return {Text("IDS_TRANSFER_FAIL_NODEVICE"), false, true};
+    }
+    if (outcome.linkLost) {
+        return {TransferReport(Text("IDS_TRANSFER_LINK_LOST"), outcome, failures), false, true};
+    }
+    if (!completed) {
+        return {TransferReport(cancelled, outcome, failures), false, false};
+    }
+    if (!outcome.failures.isEmpty()) {
+        return {TransferReport(QString(), outcome, failures), false, true};
+    }
+    return {finished.isEmpty() ? QString() : TransferReport(finished, outcome, failures), true, false};
+}
+
+void ShowTransferEnd(QWidget* owner, bool completed, const TransferOutcome& outcome, const QString& finished,
+                     const QString& cancelled, const QString& failuresHeading)
+{
+    ShowTransferEnd(owner, TransferEndText(completed, outcome, finished, cancelled, failuresHeading));
+}
+
+void ShowTransferEnd(QWidget* owner, const TransferEnd& end)
+{
+    if (end.text.isEmpty()) {
+        return;
+    }
+    if (end.warn) {
+        ShowError(owner, end.text);
+    } else {
+        ShowInfo(owner, end.text);
     }
 }
 
@@ -133,7 +158,7 @@ void SendPicturesCommand(QWidget* owner)
     }
     const QStringList files = Reversed(ChooseFiles(owner, true, PictureFileFilters(), QString()));
     if (!files.isEmpty()) {
-        SendPictures(owner, files, Text("IDS_TRNASPIC_WHETHERCANCEL"));
+        ShowTransferEnd(owner, SendPictures(owner, files, Text("IDS_TRNASPIC_WHETHERCANCEL")));
     }
 }
 
@@ -144,7 +169,7 @@ void InstallCabCommand(QWidget* owner)
     }
     const QStringList files = ChooseFiles(owner, false, CabFileFilters(), QStringLiteral("Cab"));
     if (!files.isEmpty()) {
-        InstallCabs(owner, files);
+        ShowTransferEnd(owner, InstallCabs(owner, files));
     }
 }
 
@@ -156,9 +181,9 @@ void TransferDroppedFiles(QWidget* owner, const QStringList& paths)
     }
     const DroppedFiles dropped = SortDroppedFiles(paths);
     if (!dropped.pictures.isEmpty()) {
-        SendPictures(owner, dropped.pictures, Text("IDS_MSGBOX_WHETHERCANCEL"));
+        ShowTransferEnd(owner, SendPictures(owner, dropped.pictures, Text("IDS_MSGBOX_WHETHERCANCEL")));
     }
     if (!dropped.cabs.isEmpty()) {
-        InstallCabs(owner, dropped.cabs);
+        ShowTransferEnd(owner, InstallCabs(owner, dropped.cabs));
     }
 }

@@ -83,7 +83,11 @@ public:
     // The snapshot's sources as they are now, for composing on another thread (screen recording):
     // the cost on this thread is one copy of ScreenImage, into the storage `frame` already has.
     void CopySnapshotFrame(SnapshotFrame& frame);
+    // The same with the skin and the drawings chosen here rather than by the settings.
+    void CopySnapshotFrame(SnapshotFrame& frame, bool withSkin, bool withDrawings);
     void SnapshotToClipboard();
+    // False when the clipboard did not take the picture.
+    static bool PlaceOnClipboard(const Image24& image);
     // Written by a worker; the confirmation or failure is shown once the file is complete.
     void SnapshotToFile();
     // Waits until the file snapshots asked for so far are written.

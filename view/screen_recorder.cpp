@@ -87,6 +87,27 @@ bool ScreenRecorder::Start(const QString& folder, const VideoSettings& settings)
             return false;
         }
     }
+    return Begin(fd, settings);
+}
+
+bool ScreenRecorder::StartFile(const QString& path, const VideoSettings& settings)
+{
+    if (Recording()) {
+        return true;
+    }
+    SetError(VideoError::None, QString());
+    path_ = path;
+    // A user's file is never replaced.
+    const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        SetError(VideoError::Write, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return Begin(fd, settings);
+}
+
+bool ScreenRecorder::Begin(int fd, const VideoSettings& settings)
+{
     if (!file_.Open(fd, settings)) {
         SetError(file_.Error(), file_.ErrorText());
         QFile::remove(path_);

@@ -44,6 +44,8 @@ public:
     // file) and starts encoding into it. False, with Error() and ErrorText(), when the file cannot
     // be created or the encoder cannot start; no file is left behind then.
     bool Start(const QString& folder, const VideoSettings& settings);
+    // The same into `path`, which must not exist yet.
+    bool StartFile(const QString& path, const VideoSettings& settings);
     bool Recording() const { return thread_.joinable(); }
     QString Path() const { return path_; }
     QSize FrameSize() const { return frameSize_; }
@@ -74,6 +76,8 @@ private:
         SnapshotFrame frame;
         int64_t ms;
     };
+    // Encoding into the new file `fd` at path_.
+    bool Begin(int fd, const VideoSettings& settings);
     void Main();
     int64_t Now() const;
     void Recycle(SnapshotFrame&& frame);

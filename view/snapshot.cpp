@@ -84,14 +84,45 @@ bool ComposeSnapshot(Image24* image, QColor background, const SnapshotFrame& fra
     return ComposeSnapshot(image, background, sources);
 }
 
+namespace {
+
+constexpr const char* kSnapshotFailed = "IDS_MSG_SNAP_TODISK_FAIL";
+
+enum class NewFile { Written, Taken, Failed };
+
+// Writes `bytes` as a new file at `path`, never over an existing one; a partial file is removed.
+NewFile WriteNewFile(const QString& path, const QByteArray& bytes, QString* reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (SnapshotNameTaken(path)) {
+            return NewFile::Taken;
+        }
+        *reason = file.errorString();
+        return NewFile::Failed;
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        *reason = file.errorString();
+        file.remove();
+        return NewFile::Failed;
+    }
+    return NewFile::Written;
+}
+
+bool EncodeSnapshot(const SnapshotFrame& frame, ImageType type, int jpegQuality, QByteArray& bytes)
+{
+    Image24 image;
+    ComposeSnapshot(&image, Qt::white, frame);
+    return EncodeImage(image, type, bytes, jpegQuality);
+}
+
+}  // namespace
+
 SnapshotFileOutcome WriteSnapshotFile(const SnapshotFileJob& job)
 {
-    constexpr const char* kFailed = "IDS_MSG_SNAP_TODISK_FAIL";
-    Image24 image;
-    ComposeSnapshot(&image, Qt::white, job.frame);
     QByteArray bytes;
-    if (!EncodeImage(image, SnapshotImageType(job.typeCode), bytes, job.jpegQuality)) {
-        return {{}, kFailed, {}};
+    if (!EncodeSnapshot(job.frame, SnapshotImageType(job.typeCode), job.jpegQuality, bytes)) {
+        return {{}, kSnapshotFailed, {}};
     }
     for (;;) {
         const QString path = NextSnapshotPath(job.folder, job.prefix, job.typeCode, SnapshotNameTaken);
@@ -99,20 +130,34 @@ SnapshotFileOutcome WriteSnapshotFile(const SnapshotFileJob& job)
             return {{}, "IDS_MSG_SNAP_TODISK_FULL", {}};
         }
         // A file that appeared since the search is never overwritten: the next number is taken.
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (SnapshotNameTaken(path)) {
-                continue;
-            }
-            return {{}, kFailed, file.errorString()};
+        QString reason;
+        switch (WriteNewFile(path, bytes, &reason)) {
+        case NewFile::Written:
+            return {path, nullptr, {}};
+        case NewFile::Failed:
+            return {{}, kSnapshotFailed, reason};
+        case NewFile::Taken:
+            break;
         }
-        if (file.write(bytes) != bytes.size() || !file.flush()) {
-            const QString reason = file.errorString();
-            file.remove();
-            return {{}, kFailed, reason};
-        }
-        return {path, nullptr, {}};
     }
+}
+
+SnapshotFileOutcome WriteSnapshotAs(const SnapshotFrame& frame, const QString& path, int jpegQuality)
+{
+    QByteArray bytes;
+    if (!EncodeSnapshot(frame, ImageTypeFromFileName(path), jpegQuality, bytes)) {
+        return {{}, kSnapshotFailed, {}};
+    }
+    QString reason;
+    switch (WriteNewFile(path, bytes, &reason)) {
+    case NewFile::Written:
+        return {path, nullptr, {}};
+    case NewFile::Taken:
+        return {{}, kSnapshotFailed, QStringLiteral("the file exists already")};
+    case NewFile::Failed:
+        break;
+    }
+    return {{}, kSnapshotFailed, reason};
 }
 
 ImageType SnapshotImageType(int code)

@@ -63,6 +63,9 @@ struct SnapshotFileOutcome {
     QString reason;                    // the system's reason, when there is one
 };
 SnapshotFileOutcome WriteSnapshotFile(const SnapshotFileJob& job);
+// A snapshot written to `path` in the format its extension names, never over an existing file.
+// Runs on a worker thread.
+SnapshotFileOutcome WriteSnapshotAs(const SnapshotFrame& frame, const QString& path, int jpegQuality);
 
 // The file format of a SnapImageType code: 1 BMP, 4 PNG, 7 PCX, anything else JPEG.
 ImageType SnapshotImageType(int code);

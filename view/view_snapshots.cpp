@@ -67,15 +67,22 @@ bool COrvantaView::ComposeSnapshot(Image24* image, QColor background)
 
 void COrvantaView::CopySnapshotFrame(SnapshotFrame& frame)
 {
+    CopySnapshotFrame(frame, AppSettings.CheckSkin, AppSettings.CheckDrawobject);
+}
+
+void COrvantaView::CopySnapshotFrame(SnapshotFrame& frame, bool withSkin, bool withDrawings)
+{
     frame.geometry = SnapshotGeometry(AppSettings, {SkinMarginX, SkinMarginY});
+    frame.geometry.withSkin = withSkin;
+    frame.geometry.withDrawings = withDrawings;
     std::lock_guard lock(surface_.RenderLock());
     if (connected_) {
         frame.screen = surface_.Image();
     } else {
         frame.screen.Reset();
     }
-    frame.skin = frame.geometry.withSkin ? skinPicture_ : QImage();
-    frame.overlay = frame.geometry.withDrawings ? overlay_ : QImage();
+    frame.skin = withSkin ? skinPicture_ : QImage();
+    frame.overlay = withDrawings ? overlay_ : QImage();
 }
 
 void COrvantaView::SnapshotToClipboard()
@@ -85,18 +92,23 @@ void COrvantaView::SnapshotToClipboard()
     }
     Image24 image;
     ComposeSnapshot(&image, Qt::white);
+    if (!PlaceOnClipboard(image)) {
+        MessageRequest request;
+        request.owner = this;
+        request.text = QStringLiteral("Unable to set Clipboard data");
+        ShowMessage(request);
+    }
+}
+
+bool COrvantaView::PlaceOnClipboard(const Image24& image)
+{
     QClipboard* clipboard = QGuiApplication::clipboard();
     QMimeData* mime = SnapshotMime(image);
     if (mime != nullptr) {
         clipboard->setMimeData(mime);
     }
     const QMimeData* placed = clipboard->mimeData();
-    if (mime == nullptr || placed == nullptr || !placed->hasFormat(kPngMime)) {
-        MessageRequest request;
-        request.owner = this;
-        request.text = QStringLiteral("Unable to set Clipboard data");
-        ShowMessage(request);
-    }
+    return mime != nullptr && placed != nullptr && placed->hasFormat(kPngMime);
 }
 
 void COrvantaView::SnapshotToFile()

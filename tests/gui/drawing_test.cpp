@@ -25,13 +25,6 @@ namespace {
 const QString kPassword = QStringLiteral("Open sesame");
 const QColor kGreen(0, 255, 0);
 
-QString Request(uint32_t type, uint32_t a, uint32_t b)
-{
-    return QStringLiteral("request %1 8 %2")
-        .arg(type)
-        .arg(QString::fromLatin1((wire::ToBytes(a) + wire::ToBytes(b)).toHex()));
-}
-
 }  // namespace
 
 class DrawingTest : public QObject {
@@ -75,10 +68,7 @@ private slots:
 
     void init()
     {
-        frame_ = ShowFreshFrame([] {
-            AppSettings.HideSkin = false;
-            AppSettings.Device = QStringLiteral("Example");
-        });
+        frame_ = ShowFreshFrame(UseExampleSkin);
         QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
     }
 
@@ -154,7 +144,7 @@ private slots:
         QVERIFY(!Commands().IsChecked(cmd::kDraw));
         QTest::mouseClick(View(), Qt::LeftButton, {}, {61, 91});
         QCOMPARE(sim_->WaitFor(QStringLiteral("request ")).trimmed(),
-                 Request(wire::request::MouseDown, 1, 1));
+                 DeviceRequestLine(wire::request::MouseDown, 1, 1));
         // Drawing mode off cleared the drawings.
         QCOMPARE(qAlpha(View()->Overlay().pixel(220, 180)), 0);
     }

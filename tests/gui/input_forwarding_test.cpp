@@ -33,16 +33,9 @@ namespace {
 const QString kPassword = QStringLiteral("Open sesame");
 
 // What the device reports for a request with two 32-bit words.
-QString Request(uint32_t type, uint32_t a, uint32_t b)
-{
-    return QStringLiteral("request %1 8 %2")
-        .arg(type)
-        .arg(QString::fromLatin1((wire::ToBytes(a) + wire::ToBytes(b)).toHex()));
-}
-
 QString Key(uint32_t type, uint32_t code)
 {
-    return Request(type, code, 0);
+    return DeviceRequestLine(type, code, 0);
 }
 
 // A looked-up text as a message box shows it.
@@ -145,8 +138,8 @@ private slots:
             Commands().Execute(cmd::kZoomStep[c.zoomStep]);
             QCOMPARE(SkinMarginX, 40);
             Click(c.view);
-            QCOMPARE(NextRequest(*device), Request(wire::request::MouseDown, c.x, c.y));
-            QCOMPARE(NextRequest(*device), Request(wire::request::MouseUp, c.x, c.y));
+            QCOMPARE(NextRequest(*device), DeviceRequestLine(wire::request::MouseDown, c.x, c.y));
+            QCOMPARE(NextRequest(*device), DeviceRequestLine(wire::request::MouseUp, c.x, c.y));
         }
 
         // A press on the bezel moves the window instead, and its release sends nothing; the second
@@ -163,9 +156,9 @@ private slots:
         QApplication::sendEvent(View(), &second);
         QTest::mouseRelease(View(), Qt::LeftButton, {}, {61, 91});
         Click({62, 92});
-        QCOMPARE(NextRequest(*device), Request(wire::request::MouseDown, 1, 1));
-        QCOMPARE(NextRequest(*device), Request(wire::request::MouseUp, 1, 1));
-        QCOMPARE(NextRequest(*device), Request(wire::request::MouseDown, 2, 2));
+        QCOMPARE(NextRequest(*device), DeviceRequestLine(wire::request::MouseDown, 1, 1));
+        QCOMPARE(NextRequest(*device), DeviceRequestLine(wire::request::MouseUp, 1, 1));
+        QCOMPARE(NextRequest(*device), DeviceRequestLine(wire::request::MouseDown, 2, 2));
     }
 
     void stylusIsAlwaysLiftedOnce()
@@ -185,18 +178,18 @@ private slots:
              {},
              {100, 100},
              {350, 120},
-             {Request(wire::request::MouseDown, 40, 10), Request(wire::request::MouseUp, 240, 30)}},
+             {DeviceRequestLine(wire::request::MouseDown, 40, 10), DeviceRequestLine(wire::request::MouseUp, 240, 30)}},
             {"let go outside the window",
              {},
              {299, 409},
              {-20, 900},
-             {Request(wire::request::MouseDown, 239, 319), Request(wire::request::MouseUp, 0, 320)}},
+             {DeviceRequestLine(wire::request::MouseDown, 239, 319), DeviceRequestLine(wire::request::MouseUp, 0, 320)}},
             {"pressed on the bezel", {}, {59, 100}, {100, 100}, {}},
             {"Ctrl+click",
              Qt::ControlModifier,
              {100, 100},
              {100, 100},
-             {Request(wire::request::MouseDown, 40, 10), Request(wire::request::MouseUp, 40, 10)}},
+             {DeviceRequestLine(wire::request::MouseDown, 40, 10), DeviceRequestLine(wire::request::MouseUp, 40, 10)}},
         };
         for (const Case& c : cases) {
             QTest::mousePress(View(), Qt::LeftButton, c.modifiers, c.press);
@@ -205,10 +198,10 @@ private slots:
             Click({61, 91});  // the marker that ends the case
             QStringList sent;
             for (QString r = NextRequest(*device);
-                 !r.isEmpty() && r != Request(wire::request::MouseDown, 1, 1); r = NextRequest(*device)) {
+                 !r.isEmpty() && r != DeviceRequestLine(wire::request::MouseDown, 1, 1); r = NextRequest(*device)) {
                 sent << r;
             }
-            QCOMPARE(NextRequest(*device), Request(wire::request::MouseUp, 1, 1));
+            QCOMPARE(NextRequest(*device), DeviceRequestLine(wire::request::MouseUp, 1, 1));
             QVERIFY2(sent == c.sent, qPrintable(QString::fromLatin1(c.what) + QStringLiteral(": ") +
                                                 sent.join(QStringLiteral(", "))));
         }
@@ -230,10 +223,10 @@ private slots:
         Commands().Execute(cmd::kDraw);
         Click({61, 91});
         const QStringList expected{
-            Key(wire::request::KeyDown, 'A'),         Request(wire::request::MouseDown, 40, 10),
-            Request(wire::request::MouseUp, 60, 320), Key(wire::request::KeyUp, 'A'),
+            Key(wire::request::KeyDown, 'A'),         DeviceRequestLine(wire::request::MouseDown, 40, 10),
+            DeviceRequestLine(wire::request::MouseUp, 60, 320), Key(wire::request::KeyUp, 'A'),
             Key(wire::request::KeyDown, 'B'),         Key(wire::request::KeyUp, 'B'),
-            Request(wire::request::MouseDown, 1, 1)};
+            DeviceRequestLine(wire::request::MouseDown, 1, 1)};
         for (const QString& request : expected) {
             QCOMPARE(NextRequest(*device), request);
         }
@@ -300,10 +293,10 @@ private slots:
             QTRY_VERIFY(AppSettings.Screen == c.screen);
             Click(c.topLeft);
             Click(c.bottomRight);
-            QCOMPARE(NextRequest(*device), Request(wire::request::MouseDown, 0, 0));
-            QCOMPARE(NextRequest(*device), Request(wire::request::MouseUp, 0, 0));
-            QCOMPARE(NextRequest(*device), Request(wire::request::MouseDown, 320, 240));
-            QCOMPARE(NextRequest(*device), Request(wire::request::MouseUp, 320, 240));
+            QCOMPARE(NextRequest(*device), DeviceRequestLine(wire::request::MouseDown, 0, 0));
+            QCOMPARE(NextRequest(*device), DeviceRequestLine(wire::request::MouseUp, 0, 0));
+            QCOMPARE(NextRequest(*device), DeviceRequestLine(wire::request::MouseDown, 320, 240));
+            QCOMPARE(NextRequest(*device), DeviceRequestLine(wire::request::MouseUp, 320, 240));
         }
     }
 

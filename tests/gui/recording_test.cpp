@@ -92,8 +92,7 @@ private slots:
     {
         QDir().mkpath(Shots());
         frame_ = ShowFreshFrame([this] {
-            AppSettings.HideSkin = false;
-            AppSettings.Device = QStringLiteral("Example");
+            UseExampleSkin();
             AppSettings.SnapDir = Shots();
         });
         QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));

@@ -49,22 +49,6 @@ QString T(const char* key, const QString& argument)
     return theLanguage.GetStringFormat(QString::fromLatin1(key), argument);
 }
 
-// The report line of a SendSms request as it must look on the wire, built by hand: the index,
-// then number "$" text as UTF-16LE with a terminating NUL.
-QString SendSmsLine(uint32_t index, const QString& number, const QString& text)
-{
-    QByteArray payload(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        payload[i] = static_cast<char>((index >> (8 * i)) & 0xFF);
-    const QString job = number + QLatin1Char('$') + text;
-    for (QChar c : job) {
-        payload.append(static_cast<char>(c.unicode() & 0xFF));
-        payload.append(static_cast<char>(c.unicode() >> 8));
-    }
-    payload.append(2, '\0');
-    return QStringLiteral("request 1004 %1 %2").arg(payload.size()).arg(QString::fromLatin1(payload.toHex()));
-}
-
 // The summary box of a job: its heading, then one line per recipient.
 QString Summary(const char* heading, const QStringList& lines)
 {
@@ -187,8 +171,8 @@ private slots:
         QCOMPARE(composer->CounterText(), T("IDS_SENDSMS_CHAR") + ":" + T("IDS_SENDSMS_SMSNUM", " 30/ 1 "));
         const QStringList lines = SendAndWatch(composer);
 
-        QVERIFY(!device_->WaitFor(SendSmsLine(0, "+41795550100", text)).isEmpty());
-        QVERIFY(!device_->WaitFor(SendSmsLine(1, "+8613800138000", text)).isEmpty());
+        QVERIFY(!device_->WaitFor(DeviceSmsLine(0, "+41795550100", text)).isEmpty());
+        QVERIFY(!device_->WaitFor(DeviceSmsLine(1, "+8613800138000", text)).isEmpty());
         QCOMPARE(lines, QStringList({T("IDS_SENDSMS_INIT"), T("IDS_SENDSMS_SENDING", "Anna Berger"),
                                      T("IDS_SENDSMS_SENDING_FINISH", "Anna Berger"),
                                      T("IDS_SENDSMS_SENDING", QString::fromUtf16(u"陈美")),
@@ -377,7 +361,7 @@ private slots:
         QVERIFY(!device_->WaitFor(QStringLiteral("sms-ack %1 %2 1").arg(time[1], time[2])).isEmpty());
 
         SendAndWatch(composer);
-        QVERIFY(!device_->WaitFor(SendSmsLine(0, "+41791234567", "On my way")).isEmpty());
+        QVERIFY(!device_->WaitFor(DeviceSmsLine(0, "+41791234567", "On my way")).isEmpty());
         QVERIFY(boxes.Requests().empty());
     }
 

@@ -114,8 +114,7 @@ private slots:
     void init()
     {
         frame_ = ShowFreshFrame([this] {
-            AppSettings.HideSkin = false;
-            AppSettings.Device = QStringLiteral("Example");
+            UseExampleSkin();
             AppSettings.SnapDir = folder_.File(QStringLiteral("Shots"));
         });
         QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));

@@ -3,6 +3,7 @@
 #include "support/temp_app_folder.h"
 
 #include <QCoreApplication>
+#include <QtEndian>
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
 
@@ -99,6 +100,27 @@ int DevSimProcess::WaitForExit(int timeoutMs)
 QString DevSimProcess::ErrorOutput()
 {
     return QString::fromUtf8(process_.readAllStandardError());
+}
+
+QString DeviceRequestLine(uint32_t type, uint32_t a, uint32_t b)
+{
+    QByteArray values(8, '\0');
+    qToLittleEndian(a, values.data());
+    qToLittleEndian(b, values.data() + 4);
+    return QStringLiteral("request %1 8 %2").arg(type).arg(QString::fromLatin1(values.toHex()));
+}
+
+QString DeviceSmsLine(uint32_t index, const QString& number, const QString& text)
+{
+    QByteArray payload(4, '\0');
+    qToLittleEndian(index, payload.data());
+    const QString job = number + QLatin1Char('$') + text;
+    for (QChar c : job) {
+        payload.append(static_cast<char>(c.unicode() & 0xFF));
+        payload.append(static_cast<char>(c.unicode() >> 8));
+    }
+    payload.append(2, '\0');
+    return QStringLiteral("request 1004 %1 %2").arg(payload.size()).arg(QString::fromLatin1(payload.toHex()));
 }
 
 QHostAddress TestLoopbackAddress(int host)

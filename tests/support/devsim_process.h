@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 class DevSimProcess {
 public:
     // password: put into ORVANTA_DEVSIM_PASSWORD (empty: the variable is left unset).
@@ -39,6 +41,14 @@ private:
     qsizetype next_ = 0;
     QByteArray partial_;
 };
+
+// The line the device reports for a request with two 32-bit values (little-endian on the wire),
+// as "request TYPE 8 HEX".
+QString DeviceRequestLine(uint32_t type, uint32_t a, uint32_t b);
+
+// The line the device reports for a SendSms request, built by hand as it must look on the wire:
+// the index, then number "$" text as UTF-16LE with a terminating NUL.
+QString DeviceSmsLine(uint32_t index, const QString& number, const QString& text);
 
 // Loopback addresses of this test process: 127.A.B.host, with A.B taken from the process id, so
 // that tests running at the same time never share an address (and thereby a port).

@@ -60,6 +60,12 @@ bool WriteExampleSkin(TempAppFolder& folder)
     return true;
 }
 
+void UseExampleSkin()
+{
+    AppSettings.HideSkin = false;
+    AppSettings.Device = QStringLiteral("Example");
+}
+
 void CloseFrame(std::unique_ptr<CMainFrame>& frame)
 {
     frame.reset();

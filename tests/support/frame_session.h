@@ -23,6 +23,8 @@ std::unique_ptr<CMainFrame> ShowFreshFrame(const std::function<void()>& adjust =
 // A plain 300 × 440 handset skin "Example" whose screen area is (20, 60, 260, 380); false when it
 // cannot be written.
 bool WriteExampleSkin(TempAppFolder& folder);
+// For ShowFreshFrame: the window shows that skin around the screen.
+void UseExampleSkin();
 
 // For cleanup: the window goes first, then the connection flag its link may have left set.
 void CloseFrame(std::unique_ptr<CMainFrame>& frame);

@@ -11,12 +11,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -169,6 +172,47 @@ TEST(SingleInstance, LaterCopyHandsItsCommandsToTheFirst)
     EXPECT_TRUE(other.Claim());
 }
 
+TEST(SingleInstance, AskWaitsForTheFirstCopysAnswer)
+{
+    App();
+    QTemporaryDir dir;
+    const QString folder = MakeFolder(dir.filePath("channel"), 0700);
+    bool listening = true;
+    EXPECT_FALSE(SingleInstance(QStringLiteral("prog"), folder).Ask("status", 1000, &listening).has_value());
+    EXPECT_FALSE(listening);
+
+    SingleInstance first(QStringLiteral("prog"), folder);
+    ASSERT_TRUE(first.Claim());
+    // The asker blocks, so it runs beside the first copy's event loop.
+    const auto ask = [&](const QByteArray& command, int waitMs) {
+        std::optional<QByteArray> answer;
+        std::atomic<bool> done{false};
+        std::thread asker([&] {
+            answer = SingleInstance(QStringLiteral("prog"), folder).Ask(command, waitMs, &listening);
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, waitMs + 3000));
+        asker.join();
+        return answer;
+    };
+    // Still starting: nothing takes requests yet, and the asker is not kept waiting.
+    const std::optional<QByteArray> early = ask("status", 60000);
+    ASSERT_TRUE(early.has_value());
+    EXPECT_TRUE(early->startsWith("error ")) << early->constData();
+
+    QObject::connect(&first, &SingleInstance::commandReceived, &first,
+                     [&first](const QByteArray& command, quint64 requester) {
+                         if (command != "stay silent") {
+                             first.Answer(requester, "answer to " + command);
+                         }
+                     });
+    EXPECT_EQ(ask("status", 3000), QByteArray("answer to status"));
+    EXPECT_TRUE(listening);
+    EXPECT_FALSE(ask("stay silent", 300).has_value());
+    EXPECT_TRUE(listening);
+    first.Answer(12345, "nobody asked");  // a gone or unknown asker is no fault
+}
+
 // Even where another user can reach the socket, neither end talks to the other user.
 TEST(SingleInstance, AnotherUserIsNeitherHeardNorTold)
 {
@@ -206,4 +250,22 @@ TEST(SingleInstance, AnotherUserIsNeitherHeardNorTold)
     ASSERT_TRUE(squatter.Listening());
     EXPECT_FALSE(SingleInstance(QStringLiteral("taken"), shared.Path()).Send(SingleInstance::kActivate));
     EXPECT_EQ(squatter.Stop(), 0);
+}
+
+// The check behind both ends, where no second user is at hand: a peer counts only with its own uid.
+TEST(SingleInstance, PeerCredentialsDecide)
+{
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    EXPECT_TRUE(PeerRunsAs(ends[0], ::getuid()));
+    EXPECT_FALSE(PeerRunsAs(ends[0], ::getuid() + 1));
+    EXPECT_FALSE(PeerRunsAs(ends[0], kOtherUser));
+    ::close(ends[1]);
+    ::close(ends[0]);
+    // No socket, or not a connected one.
+    EXPECT_FALSE(PeerRunsAs(-1, ::getuid()));
+    const int file = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    EXPECT_FALSE(PeerRunsAs(file, ::getuid()));
+    ::close(file);
 }

@@ -1,0 +1,338 @@
+// Scripted calls: the real program run with an option talks to a running window (this test's, with
+// the simulated device behind it) over the single-instance channel, prints the answer and exits
+// with its code; it never opens a window of its own.
+
+#include "app/settings.h"
+#include "frame/device_link.h"
+#include "frame/main_frame.h"
+#include "frame/remote_control.h"
+#include "link/device_state.h"
+#include "link/wire.h"
+#include "platform/image_codecs.h"
+#include "platform/message_box.h"
+#include "platform/single_instance.h"
+#include "support/frame_session.h"
+#include "support/temp_app_folder.h"
+#include "support/while_running.h"
+#include "tools/dlg_send_sms.h"
+#include "tools/progress_thread_dlg.h"
+#include "view/orvanta_view.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+const QString kPassword = QStringLiteral("Open sesame");
+
+struct Outcome {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+}  // namespace
+
+class CommandLineTest : public QObject {
+    Q_OBJECT
+
+    TempAppFolder folder_{true};
+    QHostAddress pc_ = TestLoopbackAddress(1);
+    QHostAddress deviceAddress_ = TestLoopbackAddress(2);
+    QTemporaryDir runtime_;  // private (0700): the channel's folder
+    std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<SingleInstance> channel_;
+
+    // The built program with `arguments`, run while this test's event loop answers it.
+    Outcome Run(const QStringList& arguments, const QString& runtime = {}, const QString& password = {})
+    {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.isEmpty() ? runtime_.path() : runtime);
+        env.remove(QStringLiteral("ORVANTA_PASSWORD"));
+        if (!password.isEmpty()) {
+            env.insert(QStringLiteral("ORVANTA_PASSWORD"), password);
+        }
+        // No display at all: a scripted call must not need one.
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(folder_.File(QString()));
+        program.start(BuiltProgramFolder() + QStringLiteral("orvanta"), arguments);
+        (void)QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 30000);
+        Outcome outcome;
+        if (program.exitStatus() == QProcess::NormalExit && program.state() == QProcess::NotRunning) {
+            outcome.code = program.exitCode();
+        }
+        outcome.out = QString::fromLocal8Bit(program.readAllStandardOutput());
+        outcome.err = QString::fromLocal8Bit(program.readAllStandardError());
+        return outcome;
+    }
+
+    QJsonObject Status()
+    {
+        const Outcome status = Run({QStringLiteral("--status")});
+        if (status.code != 0 || status.out.count(QLatin1Char('\n')) != 1) {
+            qWarning() << status.code << status.out << status.err;
+            return {};
+        }
+        return QJsonDocument::fromJson(status.out.toUtf8()).object();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(runtime_.isValid());
+        QVERIFY(WriteExampleSkin(folder_));
+        PrepareFrameTests(pc_);
+    }
+
+    void init()
+    {
+        frame_ = ShowFreshFrame(UseExampleSkin);
+        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+        channel_ = std::make_unique<SingleInstance>(QStringLiteral("orvanta"), runtime_.path());
+        QVERIFY(channel_->Claim());
+        new RemoteControl(*frame_, *channel_);
+    }
+
+    void cleanup()
+    {
+        CloseFrame(frame_);
+        channel_.reset();
+    }
+
+    void usageErrorsAndHelpNeedNoRunningCopy_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code");
+        QTest::newRow("help") << QStringList{"--help"} << 0;
+        QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2;
+        QTest::newRow("two commands") << QStringList{"--status", "--disconnect"} << 2;
+        QTest::newRow("value missing") << QStringList{"--tap", "10"} << 2;
+        QTest::newRow("negative point") << QStringList{"--tap", "-1", "10"} << 2;
+        QTest::newRow("unknown key") << QStringList{"--key", "escape"} << 2;
+        QTest::newRow("snapshot format") << QStringList{"--snapshot", "shot.gif"} << 2;
+        QTest::newRow("flag alone") << QStringList{"--with-skin"} << 2;
+        QTest::newRow("flag with status") << QStringList{"--status", "--with-skin"} << 2;
+    }
+    void usageErrorsAndHelpNeedNoRunningCopy()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+        QTemporaryDir nobody;  // no copy listens there
+        const Outcome outcome = Run(arguments, nobody.path());
+        QCOMPARE(outcome.code, code);
+        if (code == 0) {
+            QVERIFY(outcome.out.contains(QLatin1String("--snapshot FILE")));
+        } else {
+            QVERIFY(outcome.out.isEmpty());
+            QVERIFY(outcome.err.contains(QLatin1String("--help")));
+        }
+    }
+
+    void withoutARunningCopyItSaysSoAndExits3()
+    {
+        QTemporaryDir nobody;
+        const Outcome outcome = Run({QStringLiteral("--status")}, nobody.path());
+        QCOMPARE(outcome.code, 3);
+        QVERIFY(outcome.err.contains(QLatin1String("not running")));
+    }
+
+    void malformedRequestsChangeNothing()
+    {
+        bool listening = false;
+        for (const QByteArray& line : {QByteArray("connect 127.0.0.1%"), QByteArray("disconnect  x"),
+                                       QByteArray("tap 5"), QByteArray("launch x")}) {
+            std::optional<QByteArray> answer;
+            std::atomic<bool> done{false};
+            // Answered from this thread's loop while the asker waits beside it.
+            std::thread asker([&] {
+                answer = SingleInstance(QStringLiteral("orvanta"), runtime_.path()).Ask(line, 5000, &listening);
+                done = true;
+            });
+            QVERIFY(QTest::qWaitFor([&] { return done.load(); }, 6000));
+            asker.join();
+            QVERIFY2(answer && answer->startsWith("error "), line.constData());
+        }
+        QVERIFY(!frame_->DeviceLink().AttemptPending());
+        QVERIFY(!DeviceState.connected);
+    }
+
+    void statusSnapshotKeysAndDisconnectOverAConnection()
+    {
+        QJsonObject status = Status();
+        QCOMPARE(status.value("connected").toBool(true), false);
+        QCOMPARE(status.value("connection").toString(), QString("none"));
+        QCOMPARE(Run({"--snapshot", "early.png"}).code, 1);
+
+        auto device = StartDevice(deviceAddress_, kPassword);
+        QVERIFY(device);
+        {
+            MessageRecorder boxes;  // the refusal is told in the window too
+            QCOMPARE(Run({"--connect", deviceAddress_.toString()}, {}, QStringLiteral("wrong")).code, 1);
+            QVERIFY(!DeviceState.connected);
+        }
+        const Outcome connected = Run({"--connect", deviceAddress_.toString()}, {}, kPassword);
+        QCOMPARE(connected.code, 0);
+        QVERIFY(DeviceState.connected);
+        QVERIFY(!device->WaitFor(QStringLiteral("request %1").arg(wire::request::TransSetting)).isEmpty());
+
+        status = Status();
+        QCOMPARE(status.value("connected").toBool(), true);
+        QCOMPARE(status.value("connection").toString(), QString("tcpip"));
+        QCOMPARE(status.value("width").toInt(), DeviceState.device.width);
+        QCOMPARE(status.value("height").toInt(), DeviceState.device.height);
+        QVERIFY(status.value("width").toInt() > 0);
+        QCOMPARE(status.value("device").toString(), wire::ReadText(DeviceState.device.deviceName));
+        QVERIFY(!status.value("device").toString().isEmpty());
+        QVERIFY(status.contains("oem") && status.contains("os"));
+
+        // A relative name is the caller's, not the running copy's.
+        const Outcome plain = Run({"--snapshot", "shot.png"});
+        QCOMPARE(plain.code, 0);
+        const QImage shot(folder_.File("shot.png"));
+        QCOMPARE(shot.size(), QSize(DeviceState.device.width, DeviceState.device.height));
+        QVERIFY(Run({"--snapshot", "skin.bmp", "--with-skin"}).code == 0);
+        QCOMPARE(QImage(folder_.File("skin.bmp")).size(), QSize(300, 440));
+        // An existing file stays as it is.
+        const QByteArray before = folder_.Read("shot.png");
+        const Outcome again = Run({"--snapshot", "shot.png", "--with-drawings"});
+        QCOMPARE(again.code, 1);
+        QVERIFY(again.err.contains(QLatin1String("exists")));
+        QCOMPARE(folder_.Read("shot.png"), before);
+
+        QCOMPARE(Run({"--tap", "10", "20"}).code, 0);
+        QCOMPARE(device->WaitFor(QStringLiteral("request ")).trimmed(), DeviceRequestLine(wire::request::MouseDown, 10, 20));
+        QCOMPARE(device->WaitFor(QStringLiteral("request ")).trimmed(), DeviceRequestLine(wire::request::MouseUp, 10, 20));
+        QCOMPARE(Run({"--tap", QString::number(DeviceState.device.width), "0"}).code, 1);
+        QCOMPARE(Run({"--key", "soft1"}).code, 0);
+        QCOMPARE(device->WaitFor(QStringLiteral("request ")).trimmed(), DeviceRequestLine(wire::request::KeyDown, 0x70, 0));
+
+        QCOMPARE(Run({"--disconnect"}).code, 0);
+        QTRY_VERIFY(!DeviceState.connected);
+        QCOMPARE(Status().value("connected").toBool(true), false);
+        QCOMPARE(Run({"--disconnect"}).code, 1);
+    }
+
+    // SMS and the recording: each item's fate in the answer, and the exit code of the whole.
+    void jobsOnTheDeviceAnswerForEachItem()
+    {
+        auto device = StartDevice(deviceAddress_, kPassword);
+        QVERIFY(device);
+        QCOMPARE(Run({"--connect", deviceAddress_.toString()}, {}, kPassword).code, 0);
+        SmsJobPace pace;
+        pace.step = 2;
+        pace.sendingPause = 0;
+        pace.settleStep = 2;
+        pace.resultHold = 10;
+        CDlgSendSMS::SetPace(pace);
+        MessageRecorder boxes;  // no box may wait for a click
+
+        // The composer's checks: nothing goes out while an entry is wrong.
+        const Outcome wrong = Run({"--send-sms", "+41795550100;12ab", "Hi"});
+        QCOMPARE(wrong.code, 1);
+        QVERIFY2(wrong.err.contains(QLatin1String("12ab")), qPrintable(wrong.err));
+        const QString text = QStringLiteral("Back at 6 \u20ac");
+        const Outcome sms = Run({"--send-sms", "+41795550100;\"Ann\"<0795550101>", text});
+        QCOMPARE(sms.code, 0);
+        QVERIFY(!device->WaitFor(DeviceSmsLine(0, "+41795550100", text)).isEmpty());
+        QVERIFY(!device->WaitFor(DeviceSmsLine(1, "0795550101", text)).isEmpty());
+        const QStringList lines = sms.out.trimmed().split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].startsWith(QStringLiteral("+41795550100 \u2192 ")));
+        QVERIFY(lines[1].startsWith(QStringLiteral("Ann <0795550101> \u2192 ")));
+
+        QCOMPARE(Status().value("recording").toBool(true), false);
+        QCOMPARE(Run({"--record", "session.mp4"}).code, 0);
+        const QJsonObject recording = Status();
+        QCOMPARE(recording.value("recording").toBool(), true);
+        QCOMPARE(recording.value("recordingFile").toString(), folder_.File("session.mp4"));
+        QCOMPARE(Run({"--record", "other.mp4"}).code, 1);
+        QCOMPARE(Run({"--stop-record"}).code, 0);
+        QVERIFY(QFileInfo(folder_.File("session.mp4")).size() > 0);
+        QCOMPARE(Run({"--stop-record"}).code, 1);
+        QVERIFY(boxes.Texts().isEmpty());
+
+        // The link's end ends a job that waits on the device, and the answer says so.
+        device->Control(QStringLiteral("sms-result none"));
+        QVERIFY(!device->WaitFor(QStringLiteral("ok sms-result")).isEmpty());
+        pace.firstWait = 60000;
+        CDlgSendSMS::SetPace(pace);
+        bool dropped = false;
+        // Checked without running the event loop: the job's own window loop must not run inside
+        // this step, or the step could not go on until the job had ended.
+        WhileRunning([&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<CProgressThreadDlg*>(w);
+                // Well into the wait for the first recipient's result.
+                if (progress && progress->isVisible() && progress->Position() >= 32) {
+                    device->Control(QStringLiteral("data-close"));
+                    dropped = true;
+                }
+            }
+            return dropped;
+        });
+        // Without the link's end the job would wait a minute, longer than Run() waits for the answer.
+        const Outcome cut = Run({"--send-sms", "111;222", "stop me"});
+        QVERIFY(dropped);
+        QCOMPARE(cut.code, 1);
+        QCOMPARE(cut.err.trimmed().split(u'\n').size(), 2);
+        QVERIFY(!DeviceState.connected);
+    }
+
+    // Pictures and cabinets go over USB only. There the agent is given the PC's address on the
+    // device link, which a test cannot choose: the window listens on every address, as it does for
+    // a device on USB.
+    void picturesAndCabinetsOverUsb()
+    {
+        QTemporaryDir deviceRoot;
+        auto device = StartBridgedDevice(deviceAddress_, kPassword, deviceRoot.path());
+        QVERIFY(device);
+        QCOMPARE(Run({"--connect", deviceAddress_.toString()}, {}, kPassword).code, 0);
+        Image24 picture(200, 100, {40, 120, 200});
+        QVERIFY(SaveImage(picture, folder_.File("pic.png"), ImageType::Png));
+        const Outcome refused = Run({"--push", "pic.png"});
+        QCOMPARE(refused.code, 1);
+        QVERIFY(!refused.err.isEmpty());
+        QCOMPARE(Run({"--connect-usb"}).code, 1);  // one connection at a time
+        QCOMPARE(Run({"--disconnect"}).code, 0);
+        QTRY_VERIFY(!DeviceState.connected);
+
+        CloseFrame(frame_);
+        channel_.reset();
+        CDeviceLink::SetLocalAddress(QHostAddress());
+        init();
+        CDeviceLink::SetLocalAddress(pc_);
+        MessageRecorder boxes;  // no box may wait for a click
+        QCOMPARE(Run({"--connect-usb"}).code, 0);
+        QCOMPARE(Status().value("connection").toString(), QString("usb"));
+        const Outcome pushed = Run({"--push", "pic.png", "missing.png"});
+        QCOMPARE(pushed.code, 1);
+        QVERIFY2(pushed.err.contains(QLatin1String("pic.png")) && pushed.err.contains(QLatin1String("missing.png")),
+                 qPrintable(pushed.err));
+        QVERIFY(QFile::exists(deviceRoot.filePath("My Documents/My Pictures/pic.jpg")));
+        QFile cab(folder_.File("tool.cab"));
+        QVERIFY(cab.open(QIODevice::WriteOnly));
+        cab.write(QByteArray(5000, 'k'));
+        cab.close();
+        QCOMPARE(Run({"--install", "tool.cab"}).code, 0);
+        QVERIFY(!device->WaitFor(QStringLiteral("process-start \\Windows\\wceload.exe")).isEmpty());
+        QVERIFY(boxes.Texts().isEmpty());
+    }
+};
+
+QTEST_MAIN(CommandLineTest)
+#include "command_line_test.moc"

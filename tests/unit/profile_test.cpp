@@ -2,10 +2,10 @@
 #include "support/temp_app_folder.h"
 
 #include <QFile>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -171,25 +171,19 @@ TEST_F(ProfileTest, ConcurrentWritersAndReadersSeeWholeFiles)
         }
     };
     ASSERT_TRUE(ProfileWriteString(file, "S", "first", "1"));
-    QThread* reader = QThread::create([&] {
+    std::thread reader([&] {
         while (!done) {
             if (ProfileReadString(file, "S", "first", "torn") != "1") {
                 ++torn;
             }
         }
     });
-    reader->start();
-    QThread* a = QThread::create(writer, QStringLiteral("a"));
-    QThread* b = QThread::create(writer, QStringLiteral("b"));
-    a->start();
-    b->start();
-    a->wait();
-    b->wait();
+    std::thread a(writer, QStringLiteral("a"));
+    std::thread b(writer, QStringLiteral("b"));
+    a.join();
+    b.join();
     done = true;
-    reader->wait();
-    delete a;
-    delete b;
-    delete reader;
+    reader.join();
     EXPECT_EQ(torn, 0);
     for (int i = 0; i < 100; ++i) {
         EXPECT_EQ(ProfileReadInt(file, "S", "a" + QString::number(i), -1), i);

@@ -51,6 +51,18 @@ Image24 Noise(int width, int height, quint32 seed)
     return picture;
 }
 
+// The same as a screen: written straight into its pixels, so that no Qt conversion (which hands
+// large pictures to a thread pool of its own) runs.
+ScreenPixels NoiseScreen(int width, int height, quint32 seed)
+{
+    ScreenPixels picture(width, height);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y) {
+        random.fillRange(reinterpret_cast<quint32*>(picture.Row(y)), width);
+    }
+    return picture;
+}
+
 bool Near(QRgb pixel, Rgb expected, int tolerance = 24)
 {
     return std::abs(qRed(pixel) - expected.r) <= tolerance &&
@@ -269,11 +281,10 @@ TEST(ScreenRecorder, DropsTheOldestFramesWhenTheEncoderFallsBehind)
     settings.size = {320, 320};
     constexpr int kOffered = 40;
     // Made before the start, so that the offers come faster than the encoder even in a slow
-    // (instrumented) build and no once-a-second repeat falls between them. Small enough for Qt to
-    // convert each on the calling thread.
+    // (instrumented) build and no once-a-second repeat falls between them.
     std::vector<ScreenPixels> pictures;
     for (int i = 0; i < kOffered; ++i) {
-        pictures.push_back(ScreenPixels::FromQImage(Noise(320, 320, static_cast<quint32>(i)).View()));
+        pictures.push_back(NoiseScreen(320, 320, static_cast<quint32>(i)));
     }
     ASSERT_TRUE(recorder.Start(dir.path() + u'/', settings));
     for (ScreenPixels& picture : pictures) {

@@ -253,7 +253,7 @@ TEST(ScreenRecorder, NumbersItsFilesRepeatsTheLastPictureAndLastsUntilTheStop)
     ASSERT_TRUE(recorder.Start(folder, settings));
     EXPECT_EQ(recorder.Path(), folder + QStringLiteral("Record002.mp4"));
     SnapshotFrame frame = recorder.TakeFrame();
-    frame.screen = ScreenPixels::FromQImage(TwoColours(240, 320).View());
+    frame.screen = ScreenPixels(240, 320, kOrange);  // made here: no Qt conversion hands it to a pool
     recorder.Offer(std::move(frame));
     // The cap lets the next frame in a tenth of a second later.
     EXPECT_GT(recorder.NextFrameDueMs(), 0);

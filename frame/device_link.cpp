@@ -426,7 +426,7 @@ void CDeviceLink::DisconnectWanted()
 
 void CDeviceLink::ShowLinkMessage(const QString& text, bool topMost)
 {
-    QueueToUi(this, [this, request = LinkMessage(text, topMost)] { ShowMessage(request); });
+    QueueToUi(this, [request = LinkMessage(text, topMost)] { ShowMessage(request); });
 }
 
 MessageRequest CDeviceLink::LinkMessage(const QString& text, bool topMost) const

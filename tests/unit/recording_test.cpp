@@ -41,24 +41,15 @@ Image24 TwoColours(int width, int height)
     return picture;
 }
 
-Image24 Noise(int width, int height, quint32 seed)
+// Random pixels written straight into the rows (a screen made this way passes through no Qt
+// conversion, which hands large pictures to a thread pool of its own).
+template <typename Picture>
+Picture Noise(int width, int height, quint32 seed, int bytesPerPixel)
 {
-    Image24 picture(width, height);
+    Picture picture(width, height);
     QRandomGenerator random(seed);
     for (int y = 0; y < height; ++y) {
-        random.fillRange(reinterpret_cast<quint32*>(picture.Row(y)), width * 3 / 4);
-    }
-    return picture;
-}
-
-// The same as a screen: written straight into its pixels, so that no Qt conversion (which hands
-// large pictures to a thread pool of its own) runs.
-ScreenPixels NoiseScreen(int width, int height, quint32 seed)
-{
-    ScreenPixels picture(width, height);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < height; ++y) {
-        random.fillRange(reinterpret_cast<quint32*>(picture.Row(y)), width);
+        random.fillRange(reinterpret_cast<quint32*>(picture.Row(y)), width * bytesPerPixel / 4);
     }
     return picture;
 }
@@ -178,7 +169,7 @@ TEST(VideoFile, AKilledWriterLeavesAFileThatPlaysUpToTheLastSecond)
                 return 1;
             }
             for (int64_t ms = 0; ms <= 2500; ms += 100) {
-                file.Write(Noise(240, 320, static_cast<quint32>(ms)), ms);
+                file.Write(Noise<Image24>(240, 320, static_cast<quint32>(ms), 3), ms);
             }
             ::kill(::getpid(), SIGKILL);
             return 2;
@@ -222,7 +213,7 @@ TEST(VideoFile, AFullDiskStopsTheFileWithItsErrorAndKeepsWhatWasWritten)
             return 1;
         }
         for (int64_t ms = 0; ms < 60000; ms += 100) {
-            if (!file.Write(Noise(240, 320, static_cast<quint32>(ms)), ms)) {
+            if (!file.Write(Noise<Image24>(240, 320, static_cast<quint32>(ms), 3), ms)) {
                 file.Finish();
                 return file.Error() == VideoError::Write && file.ErrorNumber() == EFBIG ? 0 : 3;
             }
@@ -284,7 +275,7 @@ TEST(ScreenRecorder, DropsTheOldestFramesWhenTheEncoderFallsBehind)
     // (instrumented) build and no once-a-second repeat falls between them.
     std::vector<ScreenPixels> pictures;
     for (int i = 0; i < kOffered; ++i) {
-        pictures.push_back(NoiseScreen(320, 320, static_cast<quint32>(i)));
+        pictures.push_back(Noise<ScreenPixels>(320, 320, static_cast<quint32>(i), 4));
     }
     ASSERT_TRUE(recorder.Start(dir.path() + u'/', settings));
     for (ScreenPixels& picture : pictures) {

@@ -412,6 +412,9 @@ private slots:
         QVERIFY2(listen->Listen(pc), qPrintable(listen->ErrorText()));
         listen->ExpectDataConnection(device_);
         QTcpSocket device;
+        // The device really stops reading: with Qt's default unbounded buffer this socket, served by
+        // the same event loop, would drain the 64 MiB and let the connection close on its own.
+        device.setReadBufferSize(4096);
         device.bind(device_, 0);
         device.connectToHost(pc, wire::kDataPort);
         QVERIFY(device.waitForConnected(3000));

@@ -14,6 +14,10 @@ namespace {
 // Connecting, pushing and installing wait on the device; the running copy ends each of them itself.
 constexpr int kAnswerWaitMs = 10 * 60 * 1000;
 
+// Each character of a word takes at most nine bytes on the line (three of UTF-8, each written as
+// "%XX"): the longest text leaves room for the recipients and the rest of the request.
+static_assert(qint64{kMaxSmsTextLength} * 9 <= channel::kMaxLine * 3 / 4);
+
 const QStringList kSnapshotSuffixes{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
                                     QStringLiteral("bmp"), QStringLiteral("pcx")};
 
@@ -68,6 +72,20 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
             values.append(arguments[++i]);
         }
         const auto want = [&](qsizetype count) { return values.size() == count; };
+        if (option == QLatin1String("--send-sms") && want(2)) {
+            if (values[0].isEmpty() || values[1].isEmpty()) {
+                return Usage(values[0].isEmpty() ? QStringLiteral("the SMS's recipients are empty")
+                                                 : QStringLiteral("the SMS's text is empty"));
+            }
+            if (values[1].size() > kMaxSmsTextLength) {
+                return Usage(QStringLiteral("the SMS's text has %1 characters; at most %2 characters go in one call")
+                                 .arg(values[1].size())
+                                 .arg(kMaxSmsTextLength));
+            }
+        }
+        if (values.contains(QString())) {
+            return Usage(QStringLiteral("%1 takes no empty value").arg(option));
+        }
         line.kind = CommandLine::Kind::Request;
         if (option == QLatin1String("--help") || option == QLatin1String("-h")) {
             line.kind = CommandLine::Kind::Help;
@@ -154,9 +172,11 @@ QString CommandLineHelp()
         "  --tap X Y                 taps the screen at X, Y in device pixels\n"
         "  --send-sms NUMBERS TEXT   sends TEXT as an SMS to each of the numbers, separated by \";\"\n"
         "                            (entries as in the composer: a number or \"name\"<number>);\n"
-        "                            prints one result line per recipient\n"
+        "                            TEXT holds at most 4000 characters; prints one result line\n"
+        "                            per recipient\n"
         "  --push FILE...            sends pictures to the device's picture folder (USB only)\n"
-        "  --install CAB...          copies cabinets to the device and installs them (USB only)\n"
+        "  --install CAB...          copies cabinets to the device and installs them (USB only);\n"
+        "                            prints one line per cabinet: installed, refused or not copied\n"
         "  --record FILE             records the screen into FILE (.mp4 or .webm), never replacing it\n"
         "  --stop-record             ends the recording\n"
         "  --help                    shows this text\n"

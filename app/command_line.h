@@ -13,6 +13,10 @@ class SingleInstance;
 inline constexpr const char* kDeviceKeyNames[] = {"soft1", "soft2",  "talk", "end",   "home",        "back",
                                                   "action", "record", "flip", "power", "volume-down", "volume-up"};
 
+// The longest SMS text a scripted call takes, in characters as the composer counts them (UTF-16
+// code units), whatever their script.
+inline constexpr int kMaxSmsTextLength = 4000;
+
 // Exit codes of a scripted call.
 enum ScriptExit : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitNotRunning = 3 };
 

@@ -44,7 +44,7 @@ void Call(ScriptedClient& client, uint8_t which)
     case 2: client.RegOpenKey(kHkeyLocalMachine, QStringLiteral("Software\\Tamro\\Orvanta"), value); break;
     case 3: client.RegQueryDword(0x100, QStringLiteral("VerMax"), value); break;
     case 4: client.RegCloseKey(0x100); break;
-    case 5: client.CreateProcess(QStringLiteral("\\Windows\\wceload.exe"), QStringLiteral("/delete 1 \"\\a.cab\"")); break;
+    case 5: client.CreateProcess(QStringLiteral("\\Windows\\wceload.exe"), QStringLiteral("/delete 1 \"\\a.cab\""), value); break;
     case 6: client.GetFileAttributes(QStringLiteral("\\Temp")); break;
     case 7: client.CreateFile(QStringLiteral("\\Temp\\a")); break;
     case 8: client.OpenFileForRead(QStringLiteral("\\Temp\\a")); break;

@@ -305,14 +305,31 @@ uint32_t BridgeClient::RegCloseKey(uint32_t key)
     return Call(bridge::Request(Op::RegCloseKey).U32(key), storage, reply) ? 0 : lastError_;
 }
 
-bool BridgeClient::CreateProcess(const QString& program, const QString& argument)
+bool BridgeClient::CreateProcess(const QString& program, const QString& argument, uint32_t& processId)
 {
     if (program.size() > kDeviceMaxPath || argument.size() > kDeviceMaxPath) {
         return Fail(device_error::kFilenameTooLong);
     }
     QByteArray storage;
     Reader reply(storage);
-    return Call(bridge::Request(Op::CreateProcess).Str(program).Str(argument), storage, reply);
+    if (!Call(bridge::Request(Op::CreateProcess).Str(program).Str(argument), storage, reply)) {
+        return false;
+    }
+    processId = reply.U32();
+    return reply.AtEnd() || Broken(device_error::kInvalidParameter);
+}
+
+bool BridgeClient::ProcessResult(uint32_t processId, DeviceProcessEnd& end)
+{
+    QByteArray storage;
+    Reader reply(storage);
+    if (!Call(bridge::Request(Op::ProcessResult).U32(processId), storage, reply)) {
+        return false;
+    }
+    end.ended = reply.U32() != 0;
+    end.exitCode = reply.U32();
+    end.message = reply.Str();
+    return reply.AtEnd() || Broken(device_error::kInvalidParameter);
 }
 
 uint32_t BridgeClient::GetFileAttributes(const QString& path)

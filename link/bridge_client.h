@@ -24,7 +24,8 @@ public:
     uint32_t RegOpenKey(uint32_t root, const QString& subKey, uint32_t& key) override;
     uint32_t RegQueryDword(uint32_t key, const QString& name, uint32_t& value) override;
     uint32_t RegCloseKey(uint32_t key) override;
-    bool CreateProcess(const QString& program, const QString& argument) override;
+    bool CreateProcess(const QString& program, const QString& argument, uint32_t& processId) override;
+    bool ProcessResult(uint32_t processId, DeviceProcessEnd& end) override;
     uint32_t GetFileAttributes(const QString& path) override;
     uint32_t CreateFile(const QString& path) override;
     uint32_t OpenFileForRead(const QString& path) override;

@@ -31,6 +31,8 @@
 //                      size (u64), modified (u64, 100 ns steps since 1601-01-01 UTC))
 //   DeleteFile / CreateFolder / RemoveFolder   path (string) →
 //   MoveFile           from (string), to (string), flags (u32: 1 replace an existing `to`) →
+//   ProcessResult      process id (u32) → ended (u32: 0 still running, 1 ended), exit code (u32),
+//                      what the program said about its end (string, may be empty)
 
 #include <QByteArray>
 #include <QString>
@@ -69,6 +71,7 @@ enum class Op : uint16_t {
     CreateFolder = 17,
     RemoveFolder = 18,
     MoveFile = 19,
+    ProcessResult = 20,
 };
 
 inline constexpr uint32_t kMoveReplace = 1;

@@ -2,10 +2,12 @@
 
 #include "link/bridge_client.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QThread>
 
 #include <algorithm>
 
@@ -194,9 +196,36 @@ bool CopyFileFromDevice(RemoteApi& api, const QString& source, const QString& ta
     return true;
 }
 
-bool StartDeviceProgram(RemoteApi& api, const QString& path, const QString& argument)
+bool StartDeviceProgram(RemoteApi& api, const QString& path, const QString& argument, uint32_t* processId)
 {
-    return !path.isEmpty() && api.CreateProcess(path, argument);
+    uint32_t started = 0;
+    if (path.isEmpty() || !api.CreateProcess(path, argument, started)) {
+        return false;
+    }
+    if (processId != nullptr) {
+        *processId = started;
+    }
+    return true;
+}
+
+uint32_t AwaitDeviceProgram(RemoteApi& api, uint32_t processId, int limitMs, DeviceProcessEnd& end)
+{
+    // A twentieth of a second between looks, so that an interrupt is heard as soon as in a call.
+    constexpr int kLookMs = 50;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (!api.ProcessResult(processId, end)) {
+            return api.LastError() != 0 ? api.LastError() : device_error::kReadFault;
+        }
+        if (end.ended || waited.elapsed() >= limitMs) {
+            return 0;
+        }
+        if (api.Interrupt() && api.Interrupt()()) {
+            return device_error::kOperationAborted;
+        }
+        QThread::msleep(kLookMs);
+    }
 }
 
 QString BridgeAddress()

@@ -81,6 +81,13 @@ struct DeviceSystemInfo {
     uint32_t processors = 0;
 };
 
+// What became of a program started on the device.
+struct DeviceProcessEnd {
+    bool ended = false;
+    uint32_t exitCode = 0;
+    QString message;  // what the program said about its end; may be empty
+};
+
 // One entry of a device folder listing.
 struct DeviceFileEntry {
     QString name;
@@ -115,8 +122,10 @@ public:
     virtual uint32_t RegQueryDword(uint32_t key, const QString& name, uint32_t& value) = 0;
     virtual uint32_t RegCloseKey(uint32_t key) = 0;
 
-    // True when the program was started (its handles are closed at once).
-    virtual bool CreateProcess(const QString& program, const QString& argument) = 0;
+    // True when the program was started (its handles are closed at once), with its process id.
+    virtual bool CreateProcess(const QString& program, const QString& argument, uint32_t& processId) = 0;
+    // Whether a started program has ended, and how.
+    virtual bool ProcessResult(uint32_t processId, DeviceProcessEnd& end) = 0;
 
     virtual uint32_t GetFileAttributes(const QString& path) = 0;
     // Write access, shared for reading, always created (an existing file is replaced).
@@ -205,7 +214,11 @@ bool CopyFileFromDevice(RemoteApi& api, const QString& source, const QString& ta
 // The bytes a device file may grow by between its listing and its copy.
 inline constexpr qint64 kDeviceFileGrowthMargin = qint64{1} << 20;
 // False for an empty path or when the start fails.
-bool StartDeviceProgram(RemoteApi& api, const QString& path, const QString& argument);
+bool StartDeviceProgram(RemoteApi& api, const QString& path, const QString& argument, uint32_t* processId = nullptr);
+// Waits at most limitMs for a started program to end: 0 when it ended or the time passed (then
+// `end.ended` is false), else the device error of asking, kOperationAborted once the api's
+// interrupt answers true.
+uint32_t AwaitDeviceProgram(RemoteApi& api, uint32_t processId, int limitMs, DeviceProcessEnd& end);
 
 // The bridge address: ORVANTA_BRIDGE ("ADDR:PORT") from the environment, else kDefaultBridge.
 inline constexpr const char* kBridgeVariable = "ORVANTA_BRIDGE";

@@ -12,8 +12,9 @@
 
 namespace channel {
 
-// The longest request or answer line, without its line end.
-inline constexpr int kMaxLine = 4096;
+// The longest request or answer line, without its line end: room for an SMS text of a few
+// thousand characters in any script.
+inline constexpr int kMaxLine = 48 * 1024;
 // The most words one request may hold.
 inline constexpr int kMaxWords = 64;
 

@@ -7,6 +7,8 @@
 // Nobody else may take part: the lock and the socket live in a folder only the user can enter
 // (never a shared, world-writable one), and each end checks that the other runs as the same user.
 
+#include "platform/channel_request.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QLocalSocket>
@@ -39,7 +41,7 @@ class SingleInstance : public QObject {
 public:
     static constexpr const char* kActivate = "activate";
     // The longest command line taken; a longer one ends its connection.
-    static constexpr int kMaxCommand = 4096;
+    static constexpr int kMaxCommand = channel::kMaxLine;
 
     // name: the executable name; folder: where the lock and the socket live (PrivateChannelFolder()).
     SingleInstance(const QString& name, const QString& folder, QObject* parent = nullptr);

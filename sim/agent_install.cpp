@@ -62,14 +62,14 @@ bool PreinstallAgent(DeviceBridge& bridge, AgentState state)
     bridge.Registry().SetDword(kHkeyLocalMachine, key, QStringLiteral("VerMax"), 1);
     bridge.Registry().SetDword(kHkeyLocalMachine, key, QStringLiteral("VerMin"), state == AgentState::Old ? 69 : 70);
     if (state == AgentState::Broken) {
-        bridge.SetProgram(program, [](const ProcessStart&) { return kBadExeFormat; });
+        bridge.SetProgram(program, [](const ProcessStart&, DeviceProcessEnd&) { return kBadExeFormat; });
     }
     return true;
 }
 
 void RunAgentImage(DeviceBridge& bridge, DeviceAgent& agent)
 {
-    bridge.SetProgramImage(kAgentImageSignature, [&agent](const ProcessStart& start) -> uint32_t {
+    bridge.SetProgramImage(kAgentImageSignature, [&agent](const ProcessStart& start, DeviceProcessEnd&) -> uint32_t {
         const QHostAddress pc = start.argument == QLatin1String("PPP_PEER") ? start.peer : QHostAddress(start.argument);
         // The program starts whatever its argument; only a usable address lets it reach the PC.
         if (pc.protocol() != QAbstractSocket::IPv4Protocol || !pc.isLoopback()) {

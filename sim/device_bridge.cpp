@@ -116,7 +116,7 @@ DeviceBridge::DeviceBridge(const QString& hostRoot, const QString& pictureFolder
 {
     files_.Prepare(pictureFolder);
     // The installer takes "/delete 1 \"<cabinet>\"", installs the cabinet and deletes it.
-    SetProgram(kDeviceInstaller, [this](const ProcessStart& start) -> uint32_t {
+    SetProgram(kDeviceInstaller, [this](const ProcessStart& start, DeviceProcessEnd& end) -> uint32_t {
         const qsizetype open = start.argument.indexOf(u'"');
         const qsizetype close = start.argument.lastIndexOf(u'"');
         if (open < 0 || close <= open) {
@@ -133,8 +133,12 @@ DeviceBridge::DeviceBridge(const QString& hostRoot, const QString& pictureFolder
         }
         // The installer has started; what it makes of the cabinet is its own affair, as on the device.
         QString problem;
-        emit report(InstallCabinet(*this, cabinet, problem) ? QStringLiteral("cab-installed %1").arg(cabinet)
-                                                           : QStringLiteral("cab-refused %1: %2").arg(cabinet, problem));
+        const bool installed = InstallCabinet(*this, cabinet, problem);
+        emit report(installed ? QStringLiteral("cab-installed %1").arg(cabinet)
+                              : QStringLiteral("cab-refused %1: %2").arg(cabinet, problem));
+        end.ended = true;
+        end.exitCode = installed ? 0 : 1;
+        end.message = problem;
         return 0;
     });
 }
@@ -238,14 +242,15 @@ QString DeviceBridge::HelpText()
         "bridge-close                 the bridge drops its connections\n");
 }
 
-uint32_t DeviceBridge::StartProgram(const ProcessStart& start)
+uint32_t DeviceBridge::StartProgram(const ProcessStart& start, uint32_t& processId)
 {
     QString host;
+    DeviceProcessEnd end;
     uint32_t error = files_.Resolve(start.program, host);
     if (error == 0) {
         const auto handler = programs_.constFind(start.program.toLower());
         if (handler != programs_.constEnd()) {
-            error = (*handler)(start);
+            error = (*handler)(start, end);
         } else if (!QFileInfo(host).isFile()) {
             error = device_error::kFileNotFound;
         } else {
@@ -253,7 +258,7 @@ uint32_t DeviceBridge::StartProgram(const ProcessStart& start)
             const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(64) : QByteArray();
             for (const auto& [signature, program] : images_) {
                 if (head.startsWith(signature)) {
-                    error = program(start);
+                    error = program(start, end);
                     break;
                 }
             }
@@ -261,7 +266,26 @@ uint32_t DeviceBridge::StartProgram(const ProcessStart& start)
     }
     emit report(error == 0 ? QStringLiteral("process-start %1 %2").arg(start.program, start.argument)
                            : QStringLiteral("process-failed %1 %2 %3").arg(start.program).arg(error).arg(start.argument));
+    if (error == 0) {
+        // The device keeps the ends of its latest starts only.
+        constexpr std::size_t kKeptProcesses = 256;
+        processId = nextProcess_++;
+        processes_[processId] = end;
+        if (processes_.size() > kKeptProcesses) {
+            processes_.erase(processes_.begin());
+        }
+    }
     return error;
+}
+
+bool DeviceBridge::ProcessEnd(uint32_t processId, DeviceProcessEnd& end) const
+{
+    const auto found = processes_.find(processId);
+    if (found == processes_.end()) {
+        return false;
+    }
+    end = found->second;
+    return true;
 }
 
 // ---- one connection ----
@@ -397,11 +421,24 @@ QByteArray BridgeSession::Dispatch(uint16_t code, Reader& args)
             start.argument.size() > kDeviceMaxPath) {
             return Status(op, device_error::kInvalidParameter);
         }
-        const uint32_t error = bridge_.StartProgram(start);
+        uint32_t processId = 0;
+        const uint32_t error = bridge_.StartProgram(start, processId);
         if (error != 0) {
             return Status(op, error);
         }
-        return bridge::Reply(op, 0).U32(nextHandle_++).Bytes();
+        return bridge::Reply(op, 0).U32(processId).Bytes();
+    }
+
+    case Op::ProcessResult: {
+        const uint32_t processId = args.U32();
+        DeviceProcessEnd end;
+        if (!args.AtEnd()) {
+            return Status(op, device_error::kInvalidParameter);
+        }
+        if (!bridge_.ProcessEnd(processId, end)) {
+            return Status(op, device_error::kInvalidHandle);
+        }
+        return bridge::Reply(op, 0).U32(end.ended ? 1u : 0u).U32(end.exitCode).Str(end.message.left(bridge::kMaxString)).Bytes();
     }
 
     case Op::FileAttributes: {

@@ -7,10 +7,13 @@
 // file whose contents begin with the signature of a program image that has a handler (the way the
 // simulated device runs the agent wherever it was installed); any other program starts when its
 // file exists in the device. Every start is reported as a line
-// "process-start <program> <argument>". The installer \Windows\wceload.exe has a handler that
-// accepts the cabinet named in its argument; installing the cabinet is the handler's to do.
+// "process-start <program> <argument>". A handler that has done its work says so in the end it is
+// given (exit code and message), which ProcessResult tells; a program without one keeps running.
+// The installer \Windows\wceload.exe has a handler that installs the cabinet named in its
+// argument and ends with 0, or with 1 and the reason it refused the cabinet.
 
 #include "link/bridge_protocol.h"
+#include "link/remote_api.h"
 #include "sim/device_files.h"
 
 #include <QByteArray>
@@ -43,8 +46,9 @@ struct ProcessStart {
     QString argument;
     QHostAddress peer;  // where the bridge connection came from (the PC)
 };
-// 0 when the program started, else a device error code.
-using DeviceProgram = std::function<uint32_t(const ProcessStart&)>;
+// 0 when the program started, else a device error code; `end` is left as it is while the program
+// runs on.
+using DeviceProgram = std::function<uint32_t(const ProcessStart&, DeviceProcessEnd& end)>;
 
 // Registry values by root, key path and name; key paths and names without regard to case.
 class DeviceRegistry {
@@ -87,8 +91,10 @@ public:
     bool Listen(const QHostAddress& address, quint16 port);
     quint16 Port() const;
 
-    // Starts a device program as CreateProcess does: 0 or the device error.
-    uint32_t StartProgram(const ProcessStart& start);
+    // Starts a device program as CreateProcess does: 0 and its process id, or the device error.
+    uint32_t StartProgram(const ProcessStart& start, uint32_t& processId);
+    // What became of a started program; false for a process id it does not know.
+    bool ProcessEnd(uint32_t processId, DeviceProcessEnd& end) const;
 
     // A control line meant for the bridge (see HelpText()); false when it is not one.
     bool Control(const QString& line);
@@ -105,6 +111,8 @@ private:
     BridgeIdentity identity_;
     QHash<QString, DeviceProgram> programs_;  // by lower-case device path
     std::vector<std::pair<QByteArray, DeviceProgram>> images_;
+    std::map<uint32_t, DeviceProcessEnd> processes_;  // the latest starts, by process id
+    uint32_t nextProcess_ = 0x4000;
     QTcpServer* server_ = nullptr;
     int paceMs_ = 0;
 };

@@ -52,6 +52,26 @@ int Parts(const std::vector<int>& widths, int total, int single, int part)
     return parts;
 }
 
+// The entries of a recipients text: separated by ";" outside quotation marks, so that a quoted
+// name may hold one.
+QStringList SplitEntries(const QString& text)
+{
+    QStringList entries;
+    QString entry;
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == u';' && !quoted) {
+            entries.append(entry);
+            entry.clear();
+            continue;
+        }
+        quoted = c == u'"' ? !quoted : quoted;
+        entry.append(c);
+    }
+    entries.append(entry);
+    return entries;
+}
+
 }  // namespace
 
 SmsCount CountSms(const QString& message)
@@ -106,7 +126,7 @@ QString SmsCountLabel(const SmsCount& count)
 QString RecipientEntry(const QString& name, const QString& number)
 {
     QString clean = name;
-    clean.remove(QLatin1Char('"')).remove(QLatin1Char(';'));
+    clean.remove(QLatin1Char('"'));
     if (clean.isEmpty())
         return number;
     return QLatin1Char('"') + clean + QStringLiteral("\"<") + number + QLatin1Char('>');
@@ -131,7 +151,7 @@ RecipientParse ParseRecipients(const QString& text)
 {
     constexpr int kMaxEntries = 1002;
     RecipientParse parse;
-    const QStringList entries = text.split(QLatin1Char(';'));
+    const QStringList entries = SplitEntries(text);
     int taken = 0;
     for (const QString& entry : entries) {
         if (taken++ == kMaxEntries)

@@ -35,8 +35,8 @@ struct RecipientList {
     QString DisplayName(qsizetype i) const { return names[i].isEmpty() ? numbers[i] : names[i]; }
 };
 
-// The recipients text of one entry: the number alone, or "name"<number>. Quotation marks and ";"
-// in a name would break the parse of the text; they are left out.
+// The recipients text of one entry: the number alone, or "name"<number>. Quotation marks in a name
+// would end it early; they are left out.
 QString RecipientEntry(const QString& name, const QString& number);
 // A phone number as written in a contact ("+41 79 555-01 00", "(044) 555.0100") without the
 // separators that people write between digit groups; anything else is kept as it is.
@@ -44,9 +44,9 @@ QString DialableNumber(const QString& phone);
 // Appends an entry to a recipients text, with ";" in between when the text is not empty.
 QString AppendRecipient(const QString& text, const QString& entry);
 
-// The parse of a recipients text. It stops at the first entry that is not a valid number (the
-// entries before it are kept); `stoppedAt` is then that entry's text. Empty entries (as after a
-// trailing ";") are passed over.
+// The parse of a recipients text. Entries end at a ";" outside quotation marks. It stops at the
+// first entry that is not a valid number (the entries before it are kept); `stoppedAt` is then that
+// entry's text. Empty entries (as after a trailing ";") are passed over.
 struct RecipientParse {
     RecipientList list;
     bool stopped = false;

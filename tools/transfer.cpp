@@ -20,14 +20,20 @@ QString Text(const char* key)
     return theLanguage.GetString(QString::fromLatin1(key));
 }
 
-QString Failure(const QString& path, const QString& reason)
+// One item's line in a report: the item, then its fate or why it failed.
+QString ItemLine(const QString& path, const QString& fate)
 {
-    return QStringLiteral("%1: %2").arg(path, reason);
+    return QStringLiteral("%1: %2").arg(path, fate);
+}
+
+QString WithText(const QString& text, const QString& argument)
+{
+    return QString(text).replace(QStringLiteral("%1"), argument);
 }
 
 QString WithCode(const QString& text, uint32_t code)
 {
-    return QString(text).replace(QStringLiteral("%1"), QString::number(code));
+    return WithText(text, QString::number(code));
 }
 
 // The part every worker begins with: reach the device while the bar creeps up to `base`.
@@ -56,7 +62,7 @@ void NoteCopyFailure(const QString& path, uint32_t error, const TransferSetup& s
         outcome.linkLost = true;
     }
     const bool cut = error == device_error::kOperationAborted || outcome.linkLost;
-    outcome.failures << Failure(path, cut ? setup.texts.stopped : WithCode(setup.texts.copyFailed, error));
+    outcome.failures << ItemLine(path, cut ? setup.texts.stopped : WithCode(setup.texts.copyFailed, error));
 }
 
 // What both workers share: reach the device, then each file in turn under its status line until
@@ -89,18 +95,27 @@ void ForEachFileOnDevice(const QStringList& files, ProgressReporter& progress, c
     }
 }
 
-// The largest number tried for a free picture name.
-constexpr int kMaxPictureNumber = 9999;
+// The largest number tried for a free name.
+constexpr int kMaxNameNumber = 9999;
+// How long the device's installer may take over one cabinet.
+constexpr int kInstallerWaitMs = 120000;
+// The most of the installer's own words that a report line takes.
+constexpr int kInstallerWordsShown = 300;
 
-// Sends a picture under its own name or, when a picture of that name is already in the folder,
-// under the first free "<name>_<n>.jpg": nothing there is ever replaced.
-bool SendPictureFile(RemoteApi& api, const QString& source, const QString& target, DeviceCopy how, QString& sentAs,
-                     uint32_t& error)
+// Copies a file under the target's name or, when a file of that name is already in the folder,
+// under the first free "<name>_<n>.<ending>": nothing there is ever replaced.
+bool CopyUnderFreeName(RemoteApi& api, const QString& source, const QString& target, DeviceCopy how, QString& sentAs,
+                       uint32_t& error)
 {
     how.replace = false;
-    const QString stem = target.left(target.lastIndexOf(u'.'));
-    for (int n = 1; n <= kMaxPictureNumber; ++n) {
-        const QString name = n == 1 ? target : QStringLiteral("%1_%2.jpg").arg(stem).arg(n);
+    qsizetype dot = target.lastIndexOf(u'.');
+    if (dot <= target.lastIndexOf(u'\\')) {
+        dot = target.size();
+    }
+    const QString stem = target.left(dot);
+    const QString ending = target.mid(dot);
+    for (int n = 1; n <= kMaxNameNumber; ++n) {
+        const QString name = n == 1 ? target : stem + u'_' + QString::number(n) + ending;
         if (CopyFileToDevice(api, source, name, &error, how)) {
             sentAs = name;
             return true;
@@ -250,9 +265,15 @@ TransferSetup CurrentTransferSetup(bool cabs)
     t.fileStatus = Text(cabs ? "IDS_TRANSCAB_FILENAME" : "IDS_TRNASPIC_FILENAME");
     t.unreadable = Text("IDS_TRANSFER_FAIL_PICTURE");
     t.notConverted = Text("IDS_TRANSFER_FAIL_CONVERT");
-    t.copyFailed = Text("IDS_TRANSFER_FAIL_COPY");
+    t.copyFailed = Text(cabs ? "IDS_TRANSCAB_FAIL_COPY" : "IDS_TRANSFER_FAIL_COPY");
     t.startFailed = Text("IDS_TRANSFER_FAIL_INSTALL");
     t.stopped = Text("IDS_TRANSFER_ITEM_STOPPED");
+    t.missingSource = Text("IDS_TRANSCAB_FAIL_SOURCE");
+    t.installed = Text("IDS_TRANSCAB_INSTALLED");
+    t.refused = Text("IDS_TRANSCAB_REFUSED");
+    t.exitCode = Text("IDS_TRANSCAB_EXIT_CODE");
+    t.notRemoved = Text("IDS_TRANSCAB_NOT_REMOVED");
+    t.unfinished = Text("IDS_TRANSCAB_UNFINISHED");
     setup.linkUp = DeviceLinkWatch();
     return setup;
 }
@@ -273,13 +294,13 @@ void SendPicturesWorker(const QStringList& files, ProgressReporter& progress, co
         }
         progress.SetProgress(at(30));
         if (!loaded) {
-            outcome.failures << Failure(path, texts.unreadable);
+            outcome.failures << ItemLine(path, texts.unreadable);
             return;
         }
         QString source = path;
         if (!picture.sendFile) {
             if (!WriteDeviceJpeg(picture, setup.tempJpeg)) {
-                outcome.failures << Failure(path, texts.notConverted);
+                outcome.failures << ItemLine(path, texts.notConverted);
                 return;
             }
             source = setup.tempJpeg;
@@ -287,7 +308,7 @@ void SendPicturesWorker(const QStringList& files, ProgressReporter& progress, co
         progress.SetProgress(at(60));
         uint32_t error = 0;
         QString sentAs;
-        if (SendPictureFile(api, source, DevicePictureTarget(setup.pictureFolder, path), how, sentAs, error)) {
+        if (CopyUnderFreeName(api, source, DevicePictureTarget(setup.pictureFolder, path), how, sentAs, error)) {
             progress.SetProgress(at(100));
             outcome.done << QStringLiteral("%1 \u2192 %2").arg(QFileInfo(path).fileName(), LastPart(sentAs));
         } else {
@@ -310,27 +331,49 @@ void InstallCabsWorker(const QStringList& files, ProgressReporter& progress, con
     ForEachFileOnDevice(files, progress, setup, outcome,
                         [&](RemoteApi& api, const QString& path, auto at, const DeviceCopy& how) {
         progress.SetProgress(at(40));
-        const QString target = DeviceCabTarget(path);
+        const QFileInfo source(path);
+        if (!source.isFile() || !source.isReadable()) {
+            outcome.failures << ItemLine(path, texts.missingSource);
+            return;
+        }
+        // Under a free name, so that the device's own cabinet of that name is never replaced,
+        // installed or removed: the installer only ever gets what was copied.
+        QString target;
         uint32_t error = 0;
-        bool copied = CopyFileToDevice(api, path, target, &error, how);
-        if (copied) {
-            progress.SetProgress(at(80));
-        } else {
+        if (!CopyUnderFreeName(api, path, DeviceCabTarget(path), how, target, error)) {
             NoteCopyFailure(path, error, setup, outcome);
-            // A copy cut short installs nothing.
-            if (error == device_error::kOperationAborted || outcome.linkLost) {
-                return;
-            }
+            return;
         }
-        // Started even when the copy failed: an earlier copy of the cabinet may be there.
-        if (StartDeviceProgram(api, kDeviceInstallerPath, InstallerArgument(target))) {
+        progress.SetProgress(at(80));
+        uint32_t installer = 0;
+        if (!StartDeviceProgram(api, kDeviceInstallerPath, InstallerArgument(target), &installer)) {
+            outcome.failures << ItemLine(path, WithCode(texts.startFailed, api.LastError()));
+            api.DeleteFile(target);
+            return;
+        }
+        DeviceProcessEnd end;
+        const uint32_t waitError = AwaitDeviceProgram(api, installer, kInstallerWaitMs, end);
+        if (IsLinkLoss(waitError) || !setup.linkUp()) {
+            outcome.linkLost = true;
+        }
+        if (waitError != 0 || !end.ended) {
+            // The installer may still be at work on the cabinet: it stays.
+            outcome.failures << ItemLine(path, texts.unfinished);
+            return;
+        }
+        if (end.exitCode == 0) {
             progress.SetProgress(at(100));
-            if (copied) {
-                outcome.done << QFileInfo(path).fileName();
-            }
-        } else {
-            outcome.failures << Failure(path, WithCode(texts.startFailed, api.LastError()));
+            outcome.done << ItemLine(path, texts.installed);
+            return;
         }
+        // The device's words are outside text: one line, bounded.
+        const QString reason = end.message.isEmpty() ? WithCode(texts.exitCode, end.exitCode)
+                                                     : end.message.simplified().left(kInstallerWordsShown);
+        QString line = WithText(texts.refused, reason);
+        if (!api.DeleteFile(target)) {
+            line += u' ' + WithText(texts.notRemoved, target);
+        }
+        outcome.failures << ItemLine(path, line);
     });
 }
 

@@ -79,6 +79,13 @@ struct TransferTexts {
     QString copyFailed;     // "%1" the device error
     QString startFailed;    // the installer did not start, "%1" the device error
     QString stopped;        // a file cut short by a cancel or the link's end
+    // Cabinets only.
+    QString missingSource;  // the file is not there to copy
+    QString installed;
+    QString refused;        // "%1" the installer's reason
+    QString exitCode;       // the reason when the installer gave none, "%1" its exit code
+    QString notRemoved;     // a refused cabinet that stays on the device, "%1" its device path
+    QString unfinished;     // the installer had not ended when the job stopped waiting
 };
 
 // What a transfer knows about the device and the program folder.
@@ -95,7 +102,8 @@ struct TransferSetup {
 // For the connected device, the program folder and the bridge; `cabs` picks the CAB texts.
 TransferSetup CurrentTransferSetup(bool cabs);
 
-// What the user learns after the window has closed: what became of each item.
+// What the user learns after the window has closed: what became of each item. A cabinet's line
+// in `done` or `failures` names its fate (installed, refused, not copied).
 struct TransferOutcome {
     bool reached = true;    // false: the device did not answer and nothing was tried
     bool linkLost = false;  // the device went away while the job ran

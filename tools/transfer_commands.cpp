@@ -58,7 +58,26 @@ TransferEnd InstallCabs(QWidget* owner, const QStringList& files)
     TransferOutcome outcome;
     const bool completed = RunCabTransfer(owner, files, Text("IDS_TRANSCAB_PROGRESS_TITLE"),
                                           Text("IDS_TRANSCAB_WHETHERCANCEL"), outcome);
-    return TransferEndText(completed, outcome, QString(), Text("IDS_TRANSCAB_CANCEL"));
+    return CabInstallEnd(completed, outcome);
+}
+
+TransferEnd CabInstallEnd(bool completed, const TransferOutcome& outcome)
+{
+    if (!outcome.reached) {
+        return {Text("IDS_TRANSFER_FAIL_NODEVICE"), false, true};
+    }
+    QStringList lines;
+    if (outcome.linkLost) {
+        lines << Text("IDS_TRANSFER_LINK_LOST");
+    } else if (!completed) {
+        lines << Text("IDS_TRANSCAB_CANCEL");
+    }
+    lines << outcome.done << outcome.failures;
+    for (const QString& path : outcome.notDone) {
+        lines << QStringLiteral("%1: %2").arg(path, Text("IDS_TRANSCAB_NOT_STARTED"));
+    }
+    const bool ok = completed && !outcome.linkLost && outcome.failures.isEmpty() && outcome.notDone.isEmpty();
+    return {lines.join(u'\n'), ok, outcome.linkLost || !outcome.failures.isEmpty()};
 }
 
 bool ConnectedOverTcpIp()

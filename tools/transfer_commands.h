@@ -29,6 +29,9 @@ struct TransferEnd {
 // (the question is the one its Cancel asks); the caller tells the user the end.
 TransferEnd SendPictures(QWidget* owner, const QStringList& files, const QString& question);
 TransferEnd InstallCabs(QWidget* owner, const QStringList& files);
+// The end of a CAB installation: why it ended early when it did, then one line per cabinet with
+// its fate (installed, refused and why, not copied and why, not started).
+TransferEnd CabInstallEnd(bool completed, const TransferOutcome& outcome);
 
 // The runners behind them. True unless the user cancelled; `outcome` tells what went wrong. The
 // agent installation runs the CAB transfer with a title and question of its own.

@@ -118,28 +118,38 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("code");
-        QTest::newRow("help") << QStringList{"--help"} << 0;
-        QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2;
-        QTest::newRow("two commands") << QStringList{"--status", "--disconnect"} << 2;
-        QTest::newRow("value missing") << QStringList{"--tap", "10"} << 2;
-        QTest::newRow("negative point") << QStringList{"--tap", "-1", "10"} << 2;
-        QTest::newRow("unknown key") << QStringList{"--key", "escape"} << 2;
-        QTest::newRow("snapshot format") << QStringList{"--snapshot", "shot.gif"} << 2;
-        QTest::newRow("flag alone") << QStringList{"--with-skin"} << 2;
-        QTest::newRow("flag with status") << QStringList{"--status", "--with-skin"} << 2;
+        QTest::addColumn<QString>("says");  // in the output of 0, else in the error output
+        const QString help = QStringLiteral("--help");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << QStringLiteral("--snapshot FILE");
+        QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << help;
+        QTest::newRow("two commands") << QStringList{"--status", "--disconnect"} << 2 << help;
+        QTest::newRow("value missing") << QStringList{"--tap", "10"} << 2 << help;
+        QTest::newRow("negative point") << QStringList{"--tap", "-1", "10"} << 2 << help;
+        QTest::newRow("unknown key") << QStringList{"--key", "escape"} << 2 << help;
+        QTest::newRow("snapshot format") << QStringList{"--snapshot", "shot.gif"} << 2 << help;
+        QTest::newRow("flag alone") << QStringList{"--with-skin"} << 2 << help;
+        QTest::newRow("flag with status") << QStringList{"--status", "--with-skin"} << 2 << help;
+        QTest::newRow("SMS without text") << QStringList{"--send-sms", "123", ""} << 2 << QStringLiteral("text is empty");
+        QTest::newRow("SMS to nobody") << QStringList{"--send-sms", "", "Hi"} << 2 << QStringLiteral("recipients are empty");
+        QTest::newRow("empty address") << QStringList{"--connect", ""} << 2 << QStringLiteral("empty");
+        // The text is bounded in characters, whatever their script: these pass the check and find
+        // nobody to ask.
+        QTest::newRow("4000 CJK characters") << QStringList{"--send-sms", "123", QString(4000, QChar(0x77ED))} << 3
+                                             << QStringLiteral("not running");
+        QTest::newRow("4001 characters") << QStringList{"--send-sms", "123", QString(4001, QLatin1Char('a'))} << 2
+                                         << QStringLiteral("4000 characters");
     }
     void usageErrorsAndHelpNeedNoRunningCopy()
     {
         QFETCH(QStringList, arguments);
         QFETCH(int, code);
+        QFETCH(QString, says);
         QTemporaryDir nobody;  // no copy listens there
         const Outcome outcome = Run(arguments, nobody.path());
         QCOMPARE(outcome.code, code);
-        if (code == 0) {
-            QVERIFY(outcome.out.contains(QLatin1String("--snapshot FILE")));
-        } else {
+        QVERIFY2((code == 0 ? outcome.out : outcome.err).contains(says), qPrintable(outcome.out + outcome.err));
+        if (code != 0) {
             QVERIFY(outcome.out.isEmpty());
-            QVERIFY(outcome.err.contains(QLatin1String("--help")));
         }
     }
 
@@ -324,12 +334,32 @@ private slots:
         QVERIFY2(pushed.err.contains(QLatin1String("pic.png")) && pushed.err.contains(QLatin1String("missing.png")),
                  qPrintable(pushed.err));
         QVERIFY(QFile::exists(deviceRoot.filePath("My Documents/My Pictures/pic.jpg")));
+
+        // One line per cabinet. What was not copied installs nothing, not even the device's own
+        // cabinet of that name; what the device refused is removed from it.
+        QVERIFY(QFile::copy(BuiltProgramFolder() + QStringLiteral("DevFile/OV_WM5_PPC.ARM.CAB"), folder_.File("agent.cab")));
+        const Outcome installed = Run({"--install", "agent.cab"});
+        QCOMPARE(installed.code, 0);
+        QCOMPARE(installed.out.trimmed(), folder_.File("agent.cab") + QStringLiteral(": installed"));
+        QVERIFY(!QFile::exists(deviceRoot.filePath("agent.cab")));
         QFile cab(folder_.File("tool.cab"));
         QVERIFY(cab.open(QIODevice::WriteOnly));
         cab.write(QByteArray(5000, 'k'));
         cab.close();
-        QCOMPARE(Run({"--install", "tool.cab"}).code, 0);
-        QVERIFY(!device->WaitFor(QStringLiteral("process-start \\Windows\\wceload.exe")).isEmpty());
+        QVERIFY(QFile::copy(folder_.File("agent.cab"), deviceRoot.filePath("mine.cab")));
+        const Outcome mixed = Run({"--install", "tool.cab", "mine.cab"});
+        QCOMPARE(mixed.code, 1);
+        const QStringList lines = mixed.err.trimmed().split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].startsWith(folder_.File("tool.cab") + QStringLiteral(": refused")) &&
+                     lines[0].contains(QLatin1String("not a cabinet")),
+                 qPrintable(mixed.err));
+        QVERIFY2(lines[1].startsWith(folder_.File("mine.cab") + QStringLiteral(": not copied")), qPrintable(mixed.err));
+        QVERIFY(!QFile::exists(deviceRoot.filePath("tool.cab")));
+        QFile kept(deviceRoot.filePath("mine.cab"));
+        QFile package(folder_.File("agent.cab"));
+        QVERIFY(kept.open(QIODevice::ReadOnly) && package.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), package.readAll());
         QVERIFY(boxes.Texts().isEmpty());
     }
 };

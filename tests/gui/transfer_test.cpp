@@ -170,10 +170,7 @@ private slots:
     {
         const QString wide = Picture("my.holiday.png", 1000, 500, ImageType::Png);
         const QString small = Picture("Small.JPEG", 100, 80, ImageType::Jpeg);
-        QFile cab(Pc("tool.cab"));
-        QVERIFY(cab.open(QIODevice::WriteOnly));
-        cab.write(QByteArray(9000, 'k'));
-        cab.close();
+        QVERIFY(QFile::copy(BuiltProgramFolder() + QStringLiteral("DevFile/OV_WM5_PPC.ARM.CAB"), Pc("tool.cab")));
 
         MessageRecorder boxes;
         QString title;
@@ -198,12 +195,13 @@ private slots:
         QVERIFY(!OnDeviceExists(QStringLiteral("Temp/Temp.jpg")));
         QVERIFY(QFile::exists(folder_.File(QStringLiteral("Temp/Temp.jpg"))));
 
+        // The cabinet's fate is told; the installer took it off the device.
         boxes.Clear();
         ChooseInFileDialog(pc_.path(), {"tool.cab"});
         frame_->Commands().Execute(cmd::kInstallCab);
-        QCOMPARE(boxes.Texts(), QStringList());
-        QCOMPARE(Read(QStringLiteral("tool.cab")), QByteArray(9000, 'k'));
+        QCOMPARE(boxes.Texts(), QStringList(Pc("tool.cab") + QStringLiteral(": ") + Text("IDS_TRANSCAB_INSTALLED")));
         QVERIFY(!device_->WaitFor(QStringLiteral("process-start \\Windows\\wceload.exe /delete 1 \"\\tool.cab\"")).isEmpty());
+        QVERIFY(!OnDeviceExists(QStringLiteral("tool.cab")));
     }
 
     void dropSendsPicturesAndCabsAndIgnoresTheRest()
@@ -220,16 +218,21 @@ private slots:
 
         MessageRecorder boxes;
         Drop({jpeg, bmp, png, text, cab.fileName()});
-        QVERIFY(QTest::qWaitFor([this] { return OnDeviceExists(QStringLiteral("dropped.cab")); }, 10000));
         QVERIFY(!device_->WaitFor(QStringLiteral("process-start \\Windows\\wceload.exe /delete 1 \"\\dropped.cab\""))
                      .isEmpty());
+        QVERIFY(QTest::qWaitFor([&boxes] { return boxes.Texts().size() == 2; }, 10000));
         // Two pictures of one name both arrive, and the finish text tells under which names.
-        QCOMPARE(boxes.Texts(), QStringList{TransferReport(Finished(), [] {
-                                                TransferOutcome sent;
-                                                sent.done = QStringList({"dropped.png \u2192 dropped.jpg",
-                                                                         "dropped.bmp \u2192 dropped_2.jpg"});
-                                                return sent;
-                                            }(), QString())});
+        QCOMPARE(boxes.Texts().front(), TransferReport(Finished(), [] {
+                                            TransferOutcome sent;
+                                            sent.done = QStringList({"dropped.png \u2192 dropped.jpg",
+                                                                     "dropped.bmp \u2192 dropped_2.jpg"});
+                                            return sent;
+                                        }(), QString()));
+        // A cabinet the device refuses is named with the device's reason and taken off it again.
+        QVERIFY2(boxes.Texts().back().startsWith(cab.fileName() + QStringLiteral(": ")) &&
+                     boxes.Texts().back().contains(QLatin1String("not a cabinet")),
+                 qPrintable(boxes.Texts().back()));
+        QVERIFY(!OnDeviceExists(QStringLiteral("dropped.cab")));
         QCOMPARE(JpegSizeOf(Read(kPictureFolder + "dropped.jpg")), QSize(70, 70));
         QCOMPARE(JpegSizeOf(Read(kPictureFolder + "dropped_2.jpg")), QSize(60, 60));
         QVERIFY(!OnDeviceExists(kPictureFolder + "ignored.jpg"));

@@ -90,6 +90,9 @@ TEST(SmsRecipients, ParseKeepsWhatComesBeforeAWrongEntry)
         {QStringLiteral("\"Ann\"<>"), {}, {}, true, QStringLiteral("\"Ann\"<>")},
         {QStringLiteral("123;;456;"), {"123", "456"}, {"", ""}, false, {}},
         {QStringLiteral("none"), {}, {}, true, QStringLiteral("none")},
+        // A ";" inside the quotation marks belongs to the name.
+        {QStringLiteral("\"Smith; John\"<+41795550102>;7"), {"+41795550102", "7"}, {"Smith; John", ""}, false, {}},
+        {QStringLiteral("\"Ann;<1>;2"), {}, {}, true, QStringLiteral("\"Ann;<1>;2")},
     };
     for (const Case& c : cases) {
         const RecipientParse parse = ParseRecipients(c.text);
@@ -104,13 +107,13 @@ TEST(SmsRecipients, EntriesFromContactsParseBack)
 {
     EXPECT_EQ(RecipientEntry(QString(), QStringLiteral("123")), "123");
     EXPECT_EQ(RecipientEntry(QStringLiteral("Ann"), QStringLiteral("123")), "\"Ann\"<123>");
-    // Quotation marks and ";" in a name would cut the entry apart.
+    // Quotation marks in a name would end it early; a ";" stays.
     const QString entry = RecipientEntry(QStringLiteral("Bob \"B\"; Jr"), QStringLiteral("+41"));
-    EXPECT_EQ(entry, "\"Bob B Jr\"<+41>");
+    EXPECT_EQ(entry, "\"Bob B; Jr\"<+41>");
     const RecipientParse parse =
         ParseRecipients(AppendRecipient(AppendRecipient({}, entry), QStringLiteral("7")));
     EXPECT_EQ(parse.list.numbers, QStringList({"+41", "7"}));
-    EXPECT_EQ(parse.list.names, QStringList({"Bob B Jr", ""}));
+    EXPECT_EQ(parse.list.names, QStringList({"Bob B; Jr", ""}));
     EXPECT_EQ(DialableNumber(QStringLiteral("+41 79 555-01 (0) 00.1/2")), "+41795550100012");
     EXPECT_EQ(DialableNumber(QStringLiteral("ext 12")), "ext12");
 }

@@ -6,6 +6,7 @@
 #include "link/bridge_client.h"
 #include "platform/image_codecs.h"
 #include "sim/device_bridge.h"
+#include "support/temp_app_folder.h"
 #include "tools/device_browser.h"
 #include "tools/transfer.h"
 
@@ -98,6 +99,9 @@ protected:
         setup_.texts.unreadable = "unreadable";
         setup_.texts.copyFailed = "copy failed %1";
         setup_.texts.startFailed = "start failed %1";
+        setup_.texts.missingSource = "not copied";
+        setup_.texts.installed = "installed";
+        setup_.texts.refused = "refused %1";
         const quint16 port = bridge_->Port();
         setup_.remoteApi = [port] { return std::make_unique<BridgeClient>(QHostAddress::LocalHost, port, 5000); };
     }
@@ -298,29 +302,37 @@ TEST_F(TransferWorkerTest, FailuresNameTheFileAndTheReason)
     EXPECT_TRUE(QFile::exists(PictureOnDevice("good.jpg")));
 }
 
-TEST_F(TransferWorkerTest, CabinetsGoToTheRootAndTheInstallerStarts)
+// Each cabinet's fate comes back: a package is installed (and removed by the installer), a file that
+// is no cabinet is refused with the device's reason and removed, and a file that was not copied
+// starts no installer, not even on the device's own cabinet of that name.
+TEST_F(TransferWorkerTest, EachCabinetIsInstalledRefusedOrNotCopied)
 {
-    const QString cab = Pc("Tool.Setup.cab");
-    QFile file(cab);
+    const QString package = Pc("Tool.Setup.cab");
+    ASSERT_TRUE(QFile::copy(BuiltProgramFolder() + "DevFile/OV_WM5_PPC.ARM.CAB", package));
+    const QString notCabinet = Pc("notes.cab");
+    QFile file(notCabinet);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(10000, 'c'));
     file.close();
+    // Not on the PC, but a package of that name is on the device.
+    const QString missing = Pc("mine.cab");
+    ASSERT_TRUE(QFile::copy(package, OnDevice("mine.cab")));
     ASSERT_TRUE(SaveImage(Image24(96, 96, {255, 255, 255}), setup_.cabPreview, ImageType::Bmp));
-    ScriptedReporter reporter;
-    const TransferOutcome outcome = Run(InstallCabsWorker, {cab}, reporter);
-    EXPECT_TRUE(outcome.reached);
-    EXPECT_TRUE(outcome.failures.isEmpty()) << outcome.failures.join('\n').toStdString();
-    EXPECT_EQ(FileBytes(OnDevice("Tool.Setup.cab")), QByteArray(10000, 'c'));
-    EXPECT_TRUE(reports_.contains("process-start \\Windows\\wceload.exe /delete 1 \"\\Tool.Setup.cab\""))
-        << reports_.join('\n').toStdString();
-    EXPECT_EQ(reporter.previews, std::vector<QSize>{QSize(96, 96)});
-    EXPECT_EQ(reporter.positions.back(), 100);
 
-    // A cabinet that is not there: the copy fails, the installer is still started and refuses.
-    ScriptedReporter again;
-    const TransferOutcome missing = Run(InstallCabsWorker, {Pc("missing.cab")}, again);
-    EXPECT_EQ(missing.failures.size(), 2);
-    EXPECT_TRUE(missing.failures[1].startsWith(Pc("missing.cab") + ": start failed"));
+    ScriptedReporter reporter;
+    const TransferOutcome outcome = Run(InstallCabsWorker, {notCabinet, missing, package}, reporter);
+    EXPECT_TRUE(outcome.reached);
+    EXPECT_EQ(outcome.done, QStringList{package + ": installed"}) << outcome.done.join('\n').toStdString();
+    EXPECT_EQ(outcome.failures, QStringList({notCabinet + ": refused not a cabinet", missing + ": not copied"}))
+        << outcome.failures.join('\n').toStdString();
+
+    EXPECT_TRUE(FileBytes(OnDevice("Program Files/Orvanta/OvEntry.exe")).startsWith("OVSIM-AGENT"));
+    EXPECT_FALSE(QFile::exists(OnDevice("Tool.Setup.cab")));
+    EXPECT_FALSE(QFile::exists(OnDevice("notes.cab")));
+    EXPECT_EQ(FileBytes(OnDevice("mine.cab")), FileBytes(package));
+    EXPECT_EQ(reports_.filter("process-start \\Windows\\wceload.exe").size(), 2) << reports_.join('\n').toStdString();
+    EXPECT_TRUE(reports_.filter("mine.cab").isEmpty()) << reports_.join('\n').toStdString();
+    EXPECT_EQ(reporter.previews, std::vector<QSize>{QSize(96, 96)});
 }
 
 TEST_F(TransferWorkerTest, AnUnreachableDeviceCopiesNothing)

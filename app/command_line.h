@@ -17,7 +17,7 @@ inline constexpr const char* kDeviceKeyNames[] = {"soft1", "soft2",  "talk", "en
 enum ScriptExit : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitNotRunning = 3 };
 
 struct CommandLine {
-    enum class Kind { Window, Help, Request, Usage };
+    enum class Kind { Window, Help, Version, Request, Usage };
     Kind kind = Kind::Window;
     QStringList request;  // Request: the words sent to the running copy
     QString problem;      // Usage: what is wrong

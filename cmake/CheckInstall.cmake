@@ -24,6 +24,8 @@ set(expected
   share/applications/${APP_ID}.desktop
   share/metainfo/${APP_ID}.metainfo.xml
   share/man/man1/orvanta.1
+  share/man/man1/orvanta-vcam.1
+  share/man/man1/orvanta-devsim.1
   share/bash-completion/completions/orvanta)
 foreach(size 16 22 24 32 48 64 128 256 512)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)

@@ -1,6 +1,6 @@
 # `cmake --install` (prefix configurable): the program folder with the executables, the data folders
 # in share/orvanta with a link to each in the program folder, the commands in bin, the desktop
-# entry, the icons in the hicolor sizes, the AppStream metainfo, the manual page and the bash
+# entry, the icons in the hicolor sizes, the AppStream metainfo, the manual pages and the bash
 # completion.
 include(GNUInstallDirs)
 
@@ -55,6 +55,7 @@ install(CODE "
 install(FILES ${CMAKE_BINARY_DIR}/desktop/${ORVANTA_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/res/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
-install(FILES ${PROJECT_SOURCE_DIR}/res/man/orvanta.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/res/man/orvanta.1 ${PROJECT_SOURCE_DIR}/res/man/orvanta-vcam.1
+              ${PROJECT_SOURCE_DIR}/res/man/orvanta-devsim.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/res/completion/orvanta
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

@@ -86,7 +86,7 @@ TEST(UserFolder, AnInstalledFolderIsMirroredEvenWhereItCouldBeWritten)
     OverrideAppFolder(program);
 
     UseUserFolderWhenInstalled();
-    EXPECT_EQ(AppFolder(), dir.filePath(QStringLiteral("home/Orvanta/")));
+    EXPECT_EQ(AppFolder().toStdString(), dir.filePath(QStringLiteral("home/Orvanta/")).toStdString());
     EXPECT_EQ(Get(AppFolder() + "Language/English.ini"), "strings");
     const QFileInfo config(AppFolder() + "Config");
     EXPECT_TRUE(config.isDir() && !config.isSymLink());

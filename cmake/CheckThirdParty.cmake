@@ -1,7 +1,9 @@
-# Holds cmake/third_party.txt against the built program folder: every library that a program or
-# module there needs is listed for that file, and every listed library is really needed by a file
-# the list names (or, for one that comes through another library, loaded by it).
-# cmake -DSOURCE_DIR=<source folder> -DPROGRAM_DIR=<built program folder> -P CheckThirdParty.cmake
+# Holds cmake/third_party.txt against what an installation ships: every library that a program or
+# module in the installed program folder needs is listed for that file, and every listed library is
+# really needed by a file the list names (or, for one that comes through another library, loaded by
+# it).
+# cmake -DSOURCE_DIR=<source folder> -DBUILD_DIR=<build folder> -DPROGRAM_DIR=<program folder below
+#       the prefix> -P CheckThirdParty.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/ThirdParty.cmake)
 orvanta_read_third_party(${SOURCE_DIR}/cmake/third_party.txt)
@@ -20,22 +22,30 @@ function(needed_of file result)
   set(${result} ${names} PARENT_SCOPE)
 endfunction()
 
-# Every ELF file in the program folder: the executables and any module loaded on first use.
-file(GLOB_RECURSE candidates LIST_DIRECTORIES FALSE RELATIVE ${PROGRAM_DIR} ${PROGRAM_DIR}/*)
+# Every ELF file of the installed program folder: the executables and any module loaded on first use.
+set(prefix ${BUILD_DIR}/third-party-check)
+file(REMOVE_RECURSE ${prefix})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+                OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+set(folder ${prefix}/${PROGRAM_DIR})
+file(GLOB_RECURSE candidates LIST_DIRECTORIES FALSE RELATIVE ${folder} ${folder}/*)
 set(shipped "")
 foreach(candidate IN LISTS candidates)
-  file(READ ${PROGRAM_DIR}/${candidate} magic LIMIT 4 HEX)
+  if(IS_DIRECTORY ${folder}/${candidate})
+    continue()  # a link to a data folder
+  endif()
+  file(READ ${folder}/${candidate} magic LIMIT 4 HEX)
   if(magic STREQUAL "7f454c46")
     list(APPEND shipped ${candidate})
   endif()
 endforeach()
 if(NOT "orvanta" IN_LIST shipped)
-  message(FATAL_ERROR "no orvanta in ${PROGRAM_DIR}")
+  message(FATAL_ERROR "no orvanta in ${folder}")
 endif()
 
 set(problems "")
 foreach(file IN LISTS shipped)
-  needed_of(${PROGRAM_DIR}/${file} needed_${file})
+  needed_of(${folder}/${file} needed_${file})
   foreach(soname IN LISTS needed_${file})
     set(listed FALSE)
     foreach(i RANGE ${last})
@@ -49,7 +59,7 @@ foreach(file IN LISTS shipped)
     endif()
   endforeach()
   # What the file loads in all, with where each library was found.
-  execute_process(COMMAND ${LDD} ${PROGRAM_DIR}/${file} OUTPUT_VARIABLE loaded_${file} COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${LDD} ${folder}/${file} OUTPUT_VARIABLE loaded_${file} COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 
 foreach(i RANGE ${last})
@@ -88,6 +98,7 @@ foreach(i RANGE ${last})
   endforeach()
 endforeach()
 
+file(REMOVE_RECURSE ${prefix})
 if(problems)
   message(FATAL_ERROR "cmake/third_party.txt does not match the programs:\n${problems}")
 endif()

@@ -2,6 +2,7 @@
 #include "app/orvanta_app.h"
 #include "frame/main_frame.h"
 #include "frame/remote_control.h"
+#include "platform/library_info.h"
 #include "platform/single_instance.h"
 #include "platform/stall_watch.h"
 #include "platform/startup_trace.h"
@@ -22,6 +23,9 @@ int RunCommandLine(const CommandLine& line, int argc, char* argv[])
     switch (line.kind) {
     case CommandLine::Kind::Help:
         std::fputs(CommandLineHelp().toLocal8Bit().constData(), stdout);
+        return kExitOk;
+    case CommandLine::Kind::Version:
+        std::fputs(VersionText().toLocal8Bit().constData(), stdout);
         return kExitOk;
     case CommandLine::Kind::Usage:
         std::fprintf(stderr, "orvanta: %s\nTry \"orvanta --help\".\n", line.problem.toLocal8Bit().constData());

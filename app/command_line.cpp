@@ -89,6 +89,8 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
         line.kind = CommandLine::Kind::Request;
         if (option == QLatin1String("--help") || option == QLatin1String("-h")) {
             line.kind = CommandLine::Kind::Help;
+        } else if (option == QLatin1String("--version") && want(0)) {
+            line.kind = CommandLine::Kind::Version;
         } else if (option == QLatin1String("--status") && want(0)) {
             line.request = {QStringLiteral("status")};
         } else if (option == QLatin1String("--disconnect") && want(0)) {
@@ -180,6 +182,7 @@ QString CommandLineHelp()
         "  --record FILE             records the screen into FILE (.mp4 or .webm), never replacing it\n"
         "  --stop-record             ends the recording\n"
         "  --help                    shows this text\n"
+        "  --version                 shows the version, the licence and the third-party software\n"
         "\n"
         "Exit codes: 0 done, 1 Orvanta reported a failure, 2 wrong options, 3 Orvanta is not running.\n");
 }

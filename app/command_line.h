@@ -21,7 +21,7 @@ inline constexpr int kMaxSmsTextLength = 4000;
 enum ScriptExit : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitNotRunning = 3 };
 
 struct CommandLine {
-    enum class Kind { Window, Help, Request, Usage };
+    enum class Kind { Window, Help, Version, Request, Usage };
     Kind kind = Kind::Window;
     QStringList request;  // Request: the words sent to the running copy
     QString problem;      // Usage: what is wrong

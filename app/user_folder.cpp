@@ -62,7 +62,10 @@ bool MirrorProgramFolder(const QString& programFolder, const QString& userFolder
 void UseUserFolderWhenInstalled()
 {
     const QString program = AppFolder();
-    if (QFileInfo(program + QStringLiteral("Config")).isWritable()) {
+    // An installation reaches its data through links. Whoever may write there (root) still keeps
+    // their files out of it, so that removing the package leaves nothing of them behind.
+    const QFileInfo config(program + QStringLiteral("Config"));
+    if (config.isWritable() && !config.isSymLink()) {
         return;
     }
     const QString user = UserProgramFolder();

@@ -14,5 +14,6 @@ QString UserProgramFolder();
 // folder cannot be made.
 bool MirrorProgramFolder(const QString& programFolder, const QString& userFolder);
 
-// Points AppFolder() at the user's own folder when the program folder cannot be written.
+// Points AppFolder() at the user's own folder when the program folder cannot be written or is an
+// installation's, whose data folders are links.
 void UseUserFolderWhenInstalled();

@@ -11,6 +11,7 @@ endif()
 set(expected
   bin/orvanta
   bin/orvanta-vcam
+  bin/orvanta-devsim
   ${PROGRAM_DIR}/orvanta
   ${PROGRAM_DIR}/orvanta-vcam
   ${PROGRAM_DIR}/orvanta-devsim
@@ -23,6 +24,8 @@ set(expected
   share/applications/${APP_ID}.desktop
   share/metainfo/${APP_ID}.metainfo.xml
   share/man/man1/orvanta.1
+  share/man/man1/orvanta-vcam.1
+  share/man/man1/orvanta-devsim.1
   share/bash-completion/completions/orvanta)
 foreach(size 16 22 24 32 48 64 128 256 512)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
@@ -32,9 +35,14 @@ foreach(path IN LISTS expected)
     message(FATAL_ERROR "missing after installation: ${path}")
   endif()
 endforeach()
-if(NOT IS_DIRECTORY ${prefix}/${PROGRAM_DIR}/Config)
-  message(FATAL_ERROR "missing after installation: ${PROGRAM_DIR}/Config")
-endif()
+# The data lives in share/orvanta; the program folder reaches each data folder through a link.
+foreach(dir Config Language DevSkin Tips Help sound DevFile)
+  file(REAL_PATH ${prefix}/${PROGRAM_DIR}/${dir} reached)
+  file(REAL_PATH ${prefix}/share/orvanta/${dir} data)
+  if(NOT IS_SYMLINK ${prefix}/${PROGRAM_DIR}/${dir} OR NOT IS_DIRECTORY ${data} OR NOT reached STREQUAL data)
+    message(FATAL_ERROR "${PROGRAM_DIR}/${dir} does not lead to share/orvanta/${dir}")
+  endif()
+endforeach()
 
 # The command in bin is a link that leads to the program folder's executable.
 file(REAL_PATH ${prefix}/bin/orvanta command)

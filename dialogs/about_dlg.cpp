@@ -49,7 +49,7 @@ private:
 }  // namespace
 
 CQelAboutDlg::CQelAboutDlg(QWidget* parent)
-    : QDialog(parent), link_(new QLabel(this)), libraries_(new QLabel(this))
+    : QDialog(parent), licence_(new QLabel(this)), link_(new QLabel(this)), libraries_(new QLabel(this))
 {
     setWindowTitle(Text("IDS_ABOUTDLG_TITLE"));
     BindHelpKey(this, kMainHelpContext);
@@ -59,6 +59,9 @@ CQelAboutDlg::CQelAboutDlg(QWidget* parent)
     bold.setPointSizeF(bold.pointSizeF() * 1.3);
     title->setFont(bold);
     auto* rights = new QLabel(Text("IDS_ABOUTDLG_STATIC_COPYRIGHT"), this);
+    licence_->setText(Text("IDS_ABOUTDLG_STATIC_LICENCE"));
+    licence_->setTextFormat(Qt::PlainText);
+    licence_->setWordWrap(true);
     auto* author = new QLabel(Text("IDS_ABOUTDLG_STATIC_AUTHOR"), this);
     author->setWordWrap(true);
 
@@ -97,6 +100,7 @@ CQelAboutDlg::CQelAboutDlg(QWidget* parent)
     text->setContentsMargins(16, 8, 16, 0);
     text->addWidget(title);
     text->addWidget(rights);
+    text->addWidget(licence_);
     text->addSpacing(6);
     text->addWidget(author);
     text->addWidget(libraries_);

@@ -1,6 +1,6 @@
 #pragma once
-// The about box: banner, title and version, rights notice, the acknowledgements of the libraries
-// the program is built on with their licences, and the link to the maker's web site.
+// The about box: banner, title and version, copyright and licence, the third-party libraries the
+// program uses with their licences, and the link to the maker's web site.
 
 #include <QDialog>
 
@@ -15,6 +15,7 @@ public:
     QLabel* Libraries() const { return libraries_; }
 
 private:
+    QLabel* licence_;
     QLabel* link_;
     QLabel* libraries_;
 };

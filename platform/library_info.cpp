@@ -1,28 +1,48 @@
 #include "platform/library_info.h"
 
-#include <jconfig.h>
-#include <png.h>
-#include <sodium.h>
-#include <zlib.h>
+namespace {
 
-#include <QtGlobal>
+struct ThirdPartyRow {
+    const char* name;
+    const char* version;
+    const char* licence;
+    const char* url;
+};
 
-// The turbo version is a bare number sequence in jconfig.h, turned into text here.
-#define ORVANTA_STRINGIFY2(x) #x
-#define ORVANTA_STRINGIFY(x) ORVANTA_STRINGIFY2(x)
+// kProgramVersion and kThirdParty, written by the build.
+#include "third_party_list.inc"
+
+}  // namespace
 
 std::vector<LibraryInfo> UsedLibraries()
 {
-    return {
-        {QStringLiteral("Qt"), QString::fromLatin1(qVersion()), QStringLiteral("GNU LGPL 3.0"),
-         QStringLiteral("https://www.qt.io/")},
-        {QStringLiteral("libjpeg-turbo"), QStringLiteral(ORVANTA_STRINGIFY(LIBJPEG_TURBO_VERSION)),
-         QStringLiteral("IJG License, BSD 3-Clause, zlib License"), QStringLiteral("https://libjpeg-turbo.org/")},
-        {QStringLiteral("libpng"), QString::fromLatin1(png_get_libpng_ver(nullptr)),
-         QStringLiteral("libpng License"), QStringLiteral("http://www.libpng.org/pub/png/libpng.html")},
-        {QStringLiteral("zlib"), QString::fromLatin1(zlibVersion()), QStringLiteral("zlib License"),
-         QStringLiteral("https://zlib.net/")},
-        {QStringLiteral("libsodium"), QString::fromLatin1(sodium_version_string()), QStringLiteral("ISC License"),
-         QStringLiteral("https://libsodium.org/")},
-    };
+    std::vector<LibraryInfo> libraries;
+    for (const ThirdPartyRow& row : kThirdParty) {
+        libraries.push_back({QString::fromUtf8(row.name), QString::fromUtf8(row.version),
+                             QString::fromUtf8(row.licence), QString::fromUtf8(row.url)});
+    }
+    return libraries;
+}
+
+QString ProgramVersion()
+{
+    return QString::fromLatin1(kProgramVersion);
+}
+
+QString VersionText()
+{
+    QString text = QStringLiteral(
+                       "Orvanta %1\n"
+                       "Copyright © 2026 Tamro\n"
+                       "Licence: %2, the GNU General Public License, version 3 or any later version\n"
+                       "<https://www.gnu.org/licenses/gpl-3.0.html>. You may share and change Orvanta under its\n"
+                       "terms. It comes with no warranty, as far as the law allows.\n"
+                       "\n"
+                       "Third-party software used at run time:\n")
+                       .arg(ProgramVersion(), QLatin1String(kProgramLicence));
+    for (const LibraryInfo& library : UsedLibraries()) {
+        const QString name = library.version.isEmpty() ? library.name : library.name + u' ' + library.version;
+        text += QStringLiteral("  %1\n      %2, %3\n").arg(name, library.licence, library.url);
+    }
+    return text;
 }

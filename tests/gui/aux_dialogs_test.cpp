@@ -18,6 +18,7 @@
 #include "frame/main_frame.h"
 #include "frame/ribbon.h"
 #include "platform/image_codecs.h"
+#include "platform/library_info.h"
 #include "platform/message_box.h"
 #include "support/screenshot.h"
 #include "support/temp_app_folder.h"
@@ -421,11 +422,18 @@ private slots:
         for (const QLabel* label : about.findChildren<QLabel*>()) {
             texts << label->text();
         }
-        for (const char* key : {"IDS_ABOUTDLG_STATIC_TITLE", "IDS_ABOUTDLG_STATIC_COPYRIGHT", "IDS_ABOUTDLG_STATIC_AUTHOR"}) {
+        for (const char* key : {"IDS_ABOUTDLG_STATIC_TITLE", "IDS_ABOUTDLG_STATIC_COPYRIGHT",
+                                "IDS_ABOUTDLG_STATIC_LICENCE", "IDS_ABOUTDLG_STATIC_AUTHOR"}) {
             QVERIFY2(texts.contains(Text(key)), key);
         }
+        QVERIFY(Text("IDS_ABOUTDLG_STATIC_LICENCE").contains(QLatin1String(kProgramLicence)));
+        // Every library of the list, among them those that make the program's licence GPL.
         const QString libraries = about.Libraries()->text();
-        for (const char* name : {"Qt", "libjpeg-turbo", "libpng", "zlib", "libsodium", "LGPL"}) {
+        for (const LibraryInfo& library : UsedLibraries()) {
+            QVERIFY2(libraries.contains(library.name.toHtmlEscaped()), qPrintable(library.name));
+        }
+        for (const char* name : {"Qt", "libjpeg-turbo", "libpng", "zlib", "libsodium", "FFmpeg", "x264", "libvpx",
+                                 "D-Bus", "LGPL-3.0-only", "GPL-2.0-or-later"}) {
             QVERIFY2(libraries.contains(QLatin1String(name)), name);
         }
         QVERIFY(libraries.contains(QString::fromLatin1(qVersion())));

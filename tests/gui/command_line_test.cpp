@@ -9,6 +9,7 @@
 #include "link/device_state.h"
 #include "link/wire.h"
 #include "platform/image_codecs.h"
+#include "platform/library_info.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
 #include "support/frame_session.h"
@@ -151,6 +152,20 @@ private slots:
         if (code != 0) {
             QVERIFY(outcome.out.isEmpty());
         }
+    }
+
+    void versionNamesTheLicenceAndEveryLibrary()
+    {
+        QTemporaryDir nobody;
+        const Outcome outcome = Run({QStringLiteral("--version")}, nobody.path());
+        QCOMPARE(outcome.code, 0);
+        QVERIFY2(outcome.out.contains(QStringLiteral("Orvanta %1\n").arg(ProgramVersion())), qPrintable(outcome.out));
+        QVERIFY(outcome.out.contains(QLatin1String("Licence: GPL-3.0-or-later")));
+        for (const LibraryInfo& library : UsedLibraries()) {
+            QVERIFY2(outcome.out.contains(library.name) && outcome.out.contains(library.licence),
+                     qPrintable(library.name));
+        }
+        QCOMPARE(Run({QStringLiteral("--version"), QStringLiteral("1")}, nobody.path()).code, 2);
     }
 
     void withoutARunningCopyItSaysSoAndExits3()

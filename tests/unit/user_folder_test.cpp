@@ -3,9 +3,12 @@
 
 #include "app/user_folder.h"
 
+#include "app/profile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -58,6 +61,36 @@ TEST(UserFolder, MirrorsTheInstalledFolderAndKeepsTheUsersFiles)
     Put(program + "Tips/English/1.jpg", "again");
     ASSERT_TRUE(MirrorProgramFolder(program, user));
     EXPECT_EQ(Get(user + "Tips/English/1.jpg"), "again");
+}
+
+// The installed layout: data folders in share/orvanta, links to them in the program folder. Even a
+// user who could write there (root) works in a folder of their own.
+TEST(UserFolder, AnInstalledFolderIsMirroredEvenWhereItCouldBeWritten)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("share/orvanta/"));
+    const QString program = dir.filePath(QStringLiteral("lib/orvanta/"));
+    Put(data + "Language/English.ini", "strings");
+    QDir().mkpath(data + "Config");
+    QDir().mkpath(program);
+    for (const QString& folder : {QStringLiteral("Config"), QStringLiteral("Language")}) {
+        ASSERT_TRUE(QFile::link("../../share/orvanta/" + folder, program + folder));
+    }
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QString appFolder = AppFolder();
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_DATA_HOME", dataHome);
+        OverrideAppFolder(appFolder);
+    });
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+    OverrideAppFolder(program);
+
+    UseUserFolderWhenInstalled();
+    EXPECT_EQ(AppFolder().toStdString(), dir.filePath(QStringLiteral("home/Orvanta/")).toStdString());
+    EXPECT_EQ(Get(AppFolder() + "Language/English.ini"), "strings");
+    const QFileInfo config(AppFolder() + "Config");
+    EXPECT_TRUE(config.isDir() && !config.isSymLink());
+    EXPECT_TRUE(QDir(data + "Config").isEmpty());
 }
 
 }  // namespace

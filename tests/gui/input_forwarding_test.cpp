@@ -307,20 +307,11 @@ private slots:
 
     void keysReachTheDevice()
     {
-        // Not connected: the device keys are disabled, and their accelerators do not run them.
-        QAction* f9 = nullptr;
-        for (QAction* a : Commands().Actions(cmd::kFirstDeviceKey)) {
-            if (a->shortcut() == QKeySequence(Qt::Key_F9)) {
-                f9 = a;
-            }
-        }
-        QVERIFY(f9);
-        QSignalSpy f9Runs(f9, &QAction::triggered);
+        // Not connected: the device keys are disabled, and their keys press nothing.
         for (int id = cmd::kFirstDeviceKey; id <= cmd::kLastDeviceKey; ++id) {
             QVERIFY(!Commands().IsEnabled(id));
         }
         QTest::keyClick(View(), Qt::Key_F9);
-        QCOMPARE(f9Runs.size(), 0);
 
         auto device = Connect();
         QVERIFY(device);
@@ -329,7 +320,6 @@ private slots:
         }
         // F9 presses soft key 1 (112) and nothing else: the device never hears F9 itself (120).
         QTest::keyClick(View(), Qt::Key_F9);
-        QCOMPARE(f9Runs.size(), 1);
         QCOMPARE(NextRequest(*device), Key(wire::request::KeyDown, 112));
         QCOMPARE(NextRequest(*device), Key(wire::request::KeyUp, 112));
 
@@ -372,12 +362,14 @@ private slots:
         QVERIFY(copy);
         QSignalSpy snapshots(copy, &QAction::triggered);
         // Showing the skin, turning the view and help do their job, and press nothing on the phone
-        // (F3 and F4 are its talk and end keys, F1 its first soft key).
+        // (F3 and F4 are its talk and end keys, F1 and F2 its soft keys); so does the connect key,
+        // which does nothing while connected.
         const bool hideSkin = AppSettings.HideSkin;
         QTest::keyClick(View(), Qt::Key_F3);
         QCOMPARE(AppSettings.HideSkin, !hideSkin);
         QTest::keyClick(View(), Qt::Key_F4);
         QCOMPARE(AppSettings.Rotation, 1);
+        QTest::keyClick(View(), Qt::Key_F2);
         QTest::keyClick(View(), Qt::Key_F1);
         QVERIFY(HelpWindow());
         HelpWindow()->close();

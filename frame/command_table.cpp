@@ -2,6 +2,8 @@
 
 #include "platform/stall_watch.h"
 
+#include <QWidget>
+
 CommandTable::CommandTable(QObject* parent) : QObject(parent)
 {
 }
@@ -18,6 +20,17 @@ QAction* CommandTable::NewAction(int id, const QString& label, QObject* owner, c
     connect(action, &QAction::triggered, this, [this, id] { Execute(id); });
     connect(action, &QObject::destroyed, this, [this, id, action] { std::erase(actions_[id], action); });
     actions_[id].push_back(action);
+    return action;
+}
+
+QAction* CommandTable::NewShortcut(int id, const QKeySequence& key, QWidget* window)
+{
+    QAction* action = NewAction(id, QString(), window);
+    shortcuts_.insert(action);
+    connect(action, &QObject::destroyed, this, [this, action] { shortcuts_.erase(action); });
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(action);
     return action;
 }
 
@@ -52,7 +65,7 @@ void CommandTable::Update()
         const bool checkable = it != commands_.end() && static_cast<bool>(it->second.checked);
         const bool checked = checkable && it->second.checked();
         for (QAction* action : actions) {
-            action->setEnabled(enabled);
+            action->setEnabled(enabled || shortcuts_.count(action) != 0);
             action->setCheckable(checkable);
             action->setChecked(checked);
         }

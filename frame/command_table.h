@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 class CommandTable : public QObject {
@@ -23,6 +24,10 @@ public:
     void Define(int id, Handler handler, Rule enabled = {}, Rule checked = {});
     // A new element for the command, owned by owner, with its own label.
     QAction* NewAction(int id, const QString& label, QObject* owner, const QIcon& icon = {});
+    // The command's key in `window`. The key is the command's whether or not it is enabled (a
+    // disabled command does nothing), so it never falls through to the widget with the keyboard,
+    // the device view among them.
+    QAction* NewShortcut(int id, const QKeySequence& key, QWidget* window);
     // Runs the command when its enable rule allows it, then brings every element up to date.
     void Execute(int id);
     bool IsEnabled(int id) const;
@@ -40,4 +45,5 @@ private:
     };
     std::map<int, Command> commands_;
     std::map<int, std::vector<QAction*>> actions_;
+    std::set<const QAction*> shortcuts_;  // elements that stay enabled
 };

@@ -103,12 +103,7 @@ void CMainFrame::DefineDeviceCommands()
     for (int i = 0; i < static_cast<int>(std::size(kDeviceKeyCodes)); ++i) {
         const uint32_t code = kDeviceKeyCodes[static_cast<size_t>(i)];
         t.Define(
-            cmd::kFirstDeviceKey + i,
-            [code] {
-                SendKeyDown(code);
-                SendKeyUp(code);
-            },
-            connected);
+            cmd::kFirstDeviceKey + i, [this, code] { view_->PressDeviceButton(code); }, connected);
     }
 }
 

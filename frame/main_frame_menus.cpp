@@ -332,10 +332,7 @@ void CMainFrame::BuildAccelerators()
         {Qt::CTRL | Qt::Key_6, cmd::kZoomStep[7]},
     };
     for (const auto& [key, id] : keys) {
-        QAction* accelerator = commands_->NewAction(id, QString(), this);
-        accelerator->setShortcut(key);
-        accelerator->setShortcutContext(Qt::WindowShortcut);
-        addAction(accelerator);
+        commands_->NewShortcut(id, key, this);
     }
     leaveFrameless_ = new QShortcut(Qt::Key_Escape, this);
     leaveFrameless_->setEnabled(false);

@@ -354,7 +354,13 @@ bool RibbonBar::KeyTipKey(int key)
 bool RibbonBar::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+    if (type == QEvent::ShortcutOverride) {
+        // A key that an accelerator takes never arrives as a press: Alt held for Alt+5 is not Alt
+        // pressed alone.
+        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Alt) {
+            altAlone_ = false;
+        }
+    } else if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
         const auto* widget = qobject_cast<QWidget*>(watched);
         if (widget == nullptr || widget->window() != window() || !isVisible()) {
             return QWidget::eventFilter(watched, event);
@@ -373,8 +379,8 @@ bool RibbonBar::eventFilter(QObject* watched, QEvent* event)
                 ShowKeyTips();
             }
         }
-    } else if (KeyTipsShown() &&
-               (type == QEvent::MouseButtonPress || (type == QEvent::WindowDeactivate && watched == window()))) {
+    } else if (KeyTipsShown() && (type == QEvent::MouseButtonPress ||
+                                  (type == QEvent::WindowDeactivate && watched == window()))) {
         HideKeyTips();
     }
     return QWidget::eventFilter(watched, event);

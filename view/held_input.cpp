@@ -2,30 +2,31 @@
 
 #include <algorithm>
 
-void HeldInput::KeyDown(uint32_t key)
+void HeldInput::KeyDown(uint32_t key, uint32_t by)
 {
     const bool held =
         std::any_of(held_.begin(), held_.end(), [key](const Held& h) { return !h.stylus && h.key == key; });
     if (!held) {
-        held_.push_back({false, key, {}});
+        held_.push_back({false, key, by, {}});
     }
 }
 
-bool HeldInput::TakeKey(uint32_t key)
+std::optional<uint32_t> HeldInput::TakeKeyHeldBy(uint32_t by)
 {
     const auto it =
-        std::find_if(held_.begin(), held_.end(), [key](const Held& h) { return !h.stylus && h.key == key; });
+        std::find_if(held_.begin(), held_.end(), [by](const Held& h) { return !h.stylus && h.by == by; });
     if (it == held_.end()) {
-        return false;
+        return std::nullopt;
     }
+    const uint32_t key = it->key;
     held_.erase(it);
-    return true;
+    return key;
 }
 
 void HeldInput::StylusDown(QPoint device)
 {
     TakeStylus();
-    held_.push_back({true, 0, device});
+    held_.push_back({true, 0, 0, device});
 }
 
 void HeldInput::StylusMoved(QPoint device)

@@ -15,13 +15,16 @@ public:
     struct Held {
         bool stylus = false;
         uint32_t key = 0;  // the virtual-key code, when not the stylus
+        uint32_t by = 0;   // the virtual-key code of the PC key that holds it
         QPoint at;         // the stylus's last device point
     };
 
-    // A key sent down; an auto-repeated press is held once.
-    void KeyDown(uint32_t key);
-    // True, and the key no longer held, when it was held: only then may its release be sent.
-    bool TakeKey(uint32_t key);
+    // A key sent down while the PC key `by` is held: the key itself, or a device button that the
+    // key presses. An auto-repeated press is held once.
+    void KeyDown(uint32_t key, uint32_t by);
+    // The key that the PC key `by` holds, no longer held; nothing when it holds none: only a key
+    // taken here may have its release sent.
+    std::optional<uint32_t> TakeKeyHeldBy(uint32_t by);
 
     void StylusDown(QPoint device);
     // Where a release sent now would lift it.

@@ -13,6 +13,7 @@
 #include "platform/virtual_keys.h"
 #include "view/camera_picture.h"
 #include "view/pictures.h"
+#include "view/screen_paint.h"
 #include "view/skin_region.h"
 #include "view/view_background.h"
 #include "view/view_geometry.h"
@@ -29,6 +30,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QTransform>
 #include <QWindow>
 
@@ -300,26 +302,6 @@ void COrvantaView::InvalidateScreenArea(const QRect& imageArea)
         imageSize = surface_.Image().Size();
     }
     update(ViewAreaOfImage(imageArea, imageSize, ScreenRectInView()));
-}
-
-void COrvantaView::PaintScreenPart(QPainter& painter, const ScreenPixels& image, const QRect& view,
-                                   const QRect& screen)
-{
-    // Straight from ScreenImage onto the widget, not through the back buffer (a frame at 300 % is
-    // 14 MB of pixels), and without a copy: its pixels are already in the format Qt paints from.
-    // The whole image is mapped onto the screen rectangle, so every part is filtered exactly as
-    // the whole would be; the clip keeps the work to the part asked for.
-    const QRect reach = view & screen;
-    if (reach.isEmpty()) {
-        return;
-    }
-    painter.save();
-    painter.setClipRect(reach);
-    if (image.Size() != screen.size()) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    }
-    painter.drawImage(screen, image.View());
-    painter.restore();
 }
 
 QRect COrvantaView::ConnectButtonRect() const
@@ -613,11 +595,7 @@ void COrvantaView::mousePressEvent(QMouseEvent* event)
             }
         } else if (InScreenRect(at)) {
             // Whatever keys are held: Ctrl+click is a click for the device too.
-            if (connected_) {
-                const QPoint device = DevicePoint(at);
-                SendMouseDown(device.x(), device.y());
-                held_.StylusDown(device);
-            }
+            PressStylus(at);
         } else if (connected_ && (event->modifiers() & Qt::ControlModifier)) {
             // Ctrl+drag from the skin takes a snapshot out of the window; the device gets nothing.
             dragArmed_ = true;
@@ -655,10 +633,23 @@ void COrvantaView::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
-void COrvantaView::mouseDoubleClickEvent(QMouseEvent*)
+void COrvantaView::PressStylus(QPoint view)
 {
-    // The second press of a double click is not a press for the device (QWidget would treat it
-    // as one), and so its release sends nothing either: a double click is one tap.
+    if (connected_) {
+        const QPoint device = DevicePoint(view);
+        SendMouseDown(device.x(), device.y());
+        held_.StylusDown(device);
+    }
+}
+
+void COrvantaView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click is the second tap of a double tap on the device. Off the
+    // screen, or while drawing, it is nothing (QWidget would take it for a press).
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && !drawing_.Mode() && !dragArmed_ && InScreenRect(at)) {
+        PressStylus(at);
+    }
 }
 
 void COrvantaView::focusOutEvent(QFocusEvent* event)
@@ -672,18 +663,24 @@ bool COrvantaView::event(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::ShortcutOverride: {
-        // A press is offered to the frame's accelerators before it can arrive as a key event, and
-        // an accelerator takes it for good. The device gets it now; declining the offer lets the
-        // accelerator act as well (Ctrl+C both reaches the device and takes a snapshot).
+        // A press is offered to the frame's accelerators before it can arrive as a key event; one
+        // that runs a command of the program never arrives, and so never reaches the device. The
+        // copy key is the device's copy as well: it goes now, and the snapshot follows.
         const auto* key = static_cast<QKeyEvent*>(event);
-        ForwardKeyDown(*key);
-        offered_ = {key->key(), key->timestamp(), true};
+        const bool copy = key->matches(QKeySequence::Copy);
+        offered_ = {key->key(), key->timestamp(), VirtualKeyFromQtKey(key->key(), key->modifiers()), true,
+                    copy};
+        if (copy) {
+            ForwardKeyDown(*key);
+        }
+        // The accelerators are done with it once the event loop has control again.
+        QTimer::singleShot(0, this, [this] { offered_.pending = false; });
         break;
     }
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const bool alreadySent =
-            offered_.pending && offered_.key == key->key() && offered_.timestamp == key->timestamp();
+        const bool alreadySent = offered_.pending && offered_.sent && offered_.key == key->key() &&
+                                 offered_.timestamp == key->timestamp();
         offered_.pending = false;
         if (!alreadySent) {
             ForwardKeyDown(*key);
@@ -712,15 +709,30 @@ void COrvantaView::ForwardKeyDown(const QKeyEvent& event)
     }
     const uint32_t code = VirtualKeyFromQtKey(event.key(), event.modifiers());
     if (code != 0 && SendKeyDown(code)) {
-        held_.KeyDown(code);
+        held_.KeyDown(code, code);
     }
 }
 
 void COrvantaView::ForwardKeyUp(const QKeyEvent& event)
 {
-    // Released with Alt or not: a key the device holds is let go, any other release stays here.
+    // Released with Alt or not: what the key holds on the device is let go, any other release
+    // stays here.
     const uint32_t code = VirtualKeyFromQtKey(event.key(), event.modifiers());
-    if (code != 0 && held_.TakeKey(code)) {
+    if (code == 0) {
+        return;
+    }
+    if (const std::optional<uint32_t> held = held_.TakeKeyHeldBy(code)) {
+        SendKeyUp(*held);
+    }
+}
+
+void COrvantaView::PressDeviceButton(uint32_t code)
+{
+    if (offered_.pending && offered_.virtualKey != 0) {
+        if (SendKeyDown(code)) {
+            held_.KeyDown(code, offered_.virtualKey);
+        }
+    } else if (SendKeyDown(code)) {
         SendKeyUp(code);
     }
 }

@@ -61,6 +61,10 @@ public:
     // Sends the release of every key and the stylus the device still holds, latest first; the
     // link calls it before it closes.
     void ReleaseHeldInput();
+    // Presses a handset button (the device-key commands). Pressed by a key of the view, it stays
+    // down while that key is held, its auto-repeat presses it again and its release lets it go, as
+    // a button held on the device; from anywhere else it is pressed and let go at once.
+    void PressDeviceButton(uint32_t code);
 
     // The camera feed runs while connected. CameraOptionsChanged() hands the camera settings
     // (CameraShow, CameraStretch, CameraWithDraw) to it after each change.
@@ -114,8 +118,6 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    // Paints the view pixels `view` of the device screen, scaled from ScreenImage; hold the render lock.
-    void PaintScreenPart(QPainter& painter, const ScreenPixels& image, const QRect& view, const QRect& screen);
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -139,6 +141,8 @@ private:
     void DrawHideSkinFrame(QPainter& painter, QSize skin);
     QRect ConnectButtonRect() const;
     QPoint DevicePoint(QPoint view) const;
+    // Puts the stylus down on the device at a view point inside the screen rectangle, while connected.
+    void PressStylus(QPoint view);
     // Sends a key press to the device as KeyDown while connected, and holds it.
     void ForwardKeyDown(const QKeyEvent& event);
     // Sends KeyUp for a key the device holds.
@@ -191,12 +195,14 @@ private:
     std::function<void()> relayout_;
     std::function<void()> connect_;
     std::function<void(const QStringList&)> drop_;
-    // The key press last forwarded while it was offered to the accelerators, so that the same
-    // press arriving as a key event afterwards is not sent twice.
+    // The key press being offered to the accelerators: pending from its offer until it arrives as
+    // a key event or the accelerators are done with it.
     struct OfferedPress {
         int key = 0;
         quint64 timestamp = 0;
+        uint32_t virtualKey = 0;
         bool pending = false;
+        bool sent = false;  // forwarded while offered, so not again when it arrives
     } offered_;
     HeldInput held_;
     CameraFeed camera_;

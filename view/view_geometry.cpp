@@ -40,52 +40,56 @@ QRect ScreenRectInView(const SettingsRecord& s)
 
 bool InScreenRect(QPoint view, const SettingsRecord& s)
 {
-    const ScreenArea& a = s.Screen;
-    return view.x() >= Zoomed(a.left, s.Zoom) + SkinMarginX &&
-           view.x() <= Zoomed(a.right, s.Zoom) + SkinMarginX &&
-           view.y() >= Zoomed(a.top, s.Zoom) + SkinMarginY &&
-           view.y() <= Zoomed(a.bottom, s.Zoom) + SkinMarginY;
+    return ScreenRectInView(s).contains(view);
 }
 
 QPoint ClampToScreenRect(QPoint view, const SettingsRecord& s)
 {
-    const ScreenArea& a = s.Screen;
-    return {
-        std::clamp(view.x(), Zoomed(a.left, s.Zoom) + SkinMarginX, Zoomed(a.right, s.Zoom) + SkinMarginX),
-        std::clamp(view.y(), Zoomed(a.top, s.Zoom) + SkinMarginY, Zoomed(a.bottom, s.Zoom) + SkinMarginY)};
+    const QRect screen = ScreenRectInView(s);
+    if (screen.isEmpty()) {
+        return screen.topLeft();
+    }
+    return {std::clamp(view.x(), screen.left(), screen.right()),
+            std::clamp(view.y(), screen.top(), screen.bottom())};
 }
 
 namespace {
 
-// Towards zero; a screen area of no size gives infinite quotients, which become 0 rather than
-// an undefined conversion.
-int32_t Truncated(double value)
+// The image pixel shown at view pixel `offset` of `length` view pixels that show `pixels` image
+// pixels: the one nearest to where the stretch samples, the view pixel's centre.
+int ShownPixel(int offset, int length, int pixels)
 {
-    return std::isfinite(value) && std::fabs(value) < 2147483647.0 ? static_cast<int32_t>(value) : 0;
+    if (length <= 0 || pixels <= 0) {
+        return 0;
+    }
+    const int64_t pixel = (2 * int64_t{offset} + 1) * pixels / (2 * int64_t{length});
+    return static_cast<int>(std::clamp<int64_t>(pixel, 0, pixels - 1));
 }
 
 }  // namespace
 
 QPoint ViewToDevicePoint(QPoint view, QSize device, const SettingsRecord& s)
 {
-    const double fx = (view.x() - SkinMarginX) / static_cast<double>(s.Zoom);
-    const double fy = (view.y() - SkinMarginY) / static_cast<double>(s.Zoom);
-    const auto [l, t, r, b] = s.Screen;
-    const auto w = static_cast<float>(device.width());
-    const auto h = static_cast<float>(device.height());
-    if (s.Rotation == 1 || s.Rotation == 2) {
-        // Turned, the device's x axis runs along the screen area's height: down the skin when it is
-        // turned clockwise, up it when turned counter-clockwise.
-        const float sx = static_cast<float>(b - t) / w;
-        const float sy = static_cast<float>(r - l) / h;
-        if (s.Rotation == 1) {
-            return {Truncated((fy - t) / sx), Truncated((r - fx) / sy)};
-        }
-        return {Truncated((b - fy) / sx), Truncated((fx - l) / sy)};
+    const int w = device.width();
+    const int h = device.height();
+    if (w <= 0 || h <= 0) {
+        return {};
     }
-    const float sx = static_cast<float>(r - l) / w;
-    const float sy = static_cast<float>(b - t) / h;
-    return {Truncated((fx - l) / sx), Truncated((fy - t) / sy)};
+    // The screen image is the device screen turned with the view, stretched over the screen
+    // rectangle; the pixel shown there is turned back into the device's own axes.
+    const bool turned = s.Rotation == 1 || s.Rotation == 2;
+    const QRect screen = ScreenRectInView(s);
+    const int x = ShownPixel(view.x() - screen.left(), screen.width(), turned ? h : w);
+    const int y = ShownPixel(view.y() - screen.top(), screen.height(), turned ? w : h);
+    if (s.Rotation == 1) {
+        // Turned clockwise: the device's x axis runs down the screen, its y axis from right to left.
+        return {y, h - 1 - x};
+    }
+    if (s.Rotation == 2) {
+        // Turned counter-clockwise: x runs upwards, y from left to right.
+        return {w - 1 - y, x};
+    }
+    return {x, y};
 }
 
 QRect ViewAreaOfImage(const QRect& area, QSize imageSize, const QRect& screen)

@@ -33,12 +33,13 @@ QString ZoomLabel(float zoom);
 // The zoomed skin picture and the device screen inside it, in view coordinates.
 QSize ZoomedSkinSize(const SettingsRecord& s = AppSettings);
 QRect ScreenRectInView(const SettingsRecord& s = AppSettings);
-// The screen rectangle as presses are tested against it: its right and bottom edges are the
-// zoomed right and bottom of the Screen area, and all four edges belong to it.
+// Presses are tested against the screen rectangle as it is drawn: a pixel past its last row or
+// column shows the skin, not the device.
 bool InScreenRect(QPoint view, const SettingsRecord& s = AppSettings);
-// The point of that rectangle nearest to `view` (a stylus lifted past the screen's edge lifts there).
+// The pixel of that rectangle nearest to `view` (a stylus lifted past the screen's edge lifts there).
 QPoint ClampToScreenRect(QPoint view, const SettingsRecord& s = AppSettings);
-// A view point in device pixels, for the device screen size the agent last reported (unturned).
+// The device pixel that the view shows at `view` (PaintScreenPart draws it), for the device screen
+// size the agent last reported (unturned); always within that size.
 QPoint ViewToDevicePoint(QPoint view, QSize device, const SettingsRecord& s = AppSettings);
 
 // The frame size the sizing rule gives at `zoom`, without settling the margins.

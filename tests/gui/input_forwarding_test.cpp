@@ -1,7 +1,8 @@
 // The user's input on the main window against the simulated device: presses on the drawn screen
-// in every rotation and at two zoom steps, keys with auto-repeat, the device-key and reset
-// commands, and the start screen's connect button.
+// in every rotation and at two zoom steps, double clicks, keys with auto-repeat, the program's own
+// keys, the device-key and reset commands, and the start screen's connect button.
 
+#include "app/help_window.h"
 #include "app/language.h"
 #include "app/settings.h"
 #include "dialogs/connect_dlg.h"
@@ -124,14 +125,14 @@ private slots:
             QPoint view;
             uint32_t x, y;
         };
+        // The corners of the drawn screen reach the device's corner pixels in every turn.
         const Case cases[] = {
             {cmd::kPortrait, 2, {60, 90}, 0, 0},       {cmd::kPortrait, 2, {299, 409}, 239, 319},
-            {cmd::kPortrait, 2, {300, 410}, 240, 320},  // the bottom-right corner is inside
-            {cmd::kLandscapeCw, 2, {420, 50}, 0, 0},   {cmd::kLandscapeCw, 2, {100, 290}, 240, 320},
-            {cmd::kLandscapeCcw, 2, {100, 310}, 0, 0}, {cmd::kLandscapeCcw, 2, {420, 70}, 240, 320},
-            {cmd::kPortrait, 4, {70, 120}, 0, 0},      {cmd::kPortrait, 4, {430, 600}, 240, 320},
-            {cmd::kLandscapeCw, 4, {610, 60}, 0, 0},   {cmd::kLandscapeCw, 4, {130, 420}, 240, 320},
-            {cmd::kLandscapeCcw, 4, {130, 450}, 0, 0}, {cmd::kLandscapeCcw, 4, {610, 90}, 240, 320},
+            {cmd::kLandscapeCw, 2, {419, 50}, 0, 0},   {cmd::kLandscapeCw, 2, {100, 289}, 239, 319},
+            {cmd::kLandscapeCcw, 2, {100, 309}, 0, 0}, {cmd::kLandscapeCcw, 2, {419, 70}, 239, 319},
+            {cmd::kPortrait, 4, {70, 120}, 0, 0},      {cmd::kPortrait, 4, {429, 599}, 239, 319},
+            {cmd::kLandscapeCw, 4, {609, 60}, 0, 0},   {cmd::kLandscapeCw, 4, {130, 419}, 239, 319},
+            {cmd::kLandscapeCcw, 4, {130, 449}, 0, 0}, {cmd::kLandscapeCcw, 4, {609, 90}, 239, 319},
         };
         for (const Case& c : cases) {
             Commands().Execute(c.rotationCommand);
@@ -142,11 +143,11 @@ private slots:
             QCOMPARE(NextRequest(*device), DeviceRequestLine(wire::request::MouseUp, c.x, c.y));
         }
 
-        // A press on the bezel moves the window instead, and its release sends nothing; the second
-        // press of a double click is no press for the device, so its release sends nothing either.
+        // A press on the bezel moves the window instead, and its release sends nothing; so does one
+        // just past the drawn screen. A double click is a double tap: two taps at its point.
         Commands().Execute(cmd::kPortrait);
         Commands().Execute(cmd::kZoomStep[2]);
-        for (QPoint bezel : {QPoint(59, 90), QPoint(300, 411), QPoint(5, 5)}) {
+        for (QPoint bezel : {QPoint(59, 90), QPoint(300, 410), QPoint(5, 5)}) {
             Click(bezel);
         }
         QTest::mousePress(View(), Qt::LeftButton, {}, {61, 91});
@@ -156,8 +157,10 @@ private slots:
         QApplication::sendEvent(View(), &second);
         QTest::mouseRelease(View(), Qt::LeftButton, {}, {61, 91});
         Click({62, 92});
-        QCOMPARE(NextRequest(*device), DeviceRequestLine(wire::request::MouseDown, 1, 1));
-        QCOMPARE(NextRequest(*device), DeviceRequestLine(wire::request::MouseUp, 1, 1));
+        for (int tap = 0; tap < 2; ++tap) {
+            QCOMPARE(NextRequest(*device), DeviceRequestLine(wire::request::MouseDown, 1, 1));
+            QCOMPARE(NextRequest(*device), DeviceRequestLine(wire::request::MouseUp, 1, 1));
+        }
         QCOMPARE(NextRequest(*device), DeviceRequestLine(wire::request::MouseDown, 2, 2));
     }
 
@@ -178,18 +181,21 @@ private slots:
              {},
              {100, 100},
              {350, 120},
-             {DeviceRequestLine(wire::request::MouseDown, 40, 10), DeviceRequestLine(wire::request::MouseUp, 240, 30)}},
+             {DeviceRequestLine(wire::request::MouseDown, 40, 10),
+              DeviceRequestLine(wire::request::MouseUp, 239, 30)}},
             {"let go outside the window",
              {},
              {299, 409},
              {-20, 900},
-             {DeviceRequestLine(wire::request::MouseDown, 239, 319), DeviceRequestLine(wire::request::MouseUp, 0, 320)}},
+             {DeviceRequestLine(wire::request::MouseDown, 239, 319),
+              DeviceRequestLine(wire::request::MouseUp, 0, 319)}},
             {"pressed on the bezel", {}, {59, 100}, {100, 100}, {}},
             {"Ctrl+click",
              Qt::ControlModifier,
              {100, 100},
              {100, 100},
-             {DeviceRequestLine(wire::request::MouseDown, 40, 10), DeviceRequestLine(wire::request::MouseUp, 40, 10)}},
+             {DeviceRequestLine(wire::request::MouseDown, 40, 10),
+              DeviceRequestLine(wire::request::MouseUp, 40, 10)}},
         };
         for (const Case& c : cases) {
             QTest::mousePress(View(), Qt::LeftButton, c.modifiers, c.press);
@@ -222,11 +228,13 @@ private slots:
         QTest::keyRelease(View(), Qt::Key_B);
         Commands().Execute(cmd::kDraw);
         Click({61, 91});
-        const QStringList expected{
-            Key(wire::request::KeyDown, 'A'),         DeviceRequestLine(wire::request::MouseDown, 40, 10),
-            DeviceRequestLine(wire::request::MouseUp, 60, 320), Key(wire::request::KeyUp, 'A'),
-            Key(wire::request::KeyDown, 'B'),         Key(wire::request::KeyUp, 'B'),
-            DeviceRequestLine(wire::request::MouseDown, 1, 1)};
+        const QStringList expected{Key(wire::request::KeyDown, 'A'),
+                                   DeviceRequestLine(wire::request::MouseDown, 40, 10),
+                                   DeviceRequestLine(wire::request::MouseUp, 60, 319),
+                                   Key(wire::request::KeyUp, 'A'),
+                                   Key(wire::request::KeyDown, 'B'),
+                                   Key(wire::request::KeyUp, 'B'),
+                                   DeviceRequestLine(wire::request::MouseDown, 1, 1)};
         for (const QString& request : expected) {
             QCOMPARE(NextRequest(*device), request);
         }
@@ -255,17 +263,14 @@ private slots:
         QTest::keyPress(View(), Qt::Key_5, Qt::AltModifier);
         QTest::keyRelease(View(), Qt::Key_Alt, Qt::AltModifier);
         QTest::keyRelease(View(), Qt::Key_5);
-        // Shift+F2 disconnects: Shift and F2 are let go before the link ends.
+        // Shift+F2 disconnects: F2 stays on the PC, and Shift is let go before the link ends.
         QTest::keyClick(View(), Qt::Key_F2, Qt::ShiftModifier);
+        // Ctrl+D is the program's: only Ctrl reaches the device.
         const QStringList expected{Key(wire::request::KeyDown, 17),
-                                   Key(wire::request::KeyDown, 'D'),
-                                   Key(wire::request::KeyUp, 'D'),
                                    Key(wire::request::KeyUp, 17),
                                    Key(wire::request::KeyDown, 0x5B),
                                    Key(wire::request::KeyUp, 0x5B),
                                    Key(wire::request::KeyDown, 16),
-                                   Key(wire::request::KeyDown, 113),
-                                   Key(wire::request::KeyUp, 113),
                                    Key(wire::request::KeyUp, 16),
                                    QStringLiteral("request %1 0").arg(wire::request::Disconnect)};
         for (const QString& request : expected) {
@@ -285,9 +290,9 @@ private slots:
             QPoint topLeft;
             QPoint bottomRight;
         };
-        const Case cases[] = {{1, {60, 20, 380, 260}, {100, 50}, {420, 290}},
-                              {4, {60, 40, 380, 280}, {100, 70}, {420, 310}},
-                              {1, {60, 20, 380, 260}, {100, 50}, {420, 290}}};
+        const Case cases[] = {{1, {60, 20, 380, 260}, {100, 50}, {419, 289}},
+                              {4, {60, 40, 380, 280}, {100, 70}, {419, 309}},
+                              {1, {60, 20, 380, 260}, {100, 50}, {419, 289}}};
         for (const Case& c : cases) {
             device->Control(QStringLiteral("rotate %1").arg(c.orientation));
             QTRY_VERIFY(AppSettings.Screen == c.screen);
@@ -295,40 +300,28 @@ private slots:
             Click(c.bottomRight);
             QCOMPARE(NextRequest(*device), DeviceRequestLine(wire::request::MouseDown, 0, 0));
             QCOMPARE(NextRequest(*device), DeviceRequestLine(wire::request::MouseUp, 0, 0));
-            QCOMPARE(NextRequest(*device), DeviceRequestLine(wire::request::MouseDown, 320, 240));
-            QCOMPARE(NextRequest(*device), DeviceRequestLine(wire::request::MouseUp, 320, 240));
+            QCOMPARE(NextRequest(*device), DeviceRequestLine(wire::request::MouseDown, 319, 239));
+            QCOMPARE(NextRequest(*device), DeviceRequestLine(wire::request::MouseUp, 319, 239));
         }
     }
 
     void keysReachTheDevice()
     {
-        // Not connected: the device keys are disabled, and their accelerators do not run them.
-        QAction* f9 = nullptr;
-        for (QAction* a : Commands().Actions(cmd::kFirstDeviceKey)) {
-            if (a->shortcut() == QKeySequence(Qt::Key_F9)) {
-                f9 = a;
-            }
-        }
-        QVERIFY(f9);
-        QSignalSpy f9Runs(f9, &QAction::triggered);
+        // Not connected: the device keys are disabled, and their keys press nothing.
         for (int id = cmd::kFirstDeviceKey; id <= cmd::kLastDeviceKey; ++id) {
             QVERIFY(!Commands().IsEnabled(id));
         }
         QTest::keyClick(View(), Qt::Key_F9);
-        QCOMPARE(f9Runs.size(), 0);
 
         auto device = Connect();
         QVERIFY(device);
         for (int id = cmd::kFirstDeviceKey; id <= cmd::kLastDeviceKey; ++id) {
             QVERIFY(Commands().IsEnabled(id));
         }
-        // F9 reaches the device as itself (120), and its accelerator presses soft key 1 (112).
+        // F9 presses soft key 1 (112) and nothing else: the device never hears F9 itself (120).
         QTest::keyClick(View(), Qt::Key_F9);
-        QCOMPARE(f9Runs.size(), 1);
-        QCOMPARE(NextRequest(*device), Key(wire::request::KeyDown, 120));
         QCOMPARE(NextRequest(*device), Key(wire::request::KeyDown, 112));
         QCOMPARE(NextRequest(*device), Key(wire::request::KeyUp, 112));
-        QCOMPARE(NextRequest(*device), Key(wire::request::KeyUp, 120));
 
         // Keys of the system kind stay with the PC; their accelerators still press device keys.
         QTest::keyClick(View(), Qt::Key_F10);
@@ -339,17 +332,59 @@ private slots:
         QCOMPARE(NextRequest(*device), Key(wire::request::KeyDown, 117));
         QCOMPARE(NextRequest(*device), Key(wire::request::KeyUp, 117));
 
-        // Auto-repeat arrives as release and press pairs: one KeyDown per repeat, one KeyUp.
-        QTest::keyPress(View(), Qt::Key_A);
-        for (int i = 0; i < 2; ++i) {
-            QTest::simulateEvent(View(), false, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true);
-            QTest::simulateEvent(View(), true, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true);
+        // Auto-repeat arrives as release and press pairs: one KeyDown per repeat, one KeyUp, for
+        // a key and for the handset button that a key presses, as a button held on the device.
+        for (const auto& [key, code] :
+             {std::pair{Qt::Key_A, uint32_t{'A'}}, std::pair{Qt::Key_F9, uint32_t{112}}}) {
+            QTest::keyPress(View(), key);
+            for (int i = 0; i < 2; ++i) {
+                QTest::simulateEvent(View(), false, key, Qt::NoModifier, {}, true);
+                QTest::simulateEvent(View(), true, key, Qt::NoModifier, {}, true);
+            }
+            QTest::keyRelease(View(), key);
+            for (int i = 0; i < 3; ++i) {
+                QCOMPARE(NextRequest(*device), Key(wire::request::KeyDown, code));
+            }
+            QCOMPARE(NextRequest(*device), Key(wire::request::KeyUp, code));
         }
-        QTest::keyRelease(View(), Qt::Key_A);
-        for (int i = 0; i < 3; ++i) {
-            QCOMPARE(NextRequest(*device), Key(wire::request::KeyDown, 'A'));
+    }
+
+    void programKeysStayWithThePc()
+    {
+        auto device = Connect();
+        QVERIFY(device);
+        QAction* copy = nullptr;
+        for (QAction* a : Commands().Actions(cmd::kCaptureClipboard)) {
+            if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_C)) {
+                copy = a;
+            }
         }
-        QCOMPARE(NextRequest(*device), Key(wire::request::KeyUp, 'A'));
+        QVERIFY(copy);
+        QSignalSpy snapshots(copy, &QAction::triggered);
+        // Showing the skin, turning the view and help do their job, and press nothing on the phone
+        // (F3 and F4 are its talk and end keys, F1 and F2 its soft keys); so does the connect key,
+        // which does nothing while connected.
+        const bool hideSkin = AppSettings.HideSkin;
+        QTest::keyClick(View(), Qt::Key_F3);
+        QCOMPARE(AppSettings.HideSkin, !hideSkin);
+        QTest::keyClick(View(), Qt::Key_F4);
+        QCOMPARE(AppSettings.Rotation, 1);
+        QTest::keyClick(View(), Qt::Key_F2);
+        QTest::keyClick(View(), Qt::Key_F1);
+        QVERIFY(HelpWindow());
+        HelpWindow()->close();
+        frame_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame_.get()));
+        // Ctrl+C is the device's copy as well as the snapshot; other keys go on as they are.
+        QTest::keyClick(View(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(snapshots.size(), 1);
+        QTest::keyClick(View(), Qt::Key_Q);
+        const QStringList expected{Key(wire::request::KeyDown, 17),  Key(wire::request::KeyDown, 'C'),
+                                   Key(wire::request::KeyUp, 'C'),   Key(wire::request::KeyUp, 17),
+                                   Key(wire::request::KeyDown, 'Q'), Key(wire::request::KeyUp, 'Q')};
+        for (const QString& request : expected) {
+            QCOMPARE(NextRequest(*device), request);
+        }
     }
 
     void resetsAskFirst()

@@ -1,13 +1,19 @@
+#include "app/skin_info.h"
+#include "platform/image.h"
 #include "platform/rotation.h"
 #include "support/temp_app_folder.h"
+#include "view/screen_paint.h"
 #include "view/skin_region.h"
 #include "view/skin_table.h"
 #include "view/view_geometry.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -78,34 +84,33 @@ TEST(ViewGeometry, PressesBecomeDevicePointsInEveryRotation)
     const Case cases[] = {
         {0, 1.0f, upright, {240, 320}, {60, 90}, true, {0, 0}},
         {0, 1.0f, upright, {240, 320}, {299, 409}, true, {239, 319}},
-        // The bottom-right corner still belongs to the screen.
-        {0, 1.0f, upright, {240, 320}, {300, 410}, true, {240, 320}},
+        // The row and the column past the drawn screen show the skin.
+        {0, 1.0f, upright, {240, 320}, {300, 410}, false, {}},
+        {0, 1.0f, upright, {240, 320}, {300, 409}, false, {}},
+        {0, 1.0f, upright, {240, 320}, {299, 410}, false, {}},
         {0, 1.0f, upright, {240, 320}, {59, 90}, false, {}},
         {0, 1.0f, upright, {240, 320}, {60, 89}, false, {}},
-        {0, 1.0f, upright, {240, 320}, {301, 410}, false, {}},
-        {0, 1.0f, upright, {240, 320}, {300, 411}, false, {}},
-        // Clockwise: device x runs down the skin, y from right to left.
-        {1, 1.0f, clockwise, {240, 320}, {420, 50}, true, {0, 0}},
-        {1, 1.0f, clockwise, {240, 320}, {100, 290}, true, {240, 320}},
-        {1, 1.0f, clockwise, {240, 320}, {260, 170}, true, {120, 160}},
-        {1, 1.0f, clockwise, {240, 320}, {421, 50}, false, {}},
+        // Clockwise: device x runs down the skin, y from right to left; the rightmost column
+        // shows device row 0.
+        {1, 1.0f, clockwise, {240, 320}, {419, 50}, true, {0, 0}},
+        {1, 1.0f, clockwise, {240, 320}, {100, 289}, true, {239, 319}},
+        {1, 1.0f, clockwise, {240, 320}, {260, 170}, true, {120, 159}},
+        {1, 1.0f, clockwise, {240, 320}, {420, 50}, false, {}},
         // Counter-clockwise: device x runs up the skin, y from left to right.
-        {2, 1.0f, counterClockwise, {240, 320}, {100, 310}, true, {0, 0}},
-        {2, 1.0f, counterClockwise, {240, 320}, {420, 70}, true, {240, 320}},
-        {2, 1.0f, counterClockwise, {240, 320}, {260, 190}, true, {120, 160}},
-        {2, 1.0f, counterClockwise, {240, 320}, {100, 311}, false, {}},
+        {2, 1.0f, counterClockwise, {240, 320}, {100, 309}, true, {0, 0}},
+        {2, 1.0f, counterClockwise, {240, 320}, {419, 70}, true, {239, 319}},
+        {2, 1.0f, counterClockwise, {240, 320}, {260, 190}, true, {119, 160}},
+        {2, 1.0f, counterClockwise, {240, 320}, {100, 310}, false, {}},
         // Other zoom steps: the rectangle's edges are the truncated zoomed edges of the area.
         {0, 1.5f, upright, {240, 320}, {70, 120}, true, {0, 0}},
-        {0, 1.5f, upright, {240, 320}, {430, 600}, true, {240, 320}},
-        {0, 1.5f, upright, {240, 320}, {250, 360}, true, {120, 160}},
+        {0, 1.5f, upright, {240, 320}, {429, 599}, true, {239, 319}},
         {0, 1.5f, upright, {240, 320}, {69, 120}, false, {}},
-        {1, 0.5f, clockwise, {240, 320}, {230, 40}, true, {0, 0}},
-        {1, 0.5f, clockwise, {240, 320}, {70, 160}, true, {240, 320}},
-        // 24 / 1.2f falls a hair short of 20: truncation towards zero still gives the first pixel.
+        {1, 0.75f, clockwise, {240, 320}, {324, 45}, true, {0, 0}},
+        {1, 0.75f, clockwise, {240, 320}, {85, 224}, true, {239, 319}},
         {0, 1.2f, upright, {240, 320}, {64, 102}, true, {0, 0}},
         // A device of another resolution scales into the same area.
-        {0, 1.0f, upright, {480, 640}, {180, 250}, true, {240, 320}},
-        {0, 1.0f, upright, {480, 640}, {300, 410}, true, {480, 640}},
+        {0, 1.0f, upright, {480, 640}, {180, 250}, true, {241, 321}},
+        {0, 1.0f, upright, {480, 640}, {299, 409}, true, {479, 639}},
     };
     SkinMarginX = 40;
     SkinMarginY = 30;
@@ -118,6 +123,108 @@ TEST(ViewGeometry, PressesBecomeDevicePointsInEveryRotation)
         if (c.inside) {
             EXPECT_EQ(ViewToDevicePoint(c.view, c.device, s), c.expected)
                 << c.rotation << " " << c.zoom << " " << c.view.x() << "," << c.view.y();
+        }
+    }
+}
+
+// How brightly a white marker on one pixel of a black device screen shows at view pixel `at`,
+// with the screen turned and painted as the view does it.
+int MarkerShownAt(QPoint marker, QPoint at, QSize device, const SettingsRecord& s)
+{
+    ScreenPixels screen(device.width(), device.height());
+    screen.SetPixel(marker.x(), marker.y(), {255, 255, 255});
+    screen.Turn(RotationAngle(s.Rotation));
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(Qt::black);
+    QPainter painter(&pixel);
+    painter.translate(-at);
+    PaintScreenPart(painter, screen, QRect(at, QSize(1, 1)), ScreenRectInView(s));
+    painter.end();
+    return qGray(pixel.pixel(0, 0));
+}
+
+// Every tap lands on the device pixel painted under the pointer, within the device screen, at
+// every zoom step, in every turn, with the skin and without. A marker on the device pixel a tap
+// maps to shows at the tapped view pixel, at least as brightly as a marker on any of its
+// neighbours would (smoothing blends them).
+TEST(ViewGeometry, EveryTapLandsOnThePixelShownUnderIt)
+{
+    struct Turn {
+        const char* name;
+        int rotation;
+        int deviceTurn;  // how the skin is turned for the device's own orientation
+        QSize device;
+    };
+    const Turn turns[] = {{"portrait", 0, 0, {240, 320}},
+                          {"clockwise", 1, 0, {240, 320}},
+                          {"counter-clockwise", 2, 0, {240, 320}},
+                          {"device in landscape", 0, 1, {320, 240}}};
+    SkinMarginX = 40;
+    SkinMarginY = 30;
+    for (const float zoom : kZoomSteps) {
+        for (const Turn& turn : turns) {
+            for (const bool skinShown : {true, false}) {
+                SettingsRecord s;
+                s.Zoom = zoom;
+                if (skinShown) {
+                    s.DeviceWidth = 300;
+                    s.DeviceHeight = 440;
+                    s.Screen = {21, 63, 261, 383};
+                    TurnSkinInfo(turn.deviceTurn, s);
+                } else {
+                    s.DeviceWidth = turn.device.width();
+                    s.DeviceHeight = turn.device.height();
+                    s.Screen = {0, 0, s.DeviceWidth, s.DeviceHeight};
+                }
+                TurnSkinInfo(turn.rotation, s);
+                s.Rotation = turn.rotation;
+                const QRect screen = ScreenRectInView(s);
+                const QRect deviceRect(QPoint(0, 0), turn.device);
+                const std::string where = std::string(turn.name) + (skinShown ? ", skin" : ", no skin") +
+                                          " at " + std::to_string(zoom);
+
+                // The edges: the drawn rectangle's last rows and columns are taps on the device,
+                // the ones just past them are not.
+                const QRect ring = screen.adjusted(-1, -1, 1, 1);
+                for (int x = ring.left(); x <= ring.right(); ++x) {
+                    for (int y = ring.top(); y <= ring.bottom(); ++y) {
+                        const bool edge = x <= screen.left() || x >= screen.right() || y <= screen.top() ||
+                                          y >= screen.bottom();
+                        if (!edge) {
+                            continue;
+                        }
+                        const QPoint view(x, y);
+                        ASSERT_EQ(InScreenRect(view, s), screen.contains(view))
+                            << where << ": " << x << "," << y;
+                        if (screen.contains(view)) {
+                            ASSERT_TRUE(deviceRect.contains(ViewToDevicePoint(view, turn.device, s)))
+                                << where << ": " << x << "," << y;
+                        }
+                    }
+                }
+
+                const QPoint taps[] = {
+                    screen.topLeft(),
+                    screen.topRight(),
+                    screen.bottomLeft(),
+                    screen.bottomRight(),
+                    screen.center(),
+                    screen.topLeft() + QPoint(screen.width() / 3, 2 * screen.height() / 3)};
+                for (const QPoint tap : taps) {
+                    const QPoint device = ViewToDevicePoint(tap, turn.device, s);
+                    ASSERT_TRUE(deviceRect.contains(device)) << where << ": " << tap.x() << "," << tap.y();
+                    const int shown = MarkerShownAt(device, tap, turn.device, s);
+                    EXPECT_GE(shown, 48) << where << ": " << tap.x() << "," << tap.y();
+                    for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                        const QPoint neighbour = device + step;
+                        if (deviceRect.contains(neighbour)) {
+                            EXPECT_LE(MarkerShownAt(neighbour, tap, turn.device, s), shown + 4)
+                                << where << ": " << tap.x() << "," << tap.y() << " shows " << neighbour.x()
+                                << "," << neighbour.y() << " rather than " << device.x() << "," << device.y();
+                        }
+                    }
+                }
+            }
         }
     }
 }

@@ -280,7 +280,8 @@ void CDlgContacts::AddRows(const QList<int>& rows)
     if (withoutNumber.isEmpty())
         return;
     // One contact is told as a double-click tells it; several chosen at once are named.
-    ShowInfo(this, rows.size() == 1 ? Text("IDS_CONTACT_NONENUMBER")
-                                    : theLanguage.GetStringFormat(QStringLiteral("IDS_CONTACT_SKIPPED_NONUMBER"),
-                                                                  withoutNumber.join(u'\n')));
+    ShowInfo(this, rows.size() == 1
+                       ? Text("IDS_CONTACT_NONENUMBER")
+                       : theLanguage.GetStringFormat(QStringLiteral("IDS_CONTACT_SKIPPED_NONUMBER"),
+                                                     withoutNumber.join(u'\n')));
 }

@@ -290,14 +290,14 @@ void CDlgTask::TellWhyKillFailed(QWidget* frame)
     if (!pendingKill_.refused) {
         return;
     }
-    const bool listed = std::any_of(DeviceState.tasks.begin(), DeviceState.tasks.end(),
-                                    [id = pendingKill_.processId](const wire::TaskRecord& task) {
-                                        return task.processId == id;
-                                    });
+    const bool listed = std::any_of(
+        DeviceState.tasks.begin(), DeviceState.tasks.end(),
+        [id = pendingKill_.processId](const wire::TaskRecord& task) { return task.processId == id; });
     const QString name = pendingKill_.name;
     pendingKill_ = {};
-    ShowFailure(frame, theLanguage.GetStringFormat(
-                           listed ? QStringLiteral("IDS_MSG_KILL_REFUSED") : QStringLiteral("IDS_MSG_KILL_ENDED"), name));
+    ShowFailure(frame, theLanguage.GetStringFormat(listed ? QStringLiteral("IDS_MSG_KILL_REFUSED")
+                                                          : QStringLiteral("IDS_MSG_KILL_ENDED"),
+                                                   name));
 }
 
 void CDlgTask::Activate()

@@ -95,12 +95,12 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<Queued> queue_;          // under mutex_
-    std::vector<SnapshotFrame> spare_;  // under mutex_
-    bool stop_ = false;                 // under mutex_
-    int64_t stopMs_ = 0;                // under mutex_
-    int64_t lastOfferMs_ = 0;           // under mutex_
-    int64_t lastRepeatMs_ = 0;          // under mutex_
+    std::deque<Queued> queue_;             // under mutex_
+    std::vector<SnapshotFrame> spare_;     // under mutex_
+    bool stop_ = false;                    // under mutex_
+    int64_t stopMs_ = 0;                   // under mutex_
+    int64_t lastOfferMs_ = 0;              // under mutex_
+    int64_t lastRepeatMs_ = 0;             // under mutex_
     VideoError error_ = VideoError::None;  // under mutex_
     QString errorText_;                    // under mutex_
     std::atomic<int64_t> frames_{0};

@@ -161,6 +161,7 @@ bool CopyFileFromDevice(RemoteApi& api, const QString& source, const QString& ta
     // The bytes go to a temporary file beside the target, renamed over it once complete.
     QSaveFile file(target);
     uint32_t failure = file.open(QIODevice::WriteOnly) ? 0 : device_error::kAccessDenied;
+    bool pcSide = failure != 0;
     qint64 total = 0;
     while (failure == 0) {
         if (Stopped(how)) {
@@ -178,6 +179,7 @@ bool CopyFileFromDevice(RemoteApi& api, const QString& source, const QString& ta
             failure = device_error::kFileTooLarge;
         } else if (file.write(block) != block.size()) {
             failure = device_error::kWriteFault;
+            pcSide = true;
         } else {
             total += block.size();
             if (how.copied) {
@@ -188,8 +190,12 @@ bool CopyFileFromDevice(RemoteApi& api, const QString& source, const QString& ta
     api.CloseHandle(handle);
     if (failure == 0 && !file.commit()) {
         failure = device_error::kWriteFault;
+        pcSide = true;
     }
     if (failure != 0) {
+        if (pcSide && how.pcFailure != nullptr) {
+            *how.pcFailure = {file.error(), file.errorString()};
+        }
         file.cancelWriting();
         return fail(failure);
     }

@@ -14,6 +14,7 @@
 // between threads: a worker thread makes its own.
 
 #include <QDateTime>
+#include <QFileDevice>
 #include <QString>
 
 #include <cstdint>
@@ -187,6 +188,12 @@ private:
     bool connected_;
 };
 
+// Why the PC's file of a copy from the device could not be made or written.
+struct PcFailure {
+    QFileDevice::FileError error = QFileDevice::NoError;
+    QString text;  // the system's words
+};
+
 // How a file copy between the PC and the device behaves.
 using CopyProgress = std::function<void(qint64 copied)>;
 struct DeviceCopy {
@@ -196,6 +203,9 @@ struct DeviceCopy {
     std::function<bool()> stop;
     // An existing target is replaced; when false the copy fails with kAlreadyExists instead.
     bool replace = true;
+    // When given, a copy from the device that failed on the PC's side (its file could not be
+    // made or written) says so here; it stays NoError when the device was at fault.
+    PcFailure* pcFailure = nullptr;
 };
 
 // Copies a PC file to the device in kRemoteCopyBlock-byte blocks. The bytes go to a temporary name

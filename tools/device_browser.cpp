@@ -2,8 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -72,7 +76,8 @@ public:
         } else if ((attributes & kFileAttributeDirectory) != 0) {
             std::vector<DeviceFileEntry> entries;
             if (!QDir().mkpath(pcPath)) {
-                Fail(path, WithCode(setup_.texts.folderFailed, device_error::kAccessDenied));
+                const QString system = QString::fromLocal8Bit(std::strerror(errno));
+                FailOnPc(path, pcPath, {QFileDevice::OpenError, system});
             } else if (!api_.ListFolder(path, entries)) {
                 Failed(path, setup_.texts.readFailed, ErrorOf(api_, device_error::kPathNotFound));
             } else {
@@ -84,7 +89,7 @@ public:
                 }
             }
         } else if (QFileInfo(pcPath).isDir()) {
-            Fail(path, WithCode(setup_.texts.readFailed, device_error::kAccessDenied));
+            FailOnPc(path, pcPath, {});
         } else if (!QFileInfo::exists(pcPath) || MayReplace(pcPath, setup_.texts.replaceOnPc)) {
             if (size < 0) {
                 size = setup_.sizes.value(path, -1);
@@ -94,14 +99,22 @@ public:
             }
             DeviceCopy how = copy_;
             how.copied = Creep(low, high, size);
+            PcFailure onPc;
+            how.pcFailure = &onPc;
             uint32_t error = 0;
             if (size < 0) {
                 Failed(path, setup_.texts.readFailed, ErrorOf(api_, device_error::kFileNotFound));
+            } else if (const qint64 free = QStorageInfo(pcFolder).bytesAvailable(); free >= 0 && size > free) {
+                // Told before a byte goes, rather than when the disk has filled up.
+                FailOnPc(path, pcPath, {QFileDevice::ResourceError, QString()});
             } else if (!CopyFileFromDevice(api_, path, pcPath, uint64_t(size), &error, how)) {
-                Failed(path, error == device_error::kFileTooLarge ? setup_.texts.grew : setup_.texts.readFailed, error);
+                if (onPc.error != QFileDevice::NoError) {
+                    FailOnPc(path, pcPath, onPc);
+                } else {
+                    Failed(path, error == device_error::kFileTooLarge ? setup_.texts.grew : setup_.texts.readFailed,
+                           error);
+                }
             }
-        } else {
-            outcome_.kept << pcPath;
         }
         progress_.SetProgress(high);
     }
@@ -142,8 +155,6 @@ public:
                 if (!CopyFileToDevice(api_, pcPath, target, &error, how)) {
                     Failed(pcPath, setup_.texts.copyFailed, error);
                 }
-            } else {
-                outcome_.kept << target;
             }
         }
         progress_.SetProgress(high);
@@ -183,13 +194,15 @@ public:
 private:
     static int Share(int low, int high, int i, int count) { return low + (high - low) * i / count; }
 
-    // Whether an existing file may be replaced: an earlier "all" answer decides, else the user.
+    // Whether an existing file may be replaced: an earlier "all" answer decides, else the user. A
+    // file skipped is noted as kept; one met by a Cancel only as the item that was stopped.
     bool MayReplace(const QString& existing, const QString& question)
     {
-        if (replaceAll_ || skipAll_) {
-            return replaceAll_;
+        ReplaceChoice choice = replaceAll_ ? ReplaceChoice::Replace : ReplaceChoice::Skip;
+        if (!replaceAll_ && !skipAll_) {
+            choice = progress_.AskReplace(QString(question).replace(QStringLiteral("%1"), existing));
         }
-        switch (progress_.AskReplace(QString(question).replace(QStringLiteral("%1"), existing))) {
+        switch (choice) {
         case ReplaceChoice::ReplaceAll:
             replaceAll_ = true;
             return true;
@@ -197,14 +210,15 @@ private:
             return true;
         case ReplaceChoice::SkipAll:
             skipAll_ = true;
-            return false;
+            break;
         case ReplaceChoice::Skip:
-            return false;
+            break;
         case ReplaceChoice::Cancel:
             cancelled_ = true;
             cut_ = true;
             return false;
         }
+        outcome_.kept << existing;
         return false;
     }
 
@@ -236,6 +250,28 @@ private:
     }
 
     void Fail(const QString& item, const QString& reason) { outcome_.failures << item + QStringLiteral(": ") + reason; }
+
+    // Nothing could be made or written at `pcPath`: the item's failure names the PC folder and
+    // says why in words where it can tell, else in the system's.
+    void FailOnPc(const QString& item, const QString& pcPath, const PcFailure& failure)
+    {
+        const QString folder = QFileInfo(pcPath).absolutePath();
+        QString reason = failure.text;
+        if (failure.error == QFileDevice::ResourceError) {
+            reason = setup_.texts.pcFull;
+        } else if (!FolderTakesFiles(folder)) {
+            reason = setup_.texts.pcReadOnly;
+        } else if (QFileInfo::exists(pcPath) || reason.isEmpty()) {
+            reason = setup_.texts.pcInTheWay;
+        }
+        Fail(item, QString(setup_.texts.onPc).arg(QDir::toNativeSeparators(folder), reason));
+    }
+
+    static bool FolderTakesFiles(const QString& folder)
+    {
+        QTemporaryFile probe(folder + QStringLiteral("/.orvanta-XXXXXX"));
+        return probe.open();
+    }
 
     // A device call failed with `error`: one cut short by a cancel or the link's end marks the
     // item as stopped (a lost link ends the walk); any other is the item's failure.
@@ -315,7 +351,7 @@ QString DeviceBaseName(const QString& path)
 
 bool IsPlainDeviceName(const QString& name)
 {
-    if (name.isEmpty() || name.size() > kMaxNamePart || name == QLatin1String(".") || name == QLatin1String("..")) {
+    if (name.isEmpty() || name.size() > kMaxNamePart || name.endsWith(u'.') || name.endsWith(u' ')) {
         return false;
     }
     static const QString kRefused = QStringLiteral("\\/:*?\"<>|");

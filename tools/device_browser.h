@@ -23,23 +23,28 @@ QString JoinDevicePath(const QString& folder, const QString& name);
 QString ParentDevicePath(const QString& path);
 // The last part of a device path.
 QString DeviceBaseName(const QString& path);
-// A single name part that means the same on the device and the PC: not empty, not "." or "..",
-// no separators, no characters the device refuses, at most 255 code units. Names a device lists
-// are checked with this before they become PC file names.
+// A single name part that means the same on the device and the PC: not empty, no separators, no
+// characters the device refuses, not ending in a dot or a space (which the device's file system
+// drops), at most 255 code units. Names a device lists are checked with this before they become PC
+// file names.
 bool IsPlainDeviceName(const QString& name);
 
 struct BrowserTexts {
-    QString copying;        // "%1" the item
-    QString deleting;       // "%1" the item
-    QString badName;        // a device name that cannot be a PC file name
-    QString copyFailed;     // "%1" the error
-    QString readFailed;     // "%1" the error
-    QString folderFailed;   // "%1" the error
-    QString deleteFailed;   // "%1" the error
-    QString replaceOnPc;     // "%1" the PC file that a copy would replace
-    QString replaceOnDevice; // "%1" the device file that a copy would replace
-    QString stopped;        // an item cut short by a cancel or the link's end
-    QString grew;           // a device file that ran past its listed size
+    QString copying;          // "%1" the item
+    QString deleting;         // "%1" the item
+    QString badName;          // a device name that cannot be a PC file name
+    QString copyFailed;       // "%1" the error
+    QString readFailed;       // "%1" the error
+    QString folderFailed;     // "%1" the error
+    QString deleteFailed;     // "%1" the error
+    QString replaceOnPc;      // "%1" the PC file that a copy would replace
+    QString replaceOnDevice;  // "%1" the device file that a copy would replace
+    QString stopped;          // an item cut short by a cancel or the link's end
+    QString grew;             // a device file that ran past its listed size
+    QString onPc;             // "%1" the PC folder, "%2" why nothing could be written there
+    QString pcFull;           // the PC's disk has too little free space
+    QString pcReadOnly;       // the PC folder takes no new files
+    QString pcInTheWay;       // something of the same name is in the way on the PC
 };
 
 struct BrowserSetup {

@@ -170,7 +170,7 @@ CDlgContacts::CDlgContacts(const QString& recipients, QWidget* parent)
     connect(typeAhead_, &QLineEdit::textChanged, this, &CDlgContacts::OnTypeAhead);
     connect(list_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (!model_->Placeholder())
-            AddRows({index.row()}, false);
+            AddRows({index.row()});
     });
     connect(add_, &QPushButton::clicked, this, [this] {
         if (model_->Placeholder())
@@ -179,7 +179,7 @@ CDlgContacts::CDlgContacts(const QString& recipients, QWidget* parent)
         for (const QModelIndex& index : list_->selectionModel()->selectedRows())
             rows.append(index.row());
         std::sort(rows.begin(), rows.end());
-        AddRows(rows, true);
+        AddRows(rows);
     });
 
     poll_.setInterval(kPollMs);
@@ -262,19 +262,26 @@ void CDlgContacts::OnTypeAhead(const QString& typed)
     list_->scrollTo(index);
 }
 
-void CDlgContacts::AddRows(const QList<int>& rows, bool quietWithoutNumber)
+void CDlgContacts::AddRows(const QList<int>& rows)
 {
     QString text = recipients_->text();
+    QStringList withoutNumber;
     for (int row : rows) {
         if (row < 0 || row >= static_cast<int>(rows_.size()))
             continue;
         const ContactRow& contact = rows_[static_cast<std::size_t>(row)];
         if (contact.phone.isEmpty()) {
-            if (!quietWithoutNumber)
-                ShowInfo(this, Text("IDS_CONTACT_NONENUMBER"));
+            withoutNumber << contact.name;
             continue;
         }
         text = AppendRecipient(text, RecipientEntry(contact.name, DialableNumber(contact.phone)));
     }
     recipients_->setText(text);
+    if (withoutNumber.isEmpty())
+        return;
+    // One contact is told as a double-click tells it; several chosen at once are named.
+    ShowInfo(this, rows.size() == 1
+                       ? Text("IDS_CONTACT_NONENUMBER")
+                       : theLanguage.GetStringFormat(QStringLiteral("IDS_CONTACT_SKIPPED_NONUMBER"),
+                                                     withoutNumber.join(u'\n')));
 }

@@ -36,7 +36,9 @@ public:
 private:
     void Fill();
     void OnTypeAhead(const QString& typed);
-    void AddRows(const QList<int>& rows, bool quietWithoutNumber);
+    // Appends the rows' contacts to the recipients; those without a number are left out and the
+    // user is told which.
+    void AddRows(const QList<int>& rows);
 
     QLineEdit* typeAhead_;
     QTableView* list_;

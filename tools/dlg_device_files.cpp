@@ -33,8 +33,10 @@
 namespace {
 
 constexpr int kHelpContext = 1001;
-// Calls made while the window waits (a new folder): short enough not to freeze it for long.
-constexpr int kUiCallTimeoutMs = 3000;
+constexpr QSize kDefaultSize(780, 460);
+constexpr int kTreeWidth = 180;
+// Wide enough for a long file name at the default size.
+constexpr int kNameWidth = 240;
 // A listing runs off the user-interface thread and may take longer on a large folder.
 constexpr int kListingTimeoutMs = 10000;
 // Rows prepared and added to the list at a time.
@@ -73,6 +75,17 @@ public:
         // Rows of one height let the view lay out tens of thousands of them at once.
         setUniformRowHeights(true);
         setSortingEnabled(true);
+    }
+
+    // Typing finds a name, whichever column the current cell is in.
+    void keyboardSearch(const QString& search) override
+    {
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && current.column() != CDeviceFileModel::kName) {
+            selectionModel()->setCurrentIndex(current.siblingAtColumn(CDeviceFileModel::kName),
+                                              QItemSelectionModel::NoUpdate);
+        }
+        QTreeView::keyboardSearch(search);
     }
 
 protected:
@@ -143,11 +156,12 @@ CDlgDeviceFiles::CDlgDeviceFiles(QWidget* owner) : CToolWindow(kHelpContext, own
     list_ = new FileList(this);
     list_->setModel(model_);
     list_->sortByColumn(CDeviceFileModel::kName, Qt::AscendingOrder);
-    list_->header()->setSectionResizeMode(CDeviceFileModel::kName, QHeaderView::Stretch);
-    list_->header()->setStretchLastSection(false);
-    list_->header()->resizeSection(CDeviceFileModel::kSize, 90);
-    list_->header()->resizeSection(CDeviceFileModel::kType, 150);
-    list_->header()->resizeSection(CDeviceFileModel::kDate, 130);
+    // Every column can be widened; the date takes what is left over.
+    list_->header()->setSectionResizeMode(QHeaderView::Interactive);
+    list_->header()->setStretchLastSection(true);
+    list_->header()->resizeSection(CDeviceFileModel::kName, kNameWidth);
+    list_->header()->resizeSection(CDeviceFileModel::kSize, 80);
+    list_->header()->resizeSection(CDeviceFileModel::kType, 120);
 
     const QString deviceName = wire::ReadText(DeviceState.device.deviceName);
     auto* root = new QTreeWidgetItem(tree_, {deviceName.isEmpty() ? QStringLiteral("\\") : deviceName});
@@ -167,12 +181,13 @@ CDlgDeviceFiles::CDlgDeviceFiles(QWidget* owner) : CToolWindow(kHelpContext, own
     auto* split = new QSplitter(this);
     split->addWidget(tree_);
     split->addWidget(list_);
-    split->setStretchFactor(1, 3);
+    split->setStretchFactor(1, 1);
+    split->setSizes({kTreeWidth, kDefaultSize.width() - kTreeWidth});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(split, 1);
     layout->addLayout(actions);
-    resize(720, 440);
+    resize(kDefaultSize);
     SetTabOrder({up_, path_, refresh, tree_, list_, toPc_, toDevice, newFolder, delete_});
 
     connect(up_, &QPushButton::clicked, this, &CDlgDeviceFiles::GoUp);
@@ -437,6 +452,10 @@ BrowserSetup CDlgDeviceFiles::Setup(const QString& target) const
     t.replaceOnDevice = Text("IDS_DEVFILES_REPLACE_DEVICE");
     t.stopped = Text("IDS_TRANSFER_ITEM_STOPPED");
     t.grew = Text("IDS_DEVFILES_FAIL_GREW");
+    t.onPc = Text("IDS_DEVFILES_FAIL_PC");
+    t.pcFull = Text("IDS_DEVFILES_PC_FULL");
+    t.pcReadOnly = Text("IDS_DEVFILES_PC_READONLY");
+    t.pcInTheWay = Text("IDS_DEVFILES_PC_IN_THE_WAY");
     setup.linkUp = DeviceLinkWatch();
     for (const QModelIndex& index : list_->selectionModel()->selectedRows()) {
         const DeviceFileRow& item = model_->Row(index.row());
@@ -528,22 +547,40 @@ void CDlgDeviceFiles::NewFolder()
         ShowError(this, Format("IDS_DEVFILES_NEWFOLDER_FAILED", Text("IDS_DEVFILES_FAIL_NAME")));
         return;
     }
-    const std::unique_ptr<RemoteApi> api = CreateRemoteApi(kUiCallTimeoutMs);
-    uint32_t error = 0;
-    {
-        RemoteApiSession session(*api);
-        if (!session.Connected()) {
-            error = device_error::kNotConnected;
-        } else if (!api->CreateFolder(JoinDevicePath(current_, name))) {
-            error = api->LastError() != 0 ? api->LastError() : device_error::kAccessDenied;
+    const QString folder = current_;
+    const QPointer<CDlgDeviceFiles> self(this);
+    QThreadPool::globalInstance()->start([self, folder, name] {
+        uint32_t error = 0;
+        {
+            const std::unique_ptr<RemoteApi> api = CreateRemoteApi();
+            RemoteApiSession session(*api);
+            if (!session.Connected()) {
+                error = device_error::kNotConnected;
+            } else if (!api->CreateFolder(JoinDevicePath(folder, name))) {
+                error = api->LastError() != 0 ? api->LastError() : device_error::kAccessDenied;
+            }
         }
-    }
+        QMetaObject::invokeMethod(
+            qApp, [self, folder, name, error] {
+                if (self) {
+                    self->FolderMade(folder, name, error);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CDlgDeviceFiles::FolderMade(const QString& folder, const QString& name, uint32_t error)
+{
     if (error != 0) {
-        ShowError(this, Format("IDS_DEVFILES_NEWFOLDER_FAILED", ErrorText(error)));
+        QueueToUi(this, [this, error] { ShowError(this, Format("IDS_DEVFILES_NEWFOLDER_FAILED", ErrorText(error))); });
         return;
     }
-    Refresh();
-    Select({name});
+    // The user may have gone elsewhere meanwhile.
+    if (current_.compare(folder, Qt::CaseInsensitive) == 0) {
+        Refresh();
+        Select({name});
+    }
 }
 
 QMimeData* CDlgDeviceFiles::CopyForDrag(const QStringList& devicePaths)

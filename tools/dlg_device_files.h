@@ -5,8 +5,8 @@
 // drop in), delete and new folder. Every copy and delete runs beside the progress window, asks
 // before it replaces a file, and tells what became of each item when it ends early.
 //
-// Folders are listed on a worker thread (each look at the device is one remote API use of its
-// own) and the list fills in batches, so a folder of tens of thousands of files never freezes the
+// Folders are listed and made on worker threads (each look at the device is one remote API use of
+// its own) and the list fills in batches, so a folder of tens of thousands of files never freezes the
 // window; a listing asked for later replaces one still running.
 
 #include "tools/device_browser.h"
@@ -59,6 +59,7 @@ public:
     void CopyFilesToDevice(const QStringList& pcPaths);
     void ChooseAndCopyToDevice();
     void DeleteSelection();
+    // Asks for a name and makes the folder on a worker; the list shows it selected once made.
     void NewFolder();
     // Copies the device items into a fresh folder of the PC and describes them for a drag; null
     // when nothing could be copied.
@@ -91,6 +92,8 @@ private:
     QTreeWidgetItem* TreeItem(const QString& folder, bool create);
     void LoadTreeChildren(QTreeWidgetItem* item);
     void UpdateButtons();
+    // A new folder's worker has ended (error 0: the folder was made).
+    void FolderMade(const QString& folder, const QString& name, uint32_t error);
 
     QString current_ = QStringLiteral("\\");
     QLineEdit* path_ = nullptr;

@@ -97,7 +97,6 @@ CDlgSystemInfo::CDlgSystemInfo(QWidget* owner) : CToolWindow(kHelpContext, owner
     grid_ = new QTreeWidget(this);
     grid_->setObjectName(QStringLiteral("propertyGrid"));
     grid_->setColumnCount(2);
-    grid_->setHeaderLabels({QStringLiteral("Property"), QStringLiteral("Value")});
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -197,6 +196,7 @@ CDlgSystemInfo::CDlgSystemInfo(QWidget* owner) : CToolWindow(kHelpContext, owner
 void CDlgSystemInfo::SetTexts()
 {
     setWindowTitle(Text("IDS_SYSTEMINFO_DLG_TITLE"));
+    grid_->setHeaderLabels({Text("IDS_SYSTEMINFO_COL_PROPERTY"), Text("IDS_SYSTEMINFO_COL_VALUE")});
     help_->setText(Text("IDS_SYSTEMINFO_DLG_HELP"));
     exit_->setText(Text("IDS_SYSTEMINFO_DLG_EXIT"));
     copyRow_->setText(Text("IDS_SYSTEMINFO_MENU_COPY"));

@@ -5,6 +5,7 @@
 #include "link/requests.h"
 #include "platform/message_box.h"
 #include "platform/system_errors.h"
+#include "platform/ui_queue.h"
 #include "tools/task_list_model.h"
 
 #include <QEvent>
@@ -168,6 +169,10 @@ void CDlgTask::SetTexts()
     setWindowTitle(Text("IDS_TASKINFO_DLG_TITLE"));
     model_->SetHeaders(
         {Text("IDS_TASKINFO_DLG_NAME"), Text("IDS_TASKINFO_DLG_TYPE"), Text("IDS_TASKINFO_DLG_THREADCNT")});
+    // A column grows to show its whole title in the new language.
+    QHeaderView* header = list_->header();
+    for (int column = 0; column < header->count(); ++column)
+        header->resizeSection(column, std::max(header->sectionSize(column), header->sectionSizeHint(column)));
     group_->setTitle(Text("IDS_TASKINFO_DLG_PROCESS"));
     refresh_->setText(Text("IDS_TASKINFO_DLG_REFRESH"));
     kill_->setText(Text("IDS_TASKINFO_DLG_KILL"));
@@ -186,6 +191,7 @@ void CDlgTask::changeEvent(QEvent* event)
 
 void CDlgTask::ShowAndRequest()
 {
+    pendingKill_ = {};
     AwaitAnswer();
     SendGetTaskList();
     UpdateButtons();
@@ -261,9 +267,37 @@ void CDlgTask::KillProcess()
         if (task.processId == processId) {
             DisableButtons();
             AwaitAnswer();
+            pendingKill_ = {processId, wire::ReadText(task.name), false};
             SendKillTask(task.agentRef, task.processId);
         }
     }
+}
+
+void CDlgTask::KillRefused()
+{
+    if (pendingKill_.processId == 0) {
+        UpdateButtons();
+        return;
+    }
+    // The reply does not say why: a fresh list tells a process that had already ended from one
+    // the device would not end.
+    pendingKill_.refused = true;
+    QueueToUi(this, [this] { Refresh(); });
+}
+
+void CDlgTask::TellWhyKillFailed(QWidget* frame)
+{
+    if (!pendingKill_.refused) {
+        return;
+    }
+    const bool listed = std::any_of(
+        DeviceState.tasks.begin(), DeviceState.tasks.end(),
+        [id = pendingKill_.processId](const wire::TaskRecord& task) { return task.processId == id; });
+    const QString name = pendingKill_.name;
+    pendingKill_ = {};
+    ShowFailure(frame, theLanguage.GetStringFormat(listed ? QStringLiteral("IDS_MSG_KILL_REFUSED")
+                                                          : QStringLiteral("IDS_MSG_KILL_ENDED"),
+                                                   name));
 }
 
 void CDlgTask::Activate()
@@ -308,10 +342,15 @@ void CDlgTask::HandleReply(CDlgTask* window, QWidget* frame, LinkReply reply, ui
         if (window) {
             window->MergeTable();
             window->UpdateButtons();
+            if (reply == LinkReply::TaskList)
+                window->TellWhyKillFailed(frame);
+            else
+                window->pendingKill_ = {};
         }
         return;
     case LinkReply::TaskListFailed: {
         if (window) {
+            window->pendingKill_ = {};
             window->UpdateButtons();
             window->hide();
         }
@@ -324,9 +363,9 @@ void CDlgTask::HandleReply(CDlgTask* window, QWidget* frame, LinkReply reply, ui
         return;
     }
     case LinkReply::KillFailed:
+        // Told once the fresh list shows why; a refusal of nothing the window asked for is not.
         if (window)
-            window->UpdateButtons();
-        ShowFailure(frame, QStringLiteral("Fail to Kill process info"));
+            window->KillRefused();
         return;
     case LinkReply::ActivateDone:
         if (window)

@@ -50,6 +50,11 @@ protected:
 private:
     // The window's texts in the current language.
     void SetTexts();
+    // The device refused the last kill: asks for the list to tell why.
+    void KillRefused();
+    // With the fresh list in, tells whether the refused process had already ended or is still
+    // running (one the device will not end, such as a system process).
+    void TellWhyKillFailed(QWidget* frame);
     // The selected row, or -1.
     int SelectedRow() const;
     void DisableButtons();
@@ -64,4 +69,10 @@ private:
     QPushButton* help_;
     QPushButton* exit_;
     QGroupBox* group_;
+    // The process of the last kill request; refused once the device said no.
+    struct PendingKill {
+        uint32_t processId = 0;
+        QString name;
+        bool refused = false;
+    } pendingKill_;
 };

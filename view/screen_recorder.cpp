@@ -116,12 +116,13 @@ bool ScreenRecorder::Begin(int fd, const VideoSettings& settings)
     frameSize_ = file_.Size();
     minIntervalMs_ = 1000 / std::clamp(settings.frameRateCap, 1, 1000);
     startMs_ = clock_();
-    lastOfferMs_ = -minIntervalMs_;
     frames_ = 0;
     dropped_ = 0;
     endedMs_ = -1;
     {
         std::lock_guard lock(mutex_);
+        lastOfferMs_ = -minIntervalMs_;
+        lastRepeatMs_ = -minIntervalMs_;
         stop_ = false;
         queue_.clear();
     }
@@ -131,7 +132,8 @@ bool ScreenRecorder::Begin(int fd, const VideoSettings& settings)
 
 int64_t ScreenRecorder::NextFrameDueMs() const
 {
-    return std::max<int64_t>(0, lastOfferMs_ + minIntervalMs_ - Now());
+    std::lock_guard lock(mutex_);
+    return std::max<int64_t>(0, std::max(lastOfferMs_, lastRepeatMs_) + minIntervalMs_ - Now());
 }
 
 SnapshotFrame ScreenRecorder::TakeFrame()
@@ -158,12 +160,13 @@ void ScreenRecorder::Offer(SnapshotFrame frame)
     if (!Recording()) {
         return;
     }
-    lastOfferMs_ = Now();
     {
         std::lock_guard lock(mutex_);
         if (stop_) {
             return;
         }
+        // A repeat the encoder has just made keeps the cap's distance from the frame after it.
+        lastOfferMs_ = std::max(Now(), lastRepeatMs_ + minIntervalMs_);
         if (static_cast<int>(queue_.size()) >= kQueueLength) {
             spare_.push_back(std::move(queue_.front().frame));
             queue_.pop_front();
@@ -215,8 +218,10 @@ void ScreenRecorder::Main()
         {
             std::unique_lock lock(mutex_);
             // The picture is repeated a second after it came, or earlier when a key frame is due,
-            // so that a fragment reaches the disk at least once a second.
-            const int64_t repeatAt = std::min(lastMs + kRepeatMs, file_.NextKeyFrameMs());
+            // so that a fragment reaches the disk at least once a second; never sooner than the
+            // frame-rate cap allows.
+            const int64_t repeatAt =
+                std::max(std::min(lastMs + kRepeatMs, file_.NextKeyFrameMs()), lastMs + minIntervalMs_);
             const auto due = [&] { return picture != nullptr && Now() >= repeatAt; };
             const auto ready = [&] { return !queue_.empty() || stop_ || due(); };
             if (picture != nullptr) {
@@ -234,6 +239,7 @@ void ScreenRecorder::Main()
                 repeatMs = stopMs_;
             } else if (due()) {
                 repeatMs = repeatAt;
+                lastRepeatMs_ = repeatAt;
             } else {
                 continue;
             }
@@ -253,7 +259,7 @@ void ScreenRecorder::Main()
             if (picture == nullptr || repeatMs <= lastMs) {
                 break;
             }
-            lastMs = repeatMs;
+            lastMs = std::max(repeatMs, lastMs + minIntervalMs_);
         } else {
             lastMs = repeatMs;
         }

@@ -7,7 +7,8 @@
 // milliseconds from the start. A bounded queue sits between the two; when the encoder falls behind,
 // the oldest waiting frame is dropped and counted. While nothing arrives the last picture is
 // repeated once a second (as a key frame, so the file on disk is never more than a second behind),
-// so that players keep showing it, and Stop() shows it until the stop.
+// so that players keep showing it, and Stop() shows it until the stop. Repeats keep to the
+// frame-rate cap as the offered frames do.
 //
 // The encoder thread never waits for the UI: a failure of the file is reported through the callback
 // (on the encoder thread) and the thread finishes the file as far as it can and ends.
@@ -90,15 +91,16 @@ private:
     QSize frameSize_;
     int64_t startMs_ = 0;
     int64_t minIntervalMs_ = 0;
-    int64_t lastOfferMs_ = 0;  // UI thread
     std::thread thread_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<Queued> queue_;          // under mutex_
-    std::vector<SnapshotFrame> spare_;  // under mutex_
-    bool stop_ = false;                 // under mutex_
-    int64_t stopMs_ = 0;                // under mutex_
+    std::deque<Queued> queue_;             // under mutex_
+    std::vector<SnapshotFrame> spare_;     // under mutex_
+    bool stop_ = false;                    // under mutex_
+    int64_t stopMs_ = 0;                   // under mutex_
+    int64_t lastOfferMs_ = 0;              // under mutex_
+    int64_t lastRepeatMs_ = 0;             // under mutex_
     VideoError error_ = VideoError::None;  // under mutex_
     QString errorText_;                    // under mutex_
     std::atomic<int64_t> frames_{0};

@@ -35,6 +35,13 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <QScopeGuard>
+#include <QStorageInfo>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -120,6 +127,22 @@ void Write(const QString& path, const QByteArray& bytes)
         file.write(bytes);
     }
 }
+
+// Run as root, the tests would write into a read-only folder: the process gives up the override of
+// file permissions before any thread starts, so that a folder's mode binds it as it binds a user.
+const bool kPermissionsBind = [] {
+    if (geteuid() != 0) {
+        return true;
+    }
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0) {
+        return false;
+    }
+    data[CAP_TO_INDEX(CAP_DAC_OVERRIDE)].effective &= ~CAP_TO_MASK(CAP_DAC_OVERRIDE);
+    data[CAP_TO_INDEX(CAP_DAC_OVERRIDE)].permitted &= ~CAP_TO_MASK(CAP_DAC_OVERRIDE);
+    return syscall(SYS_capset, &header, data) == 0;
+}();
 
 }  // namespace
 
@@ -225,6 +248,32 @@ private slots:
     // A folder of 20 000 files is listed off the user-interface thread: the window answers while
     // the rows arrive in batches, and sorting by a column keeps folders first and the selection on
     // its items.
+    // At the default size the names show in full and their column can be widened; typing a name
+    // finds it from whichever column the current cell is in.
+    void namesShowAndTypingFindsThem()
+    {
+        MessageRecorder boxes;
+        CDlgDeviceFiles* window = Open();
+        QVERIFY(window);
+        QVERIFY(Show(window, "\\My Documents"));
+        QTreeView* list = window->List();
+        QHeaderView* header = list->header();
+        const int width = header->sectionSize(CDeviceFileModel::kName);
+        const QAbstractItemView* view = list;
+        QVERIFY2(view->sizeHintForColumn(CDeviceFileModel::kName) <= width, qPrintable(QString::number(width)));
+        header->resizeSection(CDeviceFileModel::kName, width + 80);
+        QCOMPARE(header->sectionSize(CDeviceFileModel::kName), width + 80);
+
+        for (const int column : {CDeviceFileModel::kName, CDeviceFileModel::kSize, CDeviceFileModel::kDate}) {
+            list->setCurrentIndex(window->Model()->index(window->Model()->RowOf("Trip"), column));
+            QTest::keyClicks(list, "no");
+            QCOMPARE(window->Model()->Row(list->currentIndex().row()).name, QString("note.txt"));
+            // A pause, so that the next keys start a new search.
+            QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        }
+        QVERIFY(boxes.Texts().isEmpty());
+    }
+
     void largeFolderFillsInBatchesAndSorts()
     {
         QDir().mkpath(Device("Many/sub"));
@@ -332,16 +381,28 @@ private slots:
         MessageRecorder boxes;
         CDlgDeviceFiles* window = Open();
         QVERIFY(Show(window, "\\Temp"));
+        // The device takes its time over it, and the window does not wait.
+        device_->Control("bridge-pace 300");
+        QVERIFY(!device_->WaitFor("ok bridge-pace").isEmpty());
         AnswerNameDialog("Holiday");
         window->NewFolder();
-        QVERIFY(QFileInfo(Device("Temp/Holiday")).isDir());
+        const bool madeBeforeReturn = QFileInfo::exists(Device("Temp/Holiday"));
+        QVERIFY(QTest::qWaitFor([this] { return QFileInfo(Device("Temp/Holiday")).isDir(); }, 20000));
+        device_->Control("bridge-pace 0");
+        QVERIFY(!device_->WaitFor("ok bridge-pace").isEmpty());
+        QVERIFY(!madeBeforeReturn);
         QTRY_COMPARE(window->SelectedPaths(), QStringList{"\\Temp\\Holiday"});
+        QVERIFY(boxes.Texts().isEmpty());
 
         // A name the device cannot take is refused before anything is asked of it.
-        AnswerNameDialog("a/b");
-        window->NewFolder();
-        QCOMPARE(boxes.Requests().size(), size_t{1});
-        QVERIFY(!QFile::exists(Device("Temp/a")));
+        for (const char* name : {"a/b", "dot.", "space. ", ".."}) {
+            boxes.Clear();
+            AnswerNameDialog(name);
+            window->NewFolder();
+            QCOMPARE(boxes.Texts(), QStringList{theLanguage.GetStringFormat("IDS_DEVFILES_NEWFOLDER_FAILED",
+                                                                            Text("IDS_DEVFILES_FAIL_NAME"))});
+        }
+        QCOMPARE(QDir(Device("Temp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Holiday"});
 
         Write(Device("Temp/Holiday/inside.txt"), "x");
         window->Select({"Holiday"});
@@ -393,7 +454,86 @@ private slots:
         QCOMPARE(boxes.Texts(), QStringList{theLanguage.GetStringFormat("IDS_DEVFILES_REPLACE_DEVICE", "\\Temp\\note.txt")
                                                 .replace("\\n", "\n")});
         QCOMPARE(QDir(Device("Temp")).entryList(QDir::Files), QStringList{"note.txt"});
+
+        // Cancel at the question stops the copy, and the report names the file once, as stopped.
+        boxes.Clear();
+        boxes.Script(QMessageBox::Cancel);
+        window->CopyFilesToDevice({Pc("ask/note.txt")});
+        QCOMPARE(Read(Device("Temp/note.txt")), QByteArray("hello"));
+        const QString report = boxes.Texts().back();
+        QVERIFY2(report.contains(Pc("ask/note.txt") + ": " + Text("IDS_TRANSFER_ITEM_STOPPED")), qPrintable(report));
+        // Counted by its tail: the box breaks a line at the "\\n" of a device path's "\\note.txt".
+        QVERIFY2(report.count("ote.txt") == 1, qPrintable(report));
         QFile::remove(Device("Temp/note.txt"));
+    }
+
+    // Names that end in a dot or a space do not survive on the device's file system: they are
+    // refused, as a name with a colon is.
+    void namesTheDeviceCannotHoldAreRefused()
+    {
+        const QStringList names = {"memo.", "memo ", "memo:"};
+        QStringList paths;
+        for (const QString& name : names) {
+            Write(Pc("odd/" + name), "text");
+            paths << Pc("odd/" + name);
+        }
+        MessageRecorder boxes;
+        CDlgDeviceFiles* window = Open();
+        QVERIFY(Show(window, "\\Temp"));
+        window->CopyFilesToDevice(paths);
+        QCOMPARE(boxes.Requests().size(), size_t{1});
+        for (const QString& path : paths) {
+            QVERIFY2(boxes.Texts().front().contains(path + ": " + Text("IDS_DEVFILES_FAIL_NAME")),
+                     qPrintable(boxes.Texts().front()));
+        }
+        QCOMPARE(QDir(Device("Temp")).entryList({"memo*"}, QDir::Files), QStringList());
+    }
+
+    // A copy that cannot be written on the PC names the PC folder and says why in words, and
+    // leaves nothing there.
+    void pcSideFailuresSayWhy()
+    {
+        QVERIFY(kPermissionsBind);
+        const qint64 free = QStorageInfo(pc_.path()).bytesAvailable();
+        QVERIFY(free > 0);
+        // Larger than the PC's free space, and sparse on the device's side.
+        QFile huge(Device("Temp/huge.bin"));
+        const auto cleanUp = qScopeGuard([this] {
+            QFile::setPermissions(Pc("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::remove(Device("Temp/huge.bin"));
+        });
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(free + (qint64{1} << 30)));
+        huge.close();
+        QDir().mkpath(Pc("locked"));
+        QVERIFY(QFile::setPermissions(Pc("locked"), QFile::ReadOwner | QFile::ExeOwner));
+        QDir().mkpath(Pc("way/b.jpg"));
+        QDir().mkpath(Pc("full"));
+        const struct {
+            QString item;
+            QString folder;
+            const char* reason;
+        } cases[] = {
+            {"\\Temp\\huge.bin", Pc("full"), "IDS_DEVFILES_PC_FULL"},
+            {"\\My Documents\\Trip\\b.jpg", Pc("locked"), "IDS_DEVFILES_PC_READONLY"},
+            {"\\My Documents\\Trip", Pc("locked"), "IDS_DEVFILES_PC_READONLY"},
+            {"\\My Documents\\Trip\\b.jpg", Pc("way"), "IDS_DEVFILES_PC_IN_THE_WAY"},
+        };
+        CDlgDeviceFiles* window = Open();
+        QVERIFY(window);
+        for (const auto& c : cases) {
+            MessageRecorder boxes;
+            const qsizetype slash = c.item.lastIndexOf(u'\\');
+            QVERIFY(Show(window, c.item.left(slash)));
+            window->Select({c.item.mid(slash + 1)});
+            AnswerFileDialog(c.folder);
+            window->CopySelectionToPc();
+            const QString expected = c.item + ": " +
+                                     Text("IDS_DEVFILES_FAIL_PC").arg(QDir::toNativeSeparators(c.folder), Text(c.reason));
+            QCOMPARE(boxes.Requests().size(), size_t{1});
+            QVERIFY2(boxes.Texts().front().contains(expected), qPrintable(boxes.Texts().front()));
+        }
+        QCOMPARE(QDir(Pc("full")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(Pc("locked")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
     // Cancel (with its question) stops a large copy in either direction within a second, and the

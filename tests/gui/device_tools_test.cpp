@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -107,6 +108,11 @@ class DeviceToolsTest : public QObject {
     {
         return theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_KILLTASK_CONFIRM_PROCESS"), name)
             .replace(QStringLiteral("%2"), QString::number(processId));
+    }
+
+    static QString KillFailure(const char* key, const QString& name)
+    {
+        return theLanguage.GetStringFormat(QLatin1String(key), name);
     }
 
     // The device's own list of its processes.
@@ -205,7 +211,7 @@ private slots:
         QCOMPARE(next, QStringLiteral("request 1001 0"));
         QVERIFY(DeviceTasks(*device).contains(QStringLiteral("poutlook.exe")));
 
-        // The device refuses to end its kernel: a box, and the row stays.
+        // The device refuses to end its kernel: a box says so, and the row stays.
         QVERIFY(QTest::qWaitFor([window] { return window->RefreshButton()->isEnabled(); }, 5000));
         boxes.Clear();
         Select(*window, QStringLiteral("nk.exe"));
@@ -213,10 +219,24 @@ private slots:
         QTest::mouseClick(window->KillButton(), Qt::LeftButton);
         QVERIFY(!device->WaitFor(QStringLiteral("kill refused 5")).isEmpty());
         QVERIFY(QTest::qWaitFor([&] { return boxes.Requests().size() == 2; }, 5000));
-        QCOMPARE(boxes.Requests()[1].text, QStringLiteral("Fail to Kill process info"));
+        QCOMPARE(boxes.Requests()[1].text, KillFailure("IDS_MSG_KILL_REFUSED", QStringLiteral("nk.exe")));
         QCOMPARE(boxes.Requests()[1].owner, frame_.get());
         QVERIFY(RowNamed(*window, QStringLiteral("nk.exe")) >= 0);
         QVERIFY(window->KillButton()->isEnabled());
+
+        // A process that ended on the device after the list came: the device cannot end it
+        // either, and the box says that it had already ended.
+        DeviceState.tasks.push_back(mail);
+        window->MergeTable();
+        boxes.Clear();
+        Select(*window, QStringLiteral("tmail.exe"));
+        boxes.Script(QMessageBox::Yes);
+        QTest::mouseClick(window->KillButton(), Qt::LeftButton);
+        QVERIFY(!device->WaitFor(QStringLiteral("kill refused 87")).isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return boxes.Requests().size() == 2; }, 5000));
+        QCOMPARE(boxes.Requests()[1].text, KillFailure("IDS_MSG_KILL_ENDED", QStringLiteral("tmail.exe")));
+        QVERIFY(RowNamed(*window, QStringLiteral("tmail.exe")) < 0);
+        QVERIFY(window->RefreshButton()->isEnabled());
     }
 
     void listFailureHidesTheWindowWithTheDevicesError()
@@ -256,7 +276,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([] { return !DeviceState.connected.load(); }, 5000));
         QCOMPARE(answerer.texts[0],
                  KillQuestion(QStringLiteral("nk.exe"), Stored(QStringLiteral("nk.exe"))->processId));
-        QCOMPARE(answerer.texts[1], QStringLiteral("Fail to Kill process info"));
+        QCOMPARE(answerer.texts[1], KillFailure("IDS_MSG_KILL_REFUSED", QStringLiteral("nk.exe")));
         QVERIFY(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
         QVERIFY(!window->isVisible());
         QVERIFY(!Commands().IsEnabled(cmd::kTaskList));
@@ -336,11 +356,26 @@ private slots:
         const QString killText = tasks->KillButton()->text();
         const QString widthName = info->Grid()->topLevelItem(1)->child(0)->text(0);
         const QString title = info->windowTitle();
+        const QString columns = info->Grid()->headerItem()->text(0) + u'/' + info->Grid()->headerItem()->text(1);
         QVERIFY(theLanguage.SetLanguage(QStringLiteral("English")));
         QVERIFY(changed);
         QCOMPARE(killText, QStringLiteral("Prozess beenden"));
         QCOMPARE(widthName, QStringLiteral("Breite"));
         QCOMPARE(title, QStringLiteral("Systeminformationen"));
+        QCOMPARE(columns, QStringLiteral("Eigenschaft/Wert"));
+
+        // In every language the task list's column titles show in full.
+        for (const QString& language : theLanguage.DisplayNames()) {
+            QVERIFY(theLanguage.SetLanguage(language));
+            QEvent change(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(tasks, &change);
+            QHeaderView* header = tasks->List()->header();
+            for (int column = 0; column < header->count(); ++column) {
+                QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                         qPrintable(language + u' ' + tasks->Model().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()));
+            }
+        }
+        QVERIFY(theLanguage.SetLanguage(QStringLiteral("English")));
     }
 
     void windowGoesWithTheConnectionAndKeepsItsPlace()

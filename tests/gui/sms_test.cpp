@@ -448,12 +448,16 @@ private slots:
             const QModelIndexList selected = picker->List()->selectionModel()->selectedRows();
             if (selected.size() == 1) {
                 picker->AddButton()->click();
-                // A contact without a number says so on a double click, and To-> passes it over.
-                const QModelIndex noNumber = picker->List()->model()->index(7, 1);
-                picker->List()->selectionModel()->select(
-                    noNumber, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                // To-> adds the contacts with a number and names those it leaves out; a double
+                // click on one without says so.
+                QItemSelectionModel* selection = picker->List()->selectionModel();
+                selection->clearSelection();
+                for (int row : {7, 17, 18}) {
+                    selection->select(picker->List()->model()->index(row, 1),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                }
                 picker->AddButton()->click();
-                emit picker->List()->doubleClicked(noNumber);
+                emit picker->List()->doubleClicked(picker->List()->model()->index(7, 1));
             }
             picked = picker->Recipients();
             picker->accept();
@@ -463,8 +467,10 @@ private slots:
         composer->ToButton()->click();
         QCOMPARE(rows, 10000);
         QCOMPARE(longName, QStringLiteral("Maximiliane Wilhelmine von Hohenberg"));
-        QCOMPARE(picked, QString::fromUtf16(u"\"Σοφία Μαρίνου 9\"<+41795550092>"));
-        QCOMPARE(boxes.Texts(), QStringList{T("IDS_CONTACT_NONENUMBER")});
+        QCOMPARE(picked, QString::fromUtf16(u"\"Σοφία Μαρίνου 9\"<+41795550092>;\"Emma Laurent 2\"<+41795550017>"));
+        QCOMPARE(boxes.Texts(),
+                 QStringList({T("IDS_CONTACT_SKIPPED_NONUMBER", "Pablo Ruiz\nPablo Ruiz 2").replace("\\n", "\n"),
+                              T("IDS_CONTACT_NONENUMBER")}));
     }
 
     void historyMenu()

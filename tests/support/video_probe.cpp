@@ -63,6 +63,7 @@ VideoProbe ProbeVideo(const QString& path)
     while (av_read_frame(format, packet) >= 0) {
         if (packet->stream_index == 0 && packet->pts != AV_NOPTS_VALUE) {
             ++probe.frames;
+            probe.frameMs.push_back(av_rescale_q(packet->pts, stream->time_base, AVRational{1, 1000}));
             first = std::min(first, packet->pts);
             end = std::max(end, packet->pts + packet->duration);
             if (codec != nullptr && probe.firstFrame.isNull() && avcodec_send_packet(codec, packet) >= 0 &&
@@ -74,6 +75,11 @@ VideoProbe ProbeVideo(const QString& path)
     }
     if (probe.frames > 0) {
         probe.durationMs = av_rescale_q(end - first, stream->time_base, AVRational{1, 1000});
+        std::sort(probe.frameMs.begin(), probe.frameMs.end());
+        const int64_t start = probe.frameMs.front();
+        for (int64_t& ms : probe.frameMs) {
+            ms -= start;
+        }
     }
     av_frame_free(&frame);
     av_packet_free(&packet);

@@ -20,7 +20,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -262,6 +264,52 @@ TEST(ScreenRecorder, NumbersItsFilesRepeatsTheLastPictureAndLastsUntilTheStop)
     EXPECT_EQ(status.bytes, QFileInfo(recorder.Path()).size());
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("kept"));
+}
+
+// The once-a-second repeat and the key frame it brings keep to the frame-rate cap: neither a
+// repeat just after a frame nor a frame just after a repeat. The clock is the test's own.
+TEST(ScreenRecorder, RepeatsKeepToTheFrameRateCap)
+{
+    QTemporaryDir dir;
+    std::atomic<int64_t> now{0};
+    ScreenRecorder recorder({}, [&now] { return now.load(); });
+    VideoSettings settings;
+    settings.size = {240, 320};
+    settings.frameRateCap = 5;
+    ASSERT_TRUE(recorder.Start(dir.path() + u'/', settings));
+    const auto offer = [&recorder] {
+        SnapshotFrame frame = recorder.TakeFrame();
+        frame.screen = ScreenPixels(240, 320, kOrange);
+        recorder.Offer(std::move(frame));
+    };
+    const auto encoded = [&recorder](int64_t frames) {
+        for (int i = 0; i < 2000 && recorder.CurrentStatus().frames < frames; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return recorder.CurrentStatus().frames >= frames;
+    };
+    offer();
+    // A frame a little before the key frame is due, then time passes beyond it.
+    now = 900;
+    ASSERT_EQ(recorder.NextFrameDueMs(), 0);
+    offer();
+    now = 1150;
+    ASSERT_TRUE(encoded(3));
+    // The next frame waits for the cap, counted from the repeat.
+    now += recorder.NextFrameDueMs();
+    offer();
+    now += 300;
+    EXPECT_TRUE(recorder.Stop());
+
+    const VideoProbe probe = ProbeVideo(recorder.Path());
+    ASSERT_EQ(probe.frames, 5);
+    std::string times;
+    for (int64_t ms : probe.frameMs) {
+        times += std::to_string(ms) + " ";
+    }
+    for (size_t i = 1; i < probe.frameMs.size(); ++i) {
+        EXPECT_GE(probe.frameMs[i] - probe.frameMs[i - 1], 200) << times;
+    }
 }
 
 TEST(ScreenRecorder, DropsTheOldestFramesWhenTheEncoderFallsBehind)

@@ -363,7 +363,7 @@ TEST(DeviceBrowserRules, PathsAndNamesThatMayCrossToThePc)
     // the device itself refuses.
     for (const QString& bad : {QString(), QString("."), QString(".."), QString("../x"), QString("a\\b"),
                                QString("/etc"), QString("c:"), QString("a*"), QString("tab\tname"),
-                               QString(256, u'n')}) {
+                               QString("memo."), QString("memo "), QString(256, u'n')}) {
         EXPECT_FALSE(IsPlainDeviceName(bad)) << bad.toStdString();
     }
 }

@@ -4,6 +4,7 @@
 #include "app/profile.h"
 #include "link/device_state.h"
 #include "platform/image_codecs.h"
+#include "platform/plain_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -100,7 +101,8 @@ bool SendPictureFile(RemoteApi& api, const QString& source, const QString& targe
     how.replace = false;
     const QString stem = target.left(target.lastIndexOf(u'.'));
     for (int n = 1; n <= kMaxPictureNumber; ++n) {
-        const QString name = n == 1 ? target : QStringLiteral("%1_%2.jpg").arg(stem).arg(n);
+        const QString name =
+            n == 1 ? target : FillPlaceholders(QStringLiteral("%1_%2.jpg"), {stem, QString::number(n)});
         if (CopyFileToDevice(api, source, name, &error, how)) {
             sentAs = name;
             return true;

@@ -254,7 +254,7 @@ private slots:
         for (int i = 0; i < single + 3; ++i)
             frame_->SmsPopups().Add({QStringLiteral("555%1").arg(i), QStringLiteral("message %1").arg(i)});
         QTRY_COMPARE(frame_->SmsPopups().Open().size(), single + 3);
-        QTRY_COMPARE(service_->shown.back().summary, MoreText(3));
+        QTRY_VERIFY(!service_->shown.isEmpty() && service_->shown.back().summary == MoreText(3));
         const uint moreId = service_->shown.back().id;
 
         frame_->SmsPopups().Open().back()->CloseButton()->click();

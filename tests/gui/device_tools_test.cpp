@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -278,6 +279,7 @@ private slots:
         Select(*window, name);
         const uint32_t processId = Stored(name)->processId;
         const QString folder = folder_.File(name);
+        QVERIFY(QDir().mkpath(folder));
         AppSettings.SnapDir = folder;
         AppSettings.SnapIgnoreMsg = false;
 

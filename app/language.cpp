@@ -1,6 +1,7 @@
 #include "app/language.h"
 
 #include "app/profile.h"
+#include "platform/plain_text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,9 +83,12 @@ QString CMultiLanguage::GetString(const QString& key) const
 
 QString CMultiLanguage::GetStringFormat(const QString& key, const QString& argument) const
 {
-    QString text = GetString(key);
-    text.replace(QStringLiteral("%1"), argument);
-    return text;
+    return GetStringFormat(key, QStringList{argument});
+}
+
+QString CMultiLanguage::GetStringFormat(const QString& key, const QStringList& arguments) const
+{
+    return FillPlaceholders(GetString(key), arguments);
 }
 
 QStringList CMultiLanguage::DisplayNames() const

@@ -16,8 +16,10 @@ public:
     bool SetLanguage(const QString& displayName);
     // The text of key, or "None".
     QString GetString(const QString& key) const;
-    // GetString with every "%1" replaced by the argument.
+    // GetString with every "%1" replaced by the argument, "%2" by the second and so on, in one
+    // pass (FillPlaceholders): an argument from outside is never searched for placeholders.
     QString GetStringFormat(const QString& key, const QString& argument) const;
+    QString GetStringFormat(const QString& key, const QStringList& arguments) const;
 
     QString CurrentFile() const { return currentFile_; }
     QString CurrentName() const { return currentName_; }

@@ -98,7 +98,7 @@ void BM_CameraThread(benchmark::State& state)
                 std::lock_guard lock(renderLock);
                 RenderCameraPicture(picture, {&screen, stretch, nullptr, {}});
             },
-            [&](const QString& text) { state.SkipWithError(qPrintable(text)); });
+            [&](const QString& text, bool) { state.SkipWithError(qPrintable(text)); });
         feed.SetOptions({true, false, false});
         const double before = CpuSeconds(RUSAGE_SELF);
         feed.Start();

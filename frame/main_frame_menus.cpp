@@ -9,6 +9,7 @@
 #include "frame/ribbon_icons.h"
 #include "frame/screen_recording.h"
 #include "frame/visual_style.h"
+#include "platform/plain_text.h"
 #include "view/orvanta_view.h"
 #include "view/skin_table.h"
 #include "view/view_geometry.h"
@@ -245,7 +246,7 @@ bool CMainFrame::BuildSkinMenu()
                 const SkinTableEntry* e = FindSkinEntry(id);
                 return e && e->name == AppSettings.Device;
             });
-        skinMenu_->addAction(commands_->NewAction(id, entry.name, skinMenu_));
+        skinMenu_->addAction(commands_->NewAction(id, PlainMenuText(entry.name), skinMenu_));
     }
     return complete;
 }

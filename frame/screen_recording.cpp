@@ -7,6 +7,7 @@
 #include "frame/ribbon_icons.h"
 #include "link/device_state.h"
 #include "platform/message_box.h"
+#include "platform/plain_text.h"
 #include "platform/ui_queue.h"
 #include "view/orvanta_view.h"
 
@@ -191,5 +192,5 @@ void CScreenRecording::UpdateIndicator()
     const ScreenRecorder::Status status = recorder_.CurrentStatus();
     indicatorText_->setText(Elapsed(status.elapsedMs) + QStringLiteral("  ") +
                             QLocale().formattedDataSize(status.bytes));
-    indicator_->setToolTip(recorder_.Path());
+    indicator_->setToolTip(PlainToolTip(recorder_.Path()));
 }

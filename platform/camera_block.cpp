@@ -92,6 +92,7 @@ bool CameraBlock::Create(const QString& name, QString& failure)
 {
     const QByteArray path = name.toLocal8Bit();
     const QString createError = QStringLiteral("Error create memory file");
+    heldElsewhere_ = false;
     // O_NOFOLLOW: a link planted under the name must not lead the picture somewhere else.
     int fd = shm_open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kOwnerOnly);
     if (fd < 0) {
@@ -106,6 +107,7 @@ bool CameraBlock::Create(const QString& name, QString& failure)
     }
     if (info.st_uid != geteuid()) {
         close(fd);
+        heldElsewhere_ = true;
         failure = createError + QLatin1Char('\n') + name +
                   QStringLiteral(" belongs to another user; the camera feed stays off.");
         return false;
@@ -126,6 +128,7 @@ bool CameraBlock::Create(const QString& name, QString& failure)
         info.st_size = 0;
     }
     if (!TakeWriterLock(fd)) {
+        heldElsewhere_ = errno == EWOULDBLOCK;
         close(fd);
         failure = createError + QLatin1Char('\n') + name + QStringLiteral(": another program writes it.");
         return false;

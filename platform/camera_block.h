@@ -54,6 +54,8 @@ public:
     // Creates (or takes over our own earlier) block of that name, takes the writer's lock and
     // maps it for writing. On failure nothing is mapped and `failure` gets the text for the user.
     bool Create(const QString& name, QString& failure);
+    // Whether the last Create() failed because another program (or another user) holds the block.
+    bool HeldElsewhere() const { return heldElsewhere_; }
     // Marks the picture of an existing block invalid when no writer holds it (one that crashed
     // left it valid). Nothing when there is no such block of ours.
     static void ClearStale(const QString& name);
@@ -71,6 +73,7 @@ private:
     uint8_t* data_ = nullptr;
     int fd_ = -1;  // open for the lock while mapped
     QString name_;
+    bool heldElsewhere_ = false;
 };
 
 // The reading side: maps an existing block read-only and checks it before trusting it.

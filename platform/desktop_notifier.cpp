@@ -41,9 +41,10 @@ void WhenFinished(const QDBusPendingCall& call, QObject* owner,
 DesktopNotifier::DesktopNotifier(QObject* parent) : QObject(parent) {}
 
 void DesktopNotifier::Notify(const QString& summary, const QString& body, const QList<Action>& actions,
-                             QObject* context, std::function<void(uint id)> shown, std::function<void()> failed)
+                             QObject* context, std::function<void(uint id)> shown,
+                             std::function<void()> failed, uint replaces)
 {
-    Request request{summary, body, {}, context, std::move(shown), std::move(failed)};
+    Request request{summary, body, {}, replaces, context, std::move(shown), std::move(failed)};
     for (const Action& action : actions)
         request.actions << action.key << action.label;
     pending_.append(std::move(request));
@@ -121,8 +122,8 @@ void DesktopNotifier::Send(Request request)
     // What the program shows is its own text or a stranger's: never markup.
     const QString body = bodyMarkup_ ? request.body.toHtmlEscaped() : request.body;
     QDBusMessage call = Call(QStringLiteral("Notify"));
-    call << QGuiApplication::applicationDisplayName() << uint(0) << QString() << request.summary << body
-         << request.actions << hints << kServiceDefaultTimeout;
+    call << QGuiApplication::applicationDisplayName() << request.replaces << QString() << request.summary
+         << body << request.actions << hints << kServiceDefaultTimeout;
     WhenFinished(QDBusConnection::sessionBus().asyncCall(call), this,
                  [this, request = std::move(request)](QDBusPendingCallWatcher& finished) {
                      const QDBusPendingReply<uint> reply = finished;

@@ -27,10 +27,11 @@ public:
     explicit DesktopNotifier(QObject* parent = nullptr);
 
     // Shows `summary` and `body` (plain text: escaped where the service reads markup) with
-    // `actions`. Afterwards, on the UI thread and only while `context` lives, exactly one of
-    // `shown` (with the service's id) or `failed` (no session bus, no service, or its error).
+    // `actions`, in place of the notification `replaces` while that is still shown. Afterwards, on
+    // the UI thread and only while `context` lives, exactly one of `shown` (with the service's id)
+    // or `failed` (no session bus, no service, or its error).
     void Notify(const QString& summary, const QString& body, const QList<Action>& actions, QObject* context,
-                std::function<void(uint id)> shown, std::function<void()> failed);
+                std::function<void(uint id)> shown, std::function<void()> failed, uint replaces = 0);
     // Withdraws a notification this notifier showed.
     void Close(uint id);
 
@@ -49,6 +50,7 @@ private:
         QString summary;
         QString body;
         QStringList actions;  // key, label, key, label, ...
+        uint replaces = 0;
         QPointer<QObject> context;
         std::function<void(uint)> shown;
         std::function<void()> failed;

@@ -15,6 +15,8 @@ QMessageBox::StandardButton ShowModal(const MessageRequest& r)
 {
     QMessageBox box(r.icon, r.caption.isEmpty() ? QApplication::applicationDisplayName() : r.caption, r.text,
                     r.buttons, r.owner);
+    // Boxes name devices, tasks, files and messages: whatever they hold is shown, never interpreted.
+    box.setTextFormat(Qt::PlainText);
     if (r.defaultButton != QMessageBox::NoButton) {
         box.setDefaultButton(r.defaultButton);
     }

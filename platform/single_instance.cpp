@@ -1,6 +1,7 @@
 #include "platform/single_instance.h"
 
 #include "platform/channel_request.h"
+#include "platform/plain_text.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -53,12 +54,13 @@ bool IsPrivateFolder(const QString& path, uid_t uid, QString* problem)
         return Refuse(problem, QStringLiteral("%1 cannot be examined").arg(path));
     }
     if (st.st_uid != uid) {
-        return Refuse(problem, QStringLiteral("%1 belongs to user %2").arg(path).arg(st.st_uid));
+        return Refuse(problem, FillPlaceholders(QStringLiteral("%1 belongs to user %2"),
+                                                {path, QString::number(st.st_uid)}));
     }
     if ((st.st_mode & 07777) != 0700) {
-        return Refuse(problem, QStringLiteral("%1 has mode %2, not 0700")
-                                   .arg(path)
-                                   .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')));
+        return Refuse(problem, FillPlaceholders(
+                                   QStringLiteral("%1 has mode %2, not 0700"),
+                                   {path, QString::number(st.st_mode & 07777, 8).rightJustified(4, u'0')}));
     }
     return true;
 }

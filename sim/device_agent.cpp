@@ -627,6 +627,7 @@ QString DeviceAgent::HelpText()
         "meet-drop on|off            drop connection attempts to the meet port (a switched-off device)\n"
         "tasks                       report the device's processes (name:process id)\n"
         "task-churn MS               a program starts or closes every MS ms (0: never)\n"
+        "task-start NAME [CAPTION]   a program of that name starts\n"
         "stream COUNT [SIDE]         send COUNT whole screens (or SIDE x SIDE regions) back to back,\n"
         "                            as fast as the PC reads\n"
         "quit                        exit\n");
@@ -709,6 +710,8 @@ void DeviceAgent::Control(const QString& line)
     } else if (command == u"tasks") {
         emit report(QStringLiteral("tasks ") + processes_.Report());
         return;
+    } else if (command == u"task-start" && words.size() >= 2) {
+        processes_.Start(arg, words.mid(2).join(u' '), 1);
     } else if (command == u"task-churn") {
         churnTimer_.stop();
         if (arg.toInt() > 0)

@@ -24,15 +24,15 @@ constexpr Program kPrograms[] = {
     {"wmplayer.exe", "Windows Media", 6},
 };
 
-wire::TaskRecord Record(uint32_t processId, uint32_t threads, const char* name, const char* caption)
+wire::TaskRecord Record(uint32_t processId, uint32_t threads, const QString& name, const QString& caption)
 {
     wire::TaskRecord t{};
     t.processId = processId;
     t.threads = threads;
     // The agent's own reference to the process; the PC hands it back unchanged.
     t.agentRef = processId ^ 0x5a000000u;
-    wire::WriteText(t.name, QString::fromLatin1(name));
-    wire::WriteText(t.title, QString::fromUtf8(caption));
+    wire::WriteText(t.name, name);
+    wire::WriteText(t.title, caption);
     return t;
 }
 
@@ -53,7 +53,7 @@ DeviceProcesses::DeviceProcesses()
     };
 }
 
-void DeviceProcesses::Start(const char* name, const char* caption, uint32_t threads)
+void DeviceProcesses::Start(const QString& name, const QString& caption, uint32_t threads)
 {
     const uint32_t id = nextProcessId_;
     nextProcessId_ += 0x01010204;
@@ -66,7 +66,7 @@ void DeviceProcesses::Step()
     ++steps_;
     if (started_.size() < kMostStarted) {
         const Program& p = kPrograms[nextProgram_++ % std::size(kPrograms)];
-        Start(p.name, p.caption, p.threads);
+        Start(QString::fromLatin1(p.name), QString::fromUtf8(p.caption), p.threads);
     } else {
         const uint32_t oldest = started_.front();
         started_.erase(started_.begin());
@@ -128,6 +128,6 @@ QString DeviceProcesses::Report() const
 {
     QStringList entries;
     for (const wire::TaskRecord& t : table_)
-        entries << QStringLiteral("%1:%2").arg(wire::ReadText(t.name)).arg(t.processId, 0, 16);
+        entries << wire::ReadText(t.name) + u':' + QString::number(t.processId, 16);
     return entries.join(u',');
 }

@@ -26,6 +26,8 @@ public:
     // The window caption of the process brought to the front; empty when it has no window or is
     // not running.
     QString Activate(uint32_t agentRef, uint32_t processId);
+    // The device's user starts a program (empty caption: one without a window).
+    void Start(const QString& name, const QString& caption, uint32_t threads);
     // The name of a running process, or empty.
     QString NameOf(uint32_t processId) const;
     // Bytes of working memory that the running processes take.
@@ -35,7 +37,6 @@ public:
 
 private:
     std::vector<wire::TaskRecord>::iterator Find(uint32_t agentRef, uint32_t processId);
-    void Start(const char* name, const char* caption, uint32_t threads);
 
     std::vector<wire::TaskRecord> table_;
     std::vector<uint32_t> started_;  // process ids of the programs the device's user started, oldest first

@@ -134,6 +134,9 @@ CDlgSystemInfo::CDlgSystemInfo(QWidget* owner) : CToolWindow(kHelpContext, owner
     nameFont.setBold(true);
     descriptionName_->setFont(nameFont);
     description_ = new QLabel(this);
+    // The rows hold the device's own texts.
+    for (QLabel* label : {descriptionName_, description_})
+        label->setTextFormat(Qt::PlainText);
     description_->setObjectName(QStringLiteral("description"));
     description_->setWordWrap(true);
     description_->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -250,10 +250,9 @@ void CDlgTask::KillProcess()
     const uint32_t processId = model_->ProcessId(row);
     MessageRequest question;
     question.owner = this;
-    question.text = theLanguage
-                        .GetStringFormat(QStringLiteral("IDS_MSG_KILLTASK_CONFIRM_PROCESS"),
-                                         model_->index(row, CTaskListModel::kName).data().toString())
-                        .replace(QStringLiteral("%2"), QString::number(processId));
+    question.text = theLanguage.GetStringFormat(
+        QStringLiteral("IDS_MSG_KILLTASK_CONFIRM_PROCESS"),
+        QStringList{model_->index(row, CTaskListModel::kName).data().toString(), QString::number(processId)});
     question.icon = QMessageBox::Warning;
     question.buttons = QMessageBox::Yes | QMessageBox::No;
     question.defaultButton = QMessageBox::No;

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -35,6 +36,9 @@ constexpr int kSlideMs = 300;
 constexpr int kSlideDistance = 40;
 constexpr qsizetype kShownSender = 64;
 constexpr qsizetype kShownText = 480;
+// Lines of the "more" notification, newest first, each of a message's start.
+constexpr qsizetype kMoreNoticeLines = 5;
+constexpr qsizetype kMoreNoticeLine = 80;
 // The frame's reset commands.
 constexpr int kSoftResetId = 58105;
 constexpr int kHardResetId = 58106;
@@ -276,15 +280,66 @@ void CSmsPopups::Queue(const IncomingSms& sms)
 
 void CSmsPopups::Announce(const IncomingSms& sms, bool popupWhenRefused)
 {
+    // A burst must not flood the desktop: past a few, the messages are counted instead.
+    if (noticesAsked_ + notices_.size() >= kMaxNotices) {
+        foldedNotices_.push_back({sms, popupWhenRefused});
+        RefreshMoreNotice();
+        return;
+    }
     const QList<DesktopNotifier::Action> actions = {{kReplyAction, Text("IDS_SMSNOTICE_REPLY")},
                                                     {kDismissAction, Text("IDS_SMSNOTICE_DISMISS")}};
+    ++noticesAsked_;
     notifier_->Notify(
         SenderShown(sms.sender), ShownSmsText(sms.text, kShownText), actions, this,
-        [this, sms](uint id) { notices_[id] = sms; },
+        [this, sms](uint id) {
+            --noticesAsked_;
+            notices_[id] = sms;
+        },
         [this, sms, popupWhenRefused] {
+            --noticesAsked_;
             if (popupWhenRefused)
                 Queue(sms);
         });
+}
+
+void CSmsPopups::RefreshMoreNotice()
+{
+    if (moreAsked_) {
+        moreStale_ = true;
+        return;
+    }
+    if (foldedNotices_.empty()) {
+        if (moreNotice_ != 0)
+            notifier_->Close(std::exchange(moreNotice_, 0));
+        return;
+    }
+    QStringList lines;
+    for (auto it = foldedNotices_.crbegin(); it != foldedNotices_.crend() && lines.size() < kMoreNoticeLines;
+         ++it) {
+        const QString line = SenderShown(it->sms.sender) + QStringLiteral(": ") + it->sms.text;
+        lines << ShownSmsText(line, kMoreNoticeLine).replace(u'\n', u' ');
+    }
+    moreAsked_ = true;
+    moreStale_ = false;
+    notifier_->Notify(
+        theLanguage.GetStringFormat(QStringLiteral("IDS_SMSPOPUP_MORE"),
+                                    QString::number(foldedNotices_.size())),
+        lines.join(u'\n'), {}, this,
+        [this](uint id) {
+            moreAsked_ = false;
+            moreNotice_ = id;
+            if (moreStale_)
+                RefreshMoreNotice();
+        },
+        [this] {
+            moreAsked_ = false;
+            moreNotice_ = 0;
+            for (const FoldedNotice& folded : std::exchange(foldedNotices_, {})) {
+                if (folded.popupWhenRefused)
+                    Queue(folded.sms);
+            }
+        },
+        moreNotice_);
 }
 
 void CSmsPopups::OnNoticeAction(uint id, const QString& key)
@@ -307,6 +362,16 @@ void CSmsPopups::OnNoticeAction(uint id, const QString& key)
 
 void CSmsPopups::OnNoticeClosed(uint id, uint reason)
 {
+    if (id == moreNotice_) {
+        moreNotice_ = 0;
+        // An update on its way may bring the notification back; it is then withdrawn.
+        moreStale_ = moreAsked_;
+        for (const FoldedNotice& folded : std::exchange(foldedNotices_, {})) {
+            if (reason == DesktopNotifier::Dismissed)
+                Forget(folded.sms.serial);
+        }
+        return;
+    }
     const auto found = notices_.find(id);
     if (found == notices_.end())
         return;
@@ -330,6 +395,14 @@ void CSmsPopups::Forget(uint64_t serial)
 
 void CSmsPopups::Withdraw(uint64_t serial)
 {
+    const auto folded =
+        std::find_if(foldedNotices_.begin(), foldedNotices_.end(),
+                     [serial](const FoldedNotice& notice) { return notice.sms.serial == serial; });
+    if (folded != foldedNotices_.end()) {
+        foldedNotices_.erase(folded);
+        RefreshMoreNotice();
+        return;
+    }
     for (auto it = notices_.begin(); it != notices_.end(); ++it) {
         if (it->second.serial == serial) {
             notifier_->Close(it->first);

@@ -9,8 +9,10 @@
 // oldest fold into one "N more messages" popup that lists them, so the newest is always in view.
 // While the main window is not the active one a message also goes to the desktop's notification
 // area (by the alert mode of the options), whose "Reply" answers it as a click on the popup does;
-// answered or dismissed in one place, it leaves the other. Should the desktop have no notification
-// service, the popup shows the message whatever the mode says.
+// answered or dismissed in one place, it leaves the other. The desktop gets a few such notifications
+// at a time; the messages after them are counted in one "N more messages" notification, updated as
+// they come. Should the desktop have no notification service, the popup shows the message whatever
+// the mode says.
 
 #include <QList>
 #include <QObject>
@@ -121,6 +123,9 @@ private:
 class CSmsPopups : public QObject {
     Q_OBJECT
 public:
+    // Notifications of single messages on the desktop at once.
+    static constexpr std::size_t kMaxNotices = 3;
+
     // `notifier`: the desktop's notifications, or null for popups alone.
     CSmsPopups(QWidget* frame, SmsPopupHooks hooks, DesktopNotifier* notifier);
     ~CSmsPopups() override;
@@ -141,6 +146,9 @@ private:
     // To the desktop's notifications; to a popup after all when `popupWhenRefused` and the desktop
     // has no service that takes it.
     void Announce(const IncomingSms& sms, bool popupWhenRefused);
+    // The "more" notification counts the folded messages (and goes when none is left); at most one
+    // update is on its way to the service, the last one carries the latest count.
+    void RefreshMoreNotice();
     void OnNoticeAction(uint id, const QString& key);
     void OnNoticeClosed(uint id, uint reason);
     // The message leaves the popups, waiting or open.
@@ -162,6 +170,15 @@ private:
     DesktopNotifier* notifier_;
     uint64_t lastSerial_ = 0;
     std::map<uint, IncomingSms> notices_;  // by the notification service's id
+    std::size_t noticesAsked_ = 0;         // sent to the service, its id not yet known
+    struct FoldedNotice {
+        IncomingSms sms;
+        bool popupWhenRefused;
+    };
+    std::vector<FoldedNotice> foldedNotices_;  // oldest first
+    uint moreNotice_ = 0;                      // the service's id of the "more" notification, or 0
+    bool moreAsked_ = false;
+    bool moreStale_ = false;  // the folded messages changed while an update was on its way
     std::deque<IncomingSms> waiting_;
     QList<QPointer<CPopDlgSms>> open_;  // oldest first, folded ones included
     QPointer<CSmsMorePopup> more_;

@@ -97,6 +97,8 @@ CProgressThreadDlg::CProgressThreadDlg(uint8_t options, QWidget* parent)
     setModal(true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     status_ = new QLabel(this);
+    // It names the files being copied.
+    status_->setTextFormat(Qt::PlainText);
     status_->setWordWrap(true);
     status_->setMinimumWidth(320);
     preview_ = new PreviewArea(this);

@@ -16,6 +16,7 @@ CameraFeed::~CameraFeed()
 
 void CameraFeed::SetOptions(const Options& options)
 {
+    const bool turnedOn = options.show && !show_;
     stretch_ = options.stretch;
     withDraw_ = options.withDraw;
     {
@@ -28,6 +29,10 @@ void CameraFeed::SetOptions(const Options& options)
         woken_ = true;
     }
     wake_.notify_all();
+    if (turnedOn) {
+        reported_ = false;
+        Launch();
+    }
 }
 
 CameraFeed::Options CameraFeed::CurrentOptions() const
@@ -37,16 +42,28 @@ CameraFeed::Options CameraFeed::CurrentOptions() const
 
 void CameraFeed::Start()
 {
-    if (thread_.joinable()) {
-        return;
+    connected_ = true;
+    if (show_) {
+        Launch();
     }
+}
+
+void CameraFeed::Launch()
+{
     if (!block_.IsMapped()) {
         QString failure;
         if (!block_.Create(camera::BlockName(), failure)) {
-            // No feed for this connection; the next one tries again.
-            report_(failure);
+            // No feed until it is turned on again or the next connection finds the block free;
+            // said once, not at every connection.
+            if (!reported_) {
+                reported_ = true;
+                report_(failure, block_.HeldElsewhere());
+            }
             return;
         }
+    }
+    if (!connected_ || thread_.joinable()) {
+        return;
     }
     {
         std::lock_guard lock(gate_);
@@ -59,6 +76,7 @@ void CameraFeed::Start()
 
 void CameraFeed::Stop()
 {
+    connected_ = false;
     {
         std::lock_guard lock(gate_);
         stop_ = true;

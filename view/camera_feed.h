@@ -2,11 +2,12 @@
 // The camera feed: one worker thread per connection that renders the camera picture five times a
 // second and publishes it in the camera block, or idles while the feed is off.
 //
-// The UI thread starts the thread when a connection is established and stops it when the
-// connection ends (Stop() wakes it and waits for it, so it ends at once rather than after its
-// current wait). The feed's options are handed over by SetOptions(), never read by the thread
-// from the settings record. The thread never waits for the UI: its waits are a gate that the UI
-// opens.
+// The block is made only once the user wants the feed: its name is the same for every user of the
+// machine, and a program that never publishes must not hold it. The thread runs while a connection
+// is established and the block is ours; Stop() wakes it and waits for it, so it ends at once
+// rather than after its current wait. The feed's options are handed over by SetOptions(), never
+// read by the thread from the settings record. The thread never waits for the UI: its waits are a
+// gate that the UI opens.
 
 #include "platform/camera_block.h"
 #include "platform/image.h"
@@ -23,8 +24,9 @@ class CameraFeed {
 public:
     // Draws one picture (called on the camera thread; takes whatever locks it needs).
     using Render = std::function<void(Image24& picture, bool stretch, bool withDraw)>;
-    // Tells the user why no feed runs (called on the thread that called Start()).
-    using Report = std::function<void(const QString& text)>;
+    // Tells the user why no feed runs, once each time the feed is turned on (called on the UI
+    // thread): the system's text, and whether another program or user holds the block.
+    using Report = std::function<void(const QString& failure, bool heldElsewhere)>;
 
     struct Options {
         bool show = false;
@@ -41,13 +43,13 @@ public:
     CameraFeed(const CameraFeed&) = delete;
     CameraFeed& operator=(const CameraFeed&) = delete;
 
-    // Turning the feed off marks the picture invalid at once; any change wakes the thread.
+    // Turning the feed on makes the block, if it is not made yet, and starts the thread while
+    // connected; turning it off marks the picture invalid at once; any change wakes the thread.
     void SetOptions(const Options& options);
     Options CurrentOptions() const;
-    // Maps the block on first use (reporting a failure, after which no thread runs) and starts
-    // the thread; nothing when it runs already.
+    // A connection is established: with the feed on, as turning it on.
     void Start();
-    // Marks the picture invalid and ends the thread, waiting for it.
+    // The connection has ended: marks the picture invalid and ends the thread, waiting for it.
     void Stop();
     bool Running() const { return running_; }
     void ClearValid();
@@ -56,6 +58,9 @@ public:
     const CameraBlock& Block() const { return block_; }
 
 private:
+    // Makes the block unless it is made (a failure is reported once per turning on) and, while
+    // connected, starts the thread unless it runs.
+    void Launch();
     void Main();
     // Waits up to `ms` or until woken; false when the thread is to end.
     bool Wait(int ms);
@@ -65,6 +70,8 @@ private:
     CameraBlock block_;
     Image24 picture_;
     std::thread thread_;
+    bool connected_ = false;  // UI thread only
+    bool reported_ = false;   // UI thread only: the failure since the feed was turned on is told
     std::atomic<bool> running_{false};
     std::atomic<bool> show_{false};
     std::atomic<bool> stretch_{true};

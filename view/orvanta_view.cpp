@@ -39,6 +39,15 @@
 
 namespace {
 
+// Why the camera feed stays off; a block that another program holds is the usual reason and is
+// said in the user's language.
+QString CameraFailureText(const QString& failure, bool heldElsewhere)
+{
+    return heldElsewhere
+               ? theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_CAMERA_BLOCK_HELD"), camera::BlockName())
+               : failure;
+}
+
 QImage Turned(const QImage& image, int angle)
 {
     return angle % 360 == 0 ? image : image.transformed(QTransform().rotate(angle));
@@ -95,9 +104,10 @@ COrvantaView::COrvantaView(QWidget* parent)
       banner_(ResourcePicture(Picture::Banner)),
       logo_(ResourcePicture(Picture::Logo)),
       camera_([this](Image24& picture, bool stretch, bool withDraw) { RenderCamera(picture, stretch, withDraw); },
-              [this](const QString& text) {
-                  // Reported while a connection is being set up: shown once that has returned.
-                  QueueToUi(this, [this, text] {
+              [this](const QString& failure, bool heldElsewhere) {
+                  // Reported while a connection or a command is under way: shown once that has
+                  // returned.
+                  QueueToUi(this, [this, text = CameraFailureText(failure, heldElsewhere)] {
                       MessageRequest request;
                       request.owner = this;
                       request.text = text;

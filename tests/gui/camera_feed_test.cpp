@@ -10,6 +10,7 @@
 #include "frame/main_frame.h"
 #include "link/device_state.h"
 #include "link/wire.h"
+#include "platform/camera_block.h"
 #include "platform/message_box.h"
 #include "support/frame_session.h"
 #include "support/temp_app_folder.h"
@@ -251,6 +252,54 @@ private slots:
         dialog.accept();
         QVERIFY(!AppSettings.CameraStretch);
         QVERIFY(AppSettings.CameraWithDraw);
+    }
+
+    // The block's name is shared by every user of the machine: a connection without the feed makes
+    // none, and one that another program holds is told once, when the feed is turned on.
+    void theBlockWaitsForTheFeed()
+    {
+        const QString name = UseTestCameraBlockName();
+        const auto blockExists = [&name] {
+            const int fd = shm_open(name.toLocal8Bit().constData(), O_RDONLY, 0);
+            if (fd >= 0)
+                close(fd);
+            return fd >= 0;
+        };
+        AppSettings.CameraShow = false;
+        MessageRecorder boxes;
+        auto device = Connect();
+        QVERIFY(device);
+        QVERIFY(!blockExists());
+        Commands().Execute(cmd::kDisconnect);
+        device.reset();
+
+        CameraBlock other;
+        QString failure;
+        QVERIFY2(other.Create(name, failure), qPrintable(failure));
+        device = Connect();
+        QVERIFY(device);
+        Commands().Execute(cmd::kCameraEnable);
+        QTRY_COMPARE(boxes.Texts().size(), 1);
+        QCOMPARE(boxes.Texts()[0],
+                 theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_CAMERA_BLOCK_HELD"), name));
+        QVERIFY(!View()->Camera().Running());
+        Commands().Execute(cmd::kDisconnect);
+        device.reset();
+        device = Connect();
+        QVERIFY(device);
+        // Time for a box that should not come.
+        QTest::qWait(300);
+        QCOMPARE(boxes.Texts().size(), 1);
+
+        // Once the other program lets go, the next connection publishes.
+        Commands().Execute(cmd::kDisconnect);
+        other.Remove();
+        device.reset();
+        device = Connect();
+        QVERIFY(device);
+        QVERIFY(QTest::qWaitFor([this] { return View()->Camera().Running(); }, 5000));
+        QCOMPARE(boxes.Texts().size(), 1);
+        Commands().Execute(cmd::kDisconnect);
     }
 
     void blockFailureIsShownInARealBox()

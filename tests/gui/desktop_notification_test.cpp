@@ -12,6 +12,7 @@
 #include "frame/main_frame.h"
 #include "link/device_state.h"
 #include "link/wire.h"
+#include "platform/desktop_notifier.h"
 #include "platform/message_box.h"
 #include "support/frame_session.h"
 #include "support/notification_service.h"
@@ -33,6 +34,11 @@ const QString kPassword = QStringLiteral("notices");
 QString Text(const char* key)
 {
     return theLanguage.GetString(QLatin1String(key));
+}
+
+QString MoreText(qsizetype count)
+{
+    return theLanguage.GetStringFormat(QStringLiteral("IDS_SMSPOPUP_MORE"), QString::number(count));
 }
 
 }  // namespace
@@ -214,6 +220,57 @@ private slots:
         QCOMPARE(service_->shown.size(), notice ? 1 : 0);
         QCOMPARE(frame_->SmsPopups().Open().size(), popup ? 1 : 0);
         QCOMPARE(frame_->SmsPopups().Waiting(), size_t{0});
+    }
+
+    // A burst of messages: a few notifications of their own, then one that counts the rest and is
+    // updated, not repeated.
+    void aBurstFoldsIntoOneCountingNotification()
+    {
+        SaveAlertMode(AlertMode::NotificationsOnly);
+        constexpr int kBurst = 500;
+        for (int i = 0; i < kBurst; ++i)
+            frame_->SmsPopups().Add({QStringLiteral("555%1").arg(i), QStringLiteral("message %1").arg(i)});
+        const auto single = static_cast<qsizetype>(CSmsPopups::kMaxNotices);
+        const QString more = MoreText(kBurst - single);
+        QTRY_VERIFY(!service_->shown.isEmpty() && service_->shown.back().summary == more);
+        QCOMPARE(service_->mostOpen, single + 1);
+        for (qsizetype i = 0; i < single; ++i)
+            QCOMPARE(service_->shown[i].summary, QStringLiteral("555%1").arg(i));
+        // The newest first, as in the popup that lists them.
+        QVERIFY2(service_->shown.back().body.startsWith(
+                     QStringLiteral("555499: message 499\n555498: message 498")),
+                 qPrintable(service_->shown.back().body));
+        QVERIFY(service_->shown.back().actions.isEmpty());
+        QVERIFY(frame_->SmsPopups().Open().isEmpty());
+    }
+
+    // The counted messages have popups too: answered there, they leave the count; the counting
+    // notification dismissed, they leave the screen; a notification withdrawn makes room for the
+    // next message's own.
+    void countedMessagesGoWithTheCountingNotification()
+    {
+        SetActive(false);
+        const auto single = static_cast<int>(CSmsPopups::kMaxNotices);
+        for (int i = 0; i < single + 3; ++i)
+            frame_->SmsPopups().Add({QStringLiteral("555%1").arg(i), QStringLiteral("message %1").arg(i)});
+        QTRY_COMPARE(frame_->SmsPopups().Open().size(), single + 3);
+        QTRY_VERIFY(!service_->shown.isEmpty() && service_->shown.back().summary == MoreText(3));
+        const uint moreId = service_->shown.back().id;
+
+        frame_->SmsPopups().Open().back()->CloseButton()->click();
+        QTRY_COMPARE(service_->shown.back().summary, MoreText(2));
+        QCOMPARE(service_->shown.back().id, moreId);
+        QVERIFY(service_->shown.back().body.startsWith(QStringLiteral("555%1: ").arg(single + 1)));
+
+        service_->Close(moreId, DesktopNotifier::Dismissed);
+        QTRY_COMPARE(frame_->SmsPopups().Open().size(), single);
+
+        const uint firstId = service_->shown.front().id;
+        frame_->SmsPopups().Open().front()->CloseButton()->click();
+        QTRY_COMPARE(service_->closeCalls, QList<uint>{firstId});
+        frame_->SmsPopups().Add({QStringLiteral("5559"), QStringLiteral("the next one")});
+        QTRY_COMPARE(service_->shown.back().summary, QStringLiteral("5559"));
+        QCOMPARE(service_->open.size(), qsizetype{single});
     }
 
     // A link that is lost goes to the desktop with the text the user is shown; a disconnect the

@@ -3,6 +3,7 @@
 // connection.
 
 #include "app/language.h"
+#include "app/settings.h"
 #include "frame/command_ids.h"
 #include "frame/command_table.h"
 #include "frame/main_frame.h"
@@ -21,6 +22,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -106,8 +108,8 @@ class DeviceToolsTest : public QObject {
     // The kill question for one process, in English.
     static QString KillQuestion(const QString& name, uint32_t processId)
     {
-        return theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_KILLTASK_CONFIRM_PROCESS"), name)
-            .replace(QStringLiteral("%2"), QString::number(processId));
+        return theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_KILLTASK_CONFIRM_PROCESS"),
+                                           QStringList{name, QString::number(processId)});
     }
 
     static QString KillFailure(const char* key, const QString& name)
@@ -280,6 +282,41 @@ private slots:
         QVERIFY(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
         QVERIFY(!window->isVisible());
         QVERIFY(!Commands().IsEnabled(cmd::kTaskList));
+    }
+
+    // Names from outside are shown as they are, in boxes that read no markup, and no placeholder
+    // of the program's text is filled inside them: the device's task in the question before it is
+    // ended, a folder in the snapshot's confirmation.
+    void outsideTextIsShownAsItIs()
+    {
+        const QString name = QStringLiteral("<b>x</b>%1%2");
+        auto device = Connect();
+        QVERIFY(device);
+        device->Control(QStringLiteral("task-start ") + name + QStringLiteral(" Window"));
+        CDlgTask* window = OpenTaskList(*device);
+        QVERIFY(window);
+        QTRY_VERIFY(RowNamed(*window, name) >= 0);
+        Select(*window, name);
+        const uint32_t processId = Stored(name)->processId;
+        const QString folder = folder_.File(name);
+        QVERIFY(QDir().mkpath(folder));
+        AppSettings.SnapDir = folder;
+        AppSettings.SnapIgnoreMsg = false;
+
+        BoxAnswerer answerer({QMessageBox::No, QMessageBox::Ok});
+        QTimer::singleShot(0, window->KillButton(), &QPushButton::click);
+        QVERIFY(QTest::qWaitFor([&] { return answerer.boxes.size() == 1; }, 5000));
+        Commands().Execute(cmd::kCaptureFile);
+        QVERIFY(QTest::qWaitFor([&] { return answerer.boxes.size() == 2; }, 5000));
+
+        QVERIFY2(answerer.texts[0].startsWith(
+                     QStringLiteral("End %1 (process %2)").arg(name, QString::number(processId))),
+                 qPrintable(answerer.texts[0]));
+        QVERIFY2(answerer.texts[1].contains(folder + u'/'), qPrintable(answerer.texts[1]));
+        for (const BoxAnswerer::Box& box : answerer.boxes)
+            QCOMPARE(box.format, Qt::PlainText);
+        // No was the answer: the process lives on.
+        QVERIFY(!device->Saw(QStringLiteral("request %1").arg(wire::request::KillTask)));
     }
 
     void systemInformationShowsTheDevicesValues()

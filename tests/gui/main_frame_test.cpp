@@ -35,6 +35,7 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 Q_DECLARE_METATYPE(ScreenArea)
@@ -360,18 +361,23 @@ private slots:
         QVERIFY(!Commands().IsChecked(pocketPc));
         AppSettings.Device = "Pocket PC";
 
-        // A folder without a description is listed; choosing it keeps the description in force.
-        QVERIFY(QDir().mkpath(folder_->File("DevSkin/Bare")));
+        // A folder without a description is listed, under its name as it is; choosing it keeps the
+        // description in force.
+        const QString bareName = QStringLiteral("Bare & Co");
+        QVERIFY(QDir().mkpath(folder_->File("DevSkin/" + bareName)));
         QVERIFY(QFile::copy(folder_->File("DevSkin/Smartphone/Skin.png"),
-                            folder_->File("DevSkin/Bare/Skin.png")));
+                            folder_->File("DevSkin/" + bareName + "/Skin.png")));
         QVERIFY(frame_->BuildSkinMenu());
         const SkinTableEntry* bare = nullptr;
         for (const SkinTableEntry& e : SkinTable) {
-            bare = e.name == "Bare" ? &e : bare;
+            bare = e.name == bareName ? &e : bare;
         }
         QVERIFY(bare);
+        const QList<QAction*> entries = frame_->SkinMenu()->actions();
+        QVERIFY(std::any_of(entries.begin(), entries.end(),
+                            [&bareName](const QAction* a) { return a->iconText() == bareName; }));
         Commands().Execute(bare->id);
-        QCOMPARE(AppSettings.Device, QString("Bare"));
+        QCOMPARE(AppSettings.Device, bareName);
         QCOMPARE(AppSettings.Screen, (ScreenArea{40, 72, 280, 392}));
         AppSettings.Device = "Pocket PC";
 

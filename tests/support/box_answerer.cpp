@@ -18,7 +18,8 @@ void BoxAnswerer::Poll()
     if (box != current_) {
         current_ = box;
         opened_.start();
-        boxes.push_back({box->text(), box->windowTitle(), box->windowFlags().testFlag(Qt::WindowStaysOnTopHint)});
+        boxes.push_back({box->text(), box->windowTitle(),
+                         box->windowFlags().testFlag(Qt::WindowStaysOnTopHint), box->textFormat()});
         texts << box->text();
         if (whileOpen) {
             const auto run = std::move(whileOpen);

@@ -19,6 +19,7 @@ public:
         QString text;
         QString caption;
         bool topMost = false;
+        Qt::TextFormat format = Qt::AutoText;
     };
 
     // Answers are used in order, then Ok; each box stays open for holdMs first.

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QWidget>
+
+#include <algorithm>
 #include <QtCore/qtestsupport_core.h>
 
 namespace {
@@ -31,14 +33,19 @@ void NotificationService::Invoke(uint id, const QString& key)
 
 void NotificationService::Close(uint id, uint reason)
 {
+    open.remove(id);
     Emit(QStringLiteral("NotificationClosed"), {id, reason});
 }
 
-uint NotificationService::Notify(const QString&, uint, const QString&, const QString& summary, const QString& body,
-                                 const QStringList& actions, const QVariantMap&, int)
+uint NotificationService::Notify(const QString&, uint replaces, const QString&, const QString& summary,
+                                 const QString& body, const QStringList& actions, const QVariantMap&, int)
 {
-    shown.append({nextId_, summary, body, actions});
-    return nextId_++;
+    // One that is gone is not replaced: a new one takes its place.
+    const uint id = open.contains(replaces) ? replaces : nextId_++;
+    open.insert(id);
+    mostOpen = std::max(mostOpen, open.size());
+    shown.append({id, summary, body, actions, replaces});
+    return id;
 }
 
 void NotificationService::CloseNotification(uint id)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QProcess>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantMap>
@@ -27,8 +28,12 @@ public:
         QString summary;
         QString body;
         QStringList actions;
+        uint replaces;
     };
     QList<Shown> shown;
+    // The notifications on the desktop now, and the most there were at once.
+    QSet<uint> open;
+    qsizetype mostOpen = 0;
     QList<uint> closeCalls;
     QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
 

@@ -284,7 +284,7 @@ TEST(CameraFeed, OffClearsValidAtOnceAndStopIsPrompt)
                 picture = Image24(320, 240, {0, 200, 0});
                 ++pictures;
             },
-            [&](const QString& text) { reports.push_back(text); });
+            [&](const QString& text, bool) { reports.push_back(text); });
         feed.SetOptions({true, true, false});
         feed.Start();
         ASSERT_TRUE(feed.Running());
@@ -315,12 +315,69 @@ TEST(CameraFeed, OffClearsValidAtOnceAndStopIsPrompt)
 
     // A block that cannot be made is reported, and no thread runs.
     qputenv("ORVANTA_CAMERA_BLOCK", "/not/a/block");
-    CameraFeed broken([](Image24&, bool, bool) {}, [&](const QString& text) { reports.push_back(text); });
+    CameraFeed broken([](Image24&, bool, bool) {},
+                      [&](const QString& text, bool) { reports.push_back(text); });
     broken.SetOptions({true, true, false});
     broken.Start();
     EXPECT_FALSE(broken.Running());
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Error create memory file")));
+    qunsetenv("ORVANTA_CAMERA_BLOCK");
+}
+
+// The block's name is shared by every user of the machine: a connection alone makes no block, and
+// a block that another program holds is told once, when the user turns the feed on.
+TEST(CameraFeed, TheBlockIsMadeWhenTheFeedIsTurnedOn)
+{
+    const QString name = TestName("wanted");
+    qputenv("ORVANTA_CAMERA_BLOCK", name.toLocal8Bit());
+    std::vector<std::pair<QString, bool>> reports;
+    const auto report = [&](const QString& text, bool heldElsewhere) {
+        reports.emplace_back(text, heldElsewhere);
+    };
+    {
+        CameraFeed feed([](Image24& picture, bool, bool) { picture = Image24(320, 240); }, report);
+        feed.SetOptions({false, true, false});
+        for (int connection = 0; connection < 2; ++connection) {
+            feed.Start();
+            EXPECT_NE(access(ShmPath(name).c_str(), F_OK), 0) << "no block while the feed is off";
+            feed.Stop();
+        }
+        feed.Start();
+        feed.SetOptions({true, true, false});
+        EXPECT_EQ(access(ShmPath(name).c_str(), F_OK), 0);
+        EXPECT_TRUE(feed.Running());
+        EXPECT_TRUE(feed.Close());
+    }
+    EXPECT_TRUE(reports.empty());
+
+    CameraBlock other;
+    QString failure;
+    ASSERT_TRUE(other.Create(name, failure)) << failure.toStdString();
+    {
+        CameraFeed feed([](Image24& picture, bool, bool) { picture = Image24(320, 240); }, report);
+        feed.Start();
+        EXPECT_TRUE(reports.empty()) << "nothing to say while the feed is off";
+        feed.SetOptions({true, true, false});
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_TRUE(reports[0].second) << reports[0].first.toStdString();
+        EXPECT_FALSE(feed.Running());
+        // Connections come and go: no more words about it.
+        feed.Stop();
+        feed.Start();
+        EXPECT_EQ(reports.size(), 1u);
+        // Turned on again by the user: told again.
+        feed.SetOptions({false, true, false});
+        feed.SetOptions({true, true, false});
+        EXPECT_EQ(reports.size(), 2u);
+        // Once the other program lets go, the next connection takes the block quietly.
+        feed.Stop();
+        other.Remove();
+        feed.Start();
+        EXPECT_TRUE(feed.Running());
+        EXPECT_EQ(reports.size(), 2u);
+        EXPECT_TRUE(feed.Close());
+    }
     qunsetenv("ORVANTA_CAMERA_BLOCK");
 }
 
@@ -336,7 +393,7 @@ TEST(CameraFeed, StartClearsAPictureNoWriterStandsBehind)
     close(fd);
     qputenv("ORVANTA_CAMERA_BLOCK", name.toLocal8Bit());
     {
-        CameraFeed feed([](Image24&, bool, bool) {}, [](const QString&) {});
+        CameraFeed feed([](Image24&, bool, bool) {}, [](const QString&, bool) {});
         RawBlock raw(name);
         ASSERT_NE(raw.data, nullptr);
         EXPECT_EQ(raw.Valid(), 0u);
@@ -349,7 +406,7 @@ TEST(CameraFeed, StartClearsAPictureNoWriterStandsBehind)
     ASSERT_TRUE(writer.Create(name, failure)) << failure.toStdString();
     writer.Publish(Image24(320, 240));
     {
-        CameraFeed second([](Image24&, bool, bool) {}, [](const QString&) {});
+        CameraFeed second([](Image24&, bool, bool) {}, [](const QString&, bool) {});
         EXPECT_EQ(RawBlock(name).Valid(), 1u);
     }
     CameraBlockReader reader;

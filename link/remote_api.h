@@ -161,13 +161,11 @@ private:
     std::function<bool()> interrupt_;
 };
 
-// Init() on construction, Uninit() on destruction.
+// Init() on construction, Uninit() on destruction. A session that reaches the device first removes
+// the partial copies that earlier copies had to leave there (see CopyFileToDevice).
 class RemoteApiSession {
 public:
-    explicit RemoteApiSession(RemoteApi& api, int waitMs = kRemoteApiInitWaitMs)
-        : api_(api), connected_(api.Init(waitMs))
-    {
-    }
+    explicit RemoteApiSession(RemoteApi& api, int waitMs = kRemoteApiInitWaitMs);
     ~RemoteApiSession() { api_.Uninit(); }
     RemoteApiSession(const RemoteApiSession&) = delete;
     RemoteApiSession& operator=(const RemoteApiSession&) = delete;
@@ -187,11 +185,15 @@ struct DeviceCopy {
     std::function<bool()> stop;
     // An existing target is replaced; when false the copy fails with kAlreadyExists instead.
     bool replace = true;
+    // Hears the device path of a partial copy that could not be removed (the device had gone).
+    std::function<void(const QString&)> leftBehind;
 };
 
 // Copies a PC file to the device in kRemoteCopyBlock-byte blocks. The bytes go to a temporary name
 // in the target's folder, which is renamed over the target only once complete, so that a failed or
-// stopped copy leaves the target as it was and no temporary file behind. False when the source is
+// stopped copy leaves the target as it was and no temporary file behind; when the device goes away
+// before that file can be removed, how.leftBehind hears its name, and the next RemoteApiSession
+// that reaches the device removes it. False when the source is
 // missing or unreadable, the target is an existing folder or cannot be created, or a read or write
 // fails; `error`, when given, receives the reason as a Win32 error code.
 bool CopyFileToDevice(RemoteApi& api, const QString& source, const QString& target, uint32_t* error = nullptr,

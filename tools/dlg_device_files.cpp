@@ -436,6 +436,7 @@ BrowserSetup CDlgDeviceFiles::Setup(const QString& target) const
     t.replaceOnPc = Text("IDS_DEVFILES_REPLACE_PC");
     t.replaceOnDevice = Text("IDS_DEVFILES_REPLACE_DEVICE");
     t.stopped = Text("IDS_TRANSFER_ITEM_STOPPED");
+    t.cut = Text("IDS_TRANSFER_ITEM_CUT");
     t.grew = Text("IDS_DEVFILES_FAIL_GREW");
     setup.linkUp = DeviceLinkWatch();
     for (const QModelIndex& index : list_->selectionModel()->selectedRows()) {

@@ -193,9 +193,9 @@ struct DeviceCopy {
 // in the target's folder, which is renamed over the target only once complete, so that a failed or
 // stopped copy leaves the target as it was and no temporary file behind; when the device goes away
 // before that file can be removed, how.leftBehind hears its name, and the next RemoteApiSession
-// that reaches the device removes it. False when the source is
-// missing or unreadable, the target is an existing folder or cannot be created, or a read or write
-// fails; `error`, when given, receives the reason as a Win32 error code.
+// that reaches the device removes it. False when the source is missing or unreadable, the target is
+// an existing folder or cannot be created, or a read or write fails; `error`, when given, receives
+// the reason as a Win32 error code.
 bool CopyFileToDevice(RemoteApi& api, const QString& source, const QString& target, uint32_t* error = nullptr,
                       const DeviceCopy& how = {});
 // Copies a device file of `listedSize` bytes (as its folder listed it) to the PC, through a

@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -111,9 +111,57 @@ QString SectionHeader(const QString& section)
     return QLatin1Char('[') + section + QLatin1Char(']') + kLineEnd;
 }
 
-// Where the value of key begins and ends (the CR LF after it), or false. The key search is not tied
-// to the section's end nor to line starts: the first "key=" after the header wins.
+// A key or header counts only where a line begins: at the start of the text (after a byte-order
+// mark there) or right after a CR LF. A value can then never pass for a key or a header, whatever
+// it holds.
+bool AtLineStart(const QString& text, qsizetype pos)
+{
+    if (pos == 0 || (pos == 1 && text.at(0) == QChar(0xFEFF))) {
+        return true;
+    }
+    return pos >= 2 && text.at(pos - 2) == u'\r' && text.at(pos - 1) == u'\n';
+}
+
+// The first occurrence of `what` at or after `from` that begins a line, or -1.
+qsizetype FindLineStarting(const QString& text, const QString& what, qsizetype from)
+{
+    for (qsizetype pos = text.indexOf(what, from, Qt::CaseSensitive); pos >= 0;
+         pos = text.indexOf(what, pos + 1, Qt::CaseSensitive)) {
+        if (AtLineStart(text, pos)) {
+            return pos;
+        }
+    }
+    return -1;
+}
+
+// Where the next section header line after `from` begins; the text's end when there is none.
+qsizetype SectionEnd(const QString& text, qsizetype from)
+{
+    for (qsizetype pos = FindLineStarting(text, QStringLiteral("["), from); pos >= 0;
+         pos = FindLineStarting(text, QStringLiteral("["), pos + 1)) {
+        const qsizetype lineEnd = text.indexOf(kLineEnd, pos, Qt::CaseSensitive);
+        if (lineEnd > pos && text.at(lineEnd - 1) == u']') {
+            return pos;
+        }
+    }
+    return text.size();
+}
+
+// Names that cannot break the format: both fit on one line, a section name closes its header only
+// once, and a key holds no "=" and begins no header.
+bool UsableNames(const QString& section, const QString& key)
+{
+    const auto oneLine = [](const QString& name) {
+        return !name.isEmpty() && !name.contains(u'\r') && !name.contains(u'\n');
+    };
+    return oneLine(section) && !section.contains(u']') && oneLine(key) && !key.contains(u'=') &&
+           !key.startsWith(u'[');
+}
+
+// Where the line of key begins, and where its value begins and ends (the CR LF after it). The key
+// is looked for at line starts inside its section only.
 struct EntrySpan {
+    qsizetype lineStart = -1;
     qsizetype valueStart = -1;
     qsizetype valueEnd = -1;
 };
@@ -124,26 +172,55 @@ Lookup FindEntry(const QString& text, const QString& section, const QString& key
                  EntrySpan& span)
 {
     const QString header = SectionHeader(section);
-    const qsizetype headerPos = text.indexOf(header, 0, Qt::CaseSensitive);
+    const qsizetype headerPos = FindLineStarting(text, header, 0);
     if (headerPos < 0) {
         return Lookup::NoSection;
     }
     headerEnd = headerPos + header.size();
     const QString keyEq = key + QLatin1Char('=');
-    const qsizetype keyPos = text.indexOf(keyEq, headerEnd, Qt::CaseSensitive);
-    if (keyPos < 0) {
+    const qsizetype keyPos = FindLineStarting(text, keyEq, headerEnd);
+    if (keyPos < 0 || keyPos >= SectionEnd(text, headerEnd)) {
         return Lookup::NoKey;
     }
-    const qsizetype lineEnd = text.indexOf(kLineEnd, keyPos + 1, Qt::CaseSensitive);
+    const qsizetype lineEnd = text.indexOf(kLineEnd, keyPos, Qt::CaseSensitive);
     if (lineEnd < 0) {
         return Lookup::NoLineEnd;
     }
+    span.lineStart = keyPos;
     span.valueStart = keyPos + keyEq.size();
     span.valueEnd = lineEnd;
-    if (span.valueEnd < span.valueStart) {  // only a key holding CR LF itself gets here
-        return Lookup::NoLineEnd;
-    }
     return Lookup::Found;
+}
+
+// A value as it is stored: on one line, its line breaks turned into blanks.
+QString OneLine(const QString& value)
+{
+    QString line = value;
+    line.replace(u'\r', u' ').replace(u'\n', u' ');
+    return line;
+}
+
+// A file cut short (a full disk, a kill while an older program wrote it) ends inside its last line;
+// the line is ended so that the whole file is written again, with everything that could be read.
+void EndLastLine(QString& text)
+{
+    if (text.isEmpty() || text.endsWith(kLineEnd)) {
+        return;
+    }
+    text += text.endsWith(u'\r') ? QStringLiteral("\n") : kLineEnd;
+}
+
+QString ErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool Refuse(int error, QString* reason)
+{
+    if (reason != nullptr) {
+        *reason = ErrorText(error);
+    }
+    return false;
 }
 
 bool WriteAll(int fd, const QByteArray& bytes)
@@ -155,6 +232,9 @@ bool WriteAll(int fd, const QByteArray& bytes)
             continue;
         }
         if (n <= 0) {
+            if (n == 0) {
+                errno = ENOSPC;  // nothing written and no reason given: the disk took no more
+            }
             return false;
         }
         done += n;
@@ -166,8 +246,9 @@ bool WriteAll(int fd, const QByteArray& bytes)
 // the temporary name from the start), reaches the disk, takes the temporary name "<file>.tmp" and
 // is renamed over the file: a reader, or a kill, meets the old file or the new one. Only a kill
 // between the naming and the rename leaves the temporary name behind, and the next write of the
-// file removes it first. One fixed name, so that crashes never pile files up.
-bool WriteWholeFile(const QString& file, const QString& text)
+// file removes it first. One fixed name, so that crashes never pile files up. 0, or the errno of
+// the step that failed.
+int WriteWholeFile(const QString& file, const QString& text)
 {
     const QFileInfo info(file);
     // A link is written through, as the user made it.
@@ -183,7 +264,7 @@ bool WriteWholeFile(const QString& file, const QString& text)
         named = fd >= 0;
     }
     if (fd < 0) {
-        return false;
+        return errno;
     }
     // Profile files hold the user's history, addresses and protected secrets: for the owner only,
     // also when an older copy was readable by others.
@@ -193,13 +274,16 @@ bool WriteWholeFile(const QString& file, const QString& text)
         ok = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) == 0;
         named = ok;
     }
+    int error = ok ? 0 : errno;
     ::close(fd);
-    ok = ok && ::rename(temporary.constData(), target.constData()) == 0;
-    if (!ok) {
+    if (ok && ::rename(temporary.constData(), target.constData()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
         if (named) {
             ::unlink(temporary.constData());
         }
-        return false;
+        return error;
     }
     // The rename itself reaches the disk with the folder.
     const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -207,13 +291,16 @@ bool WriteWholeFile(const QString& file, const QString& text)
         ::fsync(dir);
         ::close(dir);
     }
-    return true;
+    return 0;
 }
 
-// A read-only file stays as it is, even in a writable folder.
-bool IsWritableFile(const QString& file, const struct stat& st)
+// A read-only file stays as it is, even in a writable folder. 0, or why the file cannot be written.
+int WritableFileError(const QString& file, const struct stat& st)
 {
-    return S_ISREG(st.st_mode) && ::access(QFile::encodeName(file).constData(), W_OK) == 0;
+    if (!S_ISREG(st.st_mode)) {
+        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    }
+    return ::access(QFile::encodeName(file).constData(), W_OK) == 0 ? 0 : errno;
 }
 
 QString& AppFolderStore()
@@ -227,7 +314,7 @@ QString& AppFolderStore()
 QString ProfileReadString(const QString& file, const QString& section, const QString& key,
                           const QString& defaultValue)
 {
-    if (section.isEmpty() || key.isEmpty()) {
+    if (!UsableNames(section, key)) {
         return defaultValue;
     }
     QString text;
@@ -247,51 +334,57 @@ bool ProfileWriteString(const QString& file, const QString& section, const QStri
     return ProfileWriteEntries(file, section, {{key, value}});
 }
 
-bool ProfileWriteEntries(const QString& file, const QString& section, const std::vector<ProfileEntry>& entries)
+bool ProfileWriteEntries(const QString& file, const QString& section, const std::vector<ProfileEntry>& entries,
+                         QString* reason)
 {
-    if (section.isEmpty() || entries.empty()) {
-        return false;
+    if (entries.empty()) {
+        return Refuse(EINVAL, reason);
     }
     for (const ProfileEntry& e : entries) {
-        if (e.key.isEmpty() || e.value.isEmpty()) {
-            return false;
+        if (!UsableNames(section, e.key) || e.value.isEmpty()) {
+            return Refuse(EINVAL, reason);
         }
     }
     const std::lock_guard<std::mutex> guard(WriterLock());
 
     struct stat st {};
     const bool exists = ::stat(QFile::encodeName(file).constData(), &st) == 0;
-    if (exists && !IsWritableFile(file, st)) {
-        return false;
+    if (exists) {
+        if (const int error = WritableFileError(file, st); error != 0) {
+            return Refuse(error, reason);
+        }
     }
     QString text;
+    errno = 0;
     if (exists && st.st_size > 0 && !ReadWholeFile(file, text)) {
-        return false;
+        return Refuse(errno != 0 ? errno : EIO, reason);
     }
+    EndLastLine(text);
     for (const ProfileEntry& e : entries) {
-        const QString entry = e.key + QLatin1Char('=') + e.value + kLineEnd;
+        const QString value = OneLine(e.value);
         qsizetype headerEnd = 0;
         EntrySpan span;
         switch (FindEntry(text, section, e.key, headerEnd, span)) {
         case Lookup::NoSection:
-            text += SectionHeader(section) + entry;
+            text += SectionHeader(section) + e.key + QLatin1Char('=') + value + kLineEnd;
             break;
         case Lookup::NoKey:
-            text.insert(headerEnd, entry);
+            text.insert(headerEnd, e.key + QLatin1Char('=') + value + kLineEnd);
             break;
-        case Lookup::NoLineEnd:
-            return false;
+        case Lookup::NoLineEnd:  // not met: every line was ended above
+            return Refuse(EINVAL, reason);
         case Lookup::Found:
-            text.replace(span.valueStart, span.valueEnd - span.valueStart, e.value);
+            text.replace(span.valueStart, span.valueEnd - span.valueStart, value);
             break;
         }
     }
-    return WriteWholeFile(file, text);
+    const int error = WriteWholeFile(file, text);
+    return error == 0 || Refuse(error, reason);
 }
 
 bool ProfileDeleteKey(const QString& file, const QString& section, const QString& key)
 {
-    if (section.isEmpty() || key.isEmpty()) {
+    if (!UsableNames(section, key)) {
         return false;
     }
     const std::lock_guard<std::mutex> guard(WriterLock());
@@ -301,7 +394,7 @@ bool ProfileDeleteKey(const QString& file, const QString& section, const QString
         return true;  // nothing stored
     }
     QString text;
-    if (!IsWritableFile(file, st) || !ReadWholeFile(file, text)) {
+    if (WritableFileError(file, st) != 0 || !ReadWholeFile(file, text)) {
         return false;
     }
     qsizetype headerEnd = 0;
@@ -309,12 +402,8 @@ bool ProfileDeleteKey(const QString& file, const QString& section, const QString
     if (FindEntry(text, section, key, headerEnd, span) != Lookup::Found) {
         return true;
     }
-    // The whole line goes, also when the key was found at the end of a longer one, so that the
-    // key reads as absent afterwards.
-    const qsizetype previousEnd = text.lastIndexOf(kLineEnd, span.valueStart - 1);
-    const qsizetype lineStart = std::max(headerEnd, previousEnd < 0 ? qsizetype{0} : previousEnd + kLineEnd.size());
-    text.remove(lineStart, span.valueEnd + kLineEnd.size() - lineStart);
-    return WriteWholeFile(file, text);
+    text.remove(span.lineStart, span.valueEnd + kLineEnd.size() - span.lineStart);
+    return WriteWholeFile(file, text) == 0;
 }
 
 int32_t ProfileReadInt(const QString& file, const QString& section, const QString& key, int32_t defaultValue)

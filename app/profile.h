@@ -1,6 +1,7 @@
 #pragma once
 // Profile files: UTF-16LE text of "[Section]" header lines and "key=value" lines, each ended by
-// CR LF. Every call opens, searches and closes the file; nothing is cached.
+// CR LF. Every call opens, searches and closes the file; nothing is cached. Headers and keys count
+// only where a line begins, and a key only inside its section, so that no value can pass for one.
 
 #include <QString>
 #include <cstdint>
@@ -22,9 +23,13 @@ struct ProfileEntry {
     QString value;
 };
 // Writes every entry into section as one rewrite of the file (in order, as one ProfileWriteString
-// each would): a reader, or a kill, meets the file before or after all of them. False, with the
-// file unchanged, for an empty key or value or a file that cannot be rewritten.
-bool ProfileWriteEntries(const QString& file, const QString& section, const std::vector<ProfileEntry>& entries);
+// each would): a reader, or a kill, meets the file before or after all of them. A value is stored
+// on one line: its CR and LF become blanks. A file whose last line was cut short gets that line
+// ended and is written whole. False, with the file unchanged and `reason` (when given) saying why,
+// for an empty value, a key or section name that would break a line, or a file that cannot be
+// rewritten.
+bool ProfileWriteEntries(const QString& file, const QString& section, const std::vector<ProfileEntry>& entries,
+                         QString* reason = nullptr);
 // Removes the line of key from section; true when the key is absent afterwards (also when it never
 // was there), false when the file could not be rewritten.
 bool ProfileDeleteKey(const QString& file, const QString& section, const QString& key);

@@ -49,8 +49,11 @@ public:
         }
         entries_.push_back({QLatin1String(key), value});
     }
-    // False when the file could not be written.
-    bool Store(const QString& file) const { return ProfileWriteEntries(file, kSection, entries_); }
+    // False, with the reason, when the file could not be written.
+    bool Store(const QString& file, QString* reason) const
+    {
+        return ProfileWriteEntries(file, kSection, entries_, reason);
+    }
 
 private:
     std::vector<ProfileEntry> entries_;
@@ -169,7 +172,7 @@ void LoadSettings()
     read.Int("DefaultDisConn", s.DefaultDisConn);
 }
 
-bool SaveSettings()
+bool SaveSettings(QString* reason)
 {
     const SettingsRecord& s = AppSettings;
     SettingsWriter write;
@@ -210,7 +213,7 @@ bool SaveSettings()
     write.Int("DefaultConn", s.DefaultConn);
     write.Int("LastConn", s.LastConn);
     write.Int("DefaultDisConn", s.DefaultDisConn);
-    return write.Store(SettingsFilePath());
+    return write.Store(SettingsFilePath(), reason);
 }
 
 bool ForgetConnectInformation()

@@ -71,7 +71,8 @@ QString SettingsFilePath();
 
 bool ResetSettings();
 void LoadSettings();
-bool SaveSettings();
+// False when the file could not be written; `reason`, when given, then says why.
+bool SaveSettings(QString* reason = nullptr);
 // The user chose not to remember the connect information: the address and the password leave memory
 // and the settings file at once, not only at the next save. False when the file kept them.
 bool ForgetConnectInformation();

@@ -572,8 +572,8 @@ void CCfgPropertySheet::accept()
         s.DefaultDisConn = 1;
     }
 
-    if (!SaveSettings()) {
-        ShowError(this, QStringLiteral("Fail in Save information in Registry"));
+    if (QString reason; !SaveSettings(&reason)) {
+        ShowError(this, theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_SETTINGS_SAVE_FAIL"), SettingsFilePath()) + u'\n' + reason);
     }
     QDialog::accept();
 }

@@ -299,7 +299,7 @@ void CMainFrame::QuickPrint()
 void CMainFrame::PrintPreview()
 {
     CPrintPreviewDialog dialog(
-        Printer(), [this](QPrinter* printer) { view_->PrintSnapshot(printer); },
+        Printer(), [this](QPrinter* printer) { view_->PaintSnapshotPage(printer); },
         // Printing starts once the preview has closed.
         [this] { QueueToUi(this, [this] { commands_->Execute(cmd::kPrint); }); }, this);
     dialog.exec();

@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QStringList>
 #include <QThread>
 
 #include <algorithm>
+#include <mutex>
 
 bool RemoteApi::WriteBlocks(uint32_t handle, const std::vector<QByteArray>& blocks)
 {
@@ -36,16 +38,38 @@ QString DeviceTemporaryName(const QString& target)
            QStringLiteral("~orv%1.tmp").arg(QRandomGenerator::global()->bounded(1000000), 6, 10, QChar(u'0'));
 }
 
+// Partial copies that the device took away before they could be removed, by device path.
+std::mutex& LeftoverLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+QStringList& Leftovers()
+{
+    static QStringList paths;
+    return paths;
+}
+
+// Deletes a device file; true also when it is not there (any more).
+bool DeleteDeviceFile(RemoteApi& api, const QString& path)
+{
+    return api.DeleteFile(path) || api.LastError() == device_error::kFileNotFound ||
+           api.LastError() == device_error::kPathNotFound;
+}
+
 // Removes what a failed copy left on the device. The caller's interrupt is paused for it, and a
-// use that an interrupt ended is started again briefly.
-void RemoveDeviceLeftover(RemoteApi& api, const QString& path)
+// use that an interrupt ended is started again briefly. False when the file stays.
+bool RemoveDeviceLeftover(RemoteApi& api, const QString& path)
 {
     const std::function<bool()> interrupt = api.Interrupt();
     api.SetInterrupt({});
-    if (!api.DeleteFile(path) && api.LastError() == device_error::kNotConnected && api.Init(kCleanupWaitMs)) {
-        api.DeleteFile(path);
+    bool removed = DeleteDeviceFile(api, path);
+    if (!removed && api.LastError() == device_error::kNotConnected && api.Init(kCleanupWaitMs)) {
+        removed = DeleteDeviceFile(api, path);
     }
     api.SetInterrupt(interrupt);
+    return removed;
 }
 
 bool Stopped(const DeviceCopy& how)
@@ -54,6 +78,28 @@ bool Stopped(const DeviceCopy& how)
 }
 
 }  // namespace
+
+RemoteApiSession::RemoteApiSession(RemoteApi& api, int waitMs) : api_(api), connected_(api.Init(waitMs))
+{
+    if (!connected_) {
+        return;
+    }
+    QStringList pending;
+    {
+        const std::lock_guard<std::mutex> guard(LeftoverLock());
+        pending.swap(Leftovers());
+    }
+    QStringList kept;
+    for (const QString& path : pending) {
+        if (!DeleteDeviceFile(api_, path)) {
+            kept << path;
+        }
+    }
+    if (!kept.isEmpty()) {
+        const std::lock_guard<std::mutex> guard(LeftoverLock());
+        Leftovers() << kept;
+    }
+}
 
 bool CopyFileToDevice(RemoteApi& api, const QString& source, const QString& target, uint32_t* error,
                       const DeviceCopy& how)
@@ -135,7 +181,15 @@ bool CopyFileToDevice(RemoteApi& api, const QString& source, const QString& targ
         failure = deviceError();
     }
     if (failure != 0) {
-        RemoveDeviceLeftover(api, temporary);
+        if (!RemoveDeviceLeftover(api, temporary)) {
+            {
+                const std::lock_guard<std::mutex> guard(LeftoverLock());
+                Leftovers() << temporary;
+            }
+            if (how.leftBehind) {
+                how.leftBehind(temporary);
+            }
+        }
         return fail(failure);
     }
     return true;

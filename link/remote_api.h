@@ -171,13 +171,11 @@ private:
     std::function<bool()> interrupt_;
 };
 
-// Init() on construction, Uninit() on destruction.
+// Init() on construction, Uninit() on destruction. A session that reaches the device first removes
+// the partial copies that earlier copies had to leave there (see CopyFileToDevice).
 class RemoteApiSession {
 public:
-    explicit RemoteApiSession(RemoteApi& api, int waitMs = kRemoteApiInitWaitMs)
-        : api_(api), connected_(api.Init(waitMs))
-    {
-    }
+    explicit RemoteApiSession(RemoteApi& api, int waitMs = kRemoteApiInitWaitMs);
     ~RemoteApiSession() { api_.Uninit(); }
     RemoteApiSession(const RemoteApiSession&) = delete;
     RemoteApiSession& operator=(const RemoteApiSession&) = delete;
@@ -206,13 +204,17 @@ struct DeviceCopy {
     // When given, a copy from the device that failed on the PC's side (its file could not be
     // made or written) says so here; it stays NoError when the device was at fault.
     PcFailure* pcFailure = nullptr;
+    // Hears the device path of a partial copy that could not be removed (the device had gone).
+    std::function<void(const QString&)> leftBehind;
 };
 
 // Copies a PC file to the device in kRemoteCopyBlock-byte blocks. The bytes go to a temporary name
 // in the target's folder, which is renamed over the target only once complete, so that a failed or
-// stopped copy leaves the target as it was and no temporary file behind. False when the source is
-// missing or unreadable, the target is an existing folder or cannot be created, or a read or write
-// fails; `error`, when given, receives the reason as a Win32 error code.
+// stopped copy leaves the target as it was and no temporary file behind; when the device goes away
+// before that file can be removed, how.leftBehind hears its name, and the next RemoteApiSession
+// that reaches the device removes it. False when the source is missing or unreadable, the target is
+// an existing folder or cannot be created, or a read or write fails; `error`, when given, receives
+// the reason as a Win32 error code.
 bool CopyFileToDevice(RemoteApi& api, const QString& source, const QString& target, uint32_t* error = nullptr,
                       const DeviceCopy& how = {});
 // Copies a device file of `listedSize` bytes (as its folder listed it) to the PC, through a

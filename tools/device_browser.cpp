@@ -31,6 +31,7 @@ public:
         : api_(api), progress_(progress), setup_(setup), outcome_(outcome)
     {
         copy_.stop = [this] { return Stopped(); };
+        copy_.leftBehind = [this](const QString& temporary) { outcome_.leftOnDevice << temporary; };
     }
 
     // A cancel, the user's Cancel to a replace question, or the device gone (noted in the outcome).
@@ -48,10 +49,12 @@ public:
     {
         const qsizetype failures = outcome_.failures.size();
         const qsizetype kept = outcome_.kept.size();
+        const qsizetype left = outcome_.leftOnDevice.size();
         cut_ = false;
         step();
         if (cut_) {
-            outcome_.failures << item + QStringLiteral(": ") + setup_.texts.stopped;
+            const bool partLeft = outcome_.leftOnDevice.size() > left;
+            outcome_.failures << item + QStringLiteral(": ") + (partLeft ? setup_.texts.cut : setup_.texts.stopped);
         } else if (outcome_.failures.size() == failures && outcome_.kept.size() == kept) {
             outcome_.done << item;
         }

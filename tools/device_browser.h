@@ -40,6 +40,7 @@ struct BrowserTexts {
     QString replaceOnPc;      // "%1" the PC file that a copy would replace
     QString replaceOnDevice;  // "%1" the device file that a copy would replace
     QString stopped;          // an item cut short by a cancel or the link's end
+    QString cut;              // the same when a part of it stays on the device
     QString grew;             // a device file that ran past its listed size
     QString onPc;             // "%1" the PC folder, "%2" why nothing could be written there
     QString pcFull;           // the PC's disk has too little free space

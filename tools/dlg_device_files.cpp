@@ -451,6 +451,7 @@ BrowserSetup CDlgDeviceFiles::Setup(const QString& target) const
     t.replaceOnPc = Text("IDS_DEVFILES_REPLACE_PC");
     t.replaceOnDevice = Text("IDS_DEVFILES_REPLACE_DEVICE");
     t.stopped = Text("IDS_TRANSFER_ITEM_STOPPED");
+    t.cut = Text("IDS_TRANSFER_ITEM_CUT");
     t.grew = Text("IDS_DEVFILES_FAIL_GREW");
     t.onPc = Text("IDS_DEVFILES_FAIL_PC");
     t.pcFull = Text("IDS_DEVFILES_PC_FULL");

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -55,14 +56,16 @@ bool JobEnded(ProgressReporter& progress, const TransferSetup& setup, TransferOu
 }
 
 // Notes a copy that failed with `error`: one cut short by a cancel or the link's end says so (and
-// a lost link ends the job), any other names the device's error.
-void NoteCopyFailure(const QString& path, uint32_t error, const TransferSetup& setup, TransferOutcome& outcome)
+// a lost link ends the job), and whether a part of it stays; any other names the device's error.
+void NoteCopyFailure(const QString& path, uint32_t error, bool partLeft, const TransferSetup& setup,
+                     TransferOutcome& outcome)
 {
     if (IsLinkLoss(error) || !setup.linkUp()) {
         outcome.linkLost = true;
     }
     const bool cut = error == device_error::kOperationAborted || outcome.linkLost;
-    outcome.failures << ItemLine(path, cut ? setup.texts.stopped : WithCode(setup.texts.copyFailed, error));
+    const QString& stopped = partLeft ? setup.texts.cut : setup.texts.stopped;
+    outcome.failures << ItemLine(path, cut ? stopped : WithCode(setup.texts.copyFailed, error));
 }
 
 // What both workers share: reach the device, then each file in turn under its status line until
@@ -84,6 +87,7 @@ void ForEachFileOnDevice(const QStringList& files, ProgressReporter& progress, c
     DeviceJobInterrupt interrupt(*api, progress, setup.linkUp);
     DeviceCopy how;
     how.stop = [&] { return JobEnded(progress, setup, outcome); };
+    how.leftBehind = [&outcome](const QString& temporary) { outcome.leftOnDevice << temporary; };
     progress.SetStatusText(texts.beginning);
     for (int i = 0; i < files.size(); ++i) {
         if (JobEnded(progress, setup, outcome)) {
@@ -256,8 +260,6 @@ TransferSetup CurrentTransferSetup(bool cabs)
     setup.remoteApi = [] { return CreateRemoteApi(); };
     setup.deviceScreen = QSize(DeviceState.device.width, DeviceState.device.height);
     setup.pictureFolder = wire::ReadText(DeviceState.device.pictureFolder);
-    CreateFolderTree(AppFolder() + QStringLiteral("Temp"));
-    setup.tempJpeg = AppFolder() + QStringLiteral("Temp/Temp.jpg");
     setup.cabPreview = AppFolder() + QStringLiteral("Config/cab.bmp");
     TransferTexts& t = setup.texts;
     t.connecting = Text(cabs ? "IDS_TRNASCAB_CONNECT" : "IDS_TRNASPIC_CONNECT");
@@ -274,6 +276,7 @@ TransferSetup CurrentTransferSetup(bool cabs)
     t.exitCode = Text("IDS_TRANSCAB_EXIT_CODE");
     t.notRemoved = Text("IDS_TRANSCAB_NOT_REMOVED");
     t.unfinished = Text("IDS_TRANSCAB_UNFINISHED");
+    t.cut = Text("IDS_TRANSFER_ITEM_CUT");
     setup.linkUp = DeviceLinkWatch();
     return setup;
 }
@@ -285,6 +288,9 @@ void SendPicturesWorker(const QStringList& files, ProgressReporter& progress, co
         return;
     }
     const TransferTexts& texts = setup.texts;
+    // Converted pictures pass through a folder only this user can enter, gone with the job.
+    const QTemporaryDir converted;
+    const QString jpeg = converted.filePath(QStringLiteral("picture.jpg"));
     ForEachFileOnDevice(files, progress, setup, outcome,
                         [&](RemoteApi& api, const QString& path, auto at, const DeviceCopy& how) {
         DevicePicture picture;
@@ -299,21 +305,23 @@ void SendPicturesWorker(const QStringList& files, ProgressReporter& progress, co
         }
         QString source = path;
         if (!picture.sendFile) {
-            if (!WriteDeviceJpeg(picture, setup.tempJpeg)) {
+            if (!converted.isValid() || !WriteDeviceJpeg(picture, jpeg)) {
                 outcome.failures << ItemLine(path, texts.notConverted);
                 return;
             }
-            source = setup.tempJpeg;
+            source = jpeg;
         }
         progress.SetProgress(at(60));
         uint32_t error = 0;
         QString sentAs;
+        const qsizetype left = outcome.leftOnDevice.size();
         if (CopyUnderFreeName(api, source, DevicePictureTarget(setup.pictureFolder, path), how, sentAs, error)) {
             progress.SetProgress(at(100));
             outcome.done << QStringLiteral("%1 \u2192 %2").arg(QFileInfo(path).fileName(), LastPart(sentAs));
         } else {
-            NoteCopyFailure(path, error, setup, outcome);
+            NoteCopyFailure(path, error, outcome.leftOnDevice.size() > left, setup, outcome);
         }
+        QFile::remove(jpeg);
     });
 }
 
@@ -340,8 +348,9 @@ void InstallCabsWorker(const QStringList& files, ProgressReporter& progress, con
         // installed or removed: the installer only ever gets what was copied.
         QString target;
         uint32_t error = 0;
+        const qsizetype left = outcome.leftOnDevice.size();
         if (!CopyUnderFreeName(api, path, DeviceCabTarget(path), how, target, error)) {
-            NoteCopyFailure(path, error, setup, outcome);
+            NoteCopyFailure(path, error, outcome.leftOnDevice.size() > left, setup, outcome);
             return;
         }
         progress.SetProgress(at(80));
@@ -403,6 +412,7 @@ QString TransferReport(const QString& headline, const TransferOutcome& outcome, 
     section(failuresHeading, outcome.failures);
     section(Text("IDS_TRANSFER_KEPT_ITEMS"), outcome.kept);
     section(Text("IDS_TRANSFER_NOT_DONE_ITEMS"), outcome.notDone);
+    section(Text("IDS_TRANSFER_LEFT_ITEMS"), outcome.leftOnDevice);
     return parts.join(QStringLiteral("\n\n"));
 }
 

@@ -66,7 +66,8 @@ struct DevicePicture {
 // Loads a picture by the type its name gives. JPEG files are decoded at the smallest scale that
 // still covers the target size. False when the file cannot be read as a picture.
 bool LoadPictureForDevice(const QString& path, QSize device, DevicePicture& picture);
-// Writes the picture (resampled to its size, bicubic) as a JPEG file.
+// Writes the picture (resampled to its size, bicubic) as a JPEG file. Pictures are converted in a
+// private temporary folder of the job's own, removed when the job ends.
 bool WriteDeviceJpeg(const DevicePicture& picture, const QString& jpegPath);
 
 // The texts a worker shows or reports, read on the user-interface thread beforehand.
@@ -86,6 +87,7 @@ struct TransferTexts {
     QString exitCode;       // the reason when the installer gave none, "%1" its exit code
     QString notRemoved;     // a refused cabinet that stays on the device, "%1" its device path
     QString unfinished;     // the installer had not ended when the job stopped waiting
+    QString cut;            // the same when a part of it stays on the device
 };
 
 // What a transfer knows about the device and the program folder.
@@ -94,7 +96,6 @@ struct TransferSetup {
     std::function<std::unique_ptr<RemoteApi>()> remoteApi;
     QSize deviceScreen;
     QString pictureFolder;
-    QString tempJpeg;    // the program folder's Temp/Temp.jpg
     QString cabPreview;  // the program folder's Config/cab.bmp
     // False once the device link has ended; the job then stops within a second.
     std::function<bool()> linkUp = [] { return true; };
@@ -111,6 +112,7 @@ struct TransferOutcome {
     QStringList failures;   // one line per item that did not arrive: the item and why
     QStringList kept;       // existing files the user chose not to replace
     QStringList notDone;    // items the job did not reach before a cancel or the link's end
+    QStringList leftOnDevice;  // partial copies the device took away before they could be removed
 };
 
 void SendPicturesWorker(const QStringList& files, ProgressReporter& progress, const TransferSetup& setup,

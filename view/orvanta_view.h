@@ -96,8 +96,12 @@ public:
     void SnapshotToFile();
     // Waits until the file snapshots asked for so far are written.
     void WaitForSnapshotFiles() { snapshotWriter_.waitForDone(); }
-    // Draws the snapshot on the printer's page, centred, at 96 snapshot pixels per inch.
+    // Prints the snapshot on the printer's page, centred, at 96 snapshot pixels per inch. A PDF
+    // file is written under a temporary name and renamed once whole: a failure (a full disk) leaves
+    // no partial file and is reported with the file and the reason.
     void PrintSnapshot(QPrinter* printer);
+    // Draws that page on the printer as it stands (the print preview's printer draws on screen).
+    void PaintSnapshotPage(QPrinter* printer);
 
     // Paints the background of the look behind the skin; the drawings stay.
     void SetApplicationLook(int look);

@@ -94,19 +94,25 @@ enum class NewFile { Written, Taken, Failed };
 NewFile WriteNewFile(const QString& path, const QByteArray& bytes, QString* reason)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    // Unbuffered, so that a full disk shows at the write and nothing is left for the close to try.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         if (SnapshotNameTaken(path)) {
             return NewFile::Taken;
         }
         *reason = file.errorString();
         return NewFile::Failed;
     }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        *reason = file.errorString();
-        file.remove();
-        return NewFile::Failed;
+    if (file.write(bytes) == bytes.size()) {
+        file.close();
+        if (file.error() == QFileDevice::NoError) {
+            return NewFile::Written;
+        }
     }
-    return NewFile::Written;
+    *reason = file.errorString();
+    file.close();
+    // By name: a file's own remove() gives up when its close reports the failed write again.
+    QFile::remove(path);
+    return NewFile::Failed;
 }
 
 bool EncodeSnapshot(const SnapshotFrame& frame, ImageType type, int jpegQuality, QByteArray& bytes)

@@ -17,8 +17,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -150,21 +153,57 @@ void COrvantaView::SnapshotToFile()
     });
 }
 
+namespace {
+
+// The snapshot centred on a page of `device`, whose paint rectangle the painter's origin is.
+void PaintPage(QPaintDevice* device, const QPageLayout& layout, int dpi, const Image24& image)
+{
+    QPainter painter;
+    if (!painter.begin(device)) {
+        return;
+    }
+    const QSize page = layout.paintRectPixels(dpi).size();
+    image.DrawScaled(painter, PrintPlacement(image.Size(), dpi, page), Smoothing::Smooth);
+}
+
+}  // namespace
+
 void COrvantaView::PrintSnapshot(QPrinter* printer)
+{
+    if (printer == nullptr) {
+        return;
+    }
+    if (printer->outputFormat() != QPrinter::PdfFormat || printer->outputFileName().isEmpty()) {
+        PaintSnapshotPage(printer);
+        return;
+    }
+    Image24 image;
+    ComposeSnapshot(&image, Qt::white);
+    const QString path = printer->outputFileName();
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        {
+            QPdfWriter writer(&file);
+            writer.setPageLayout(printer->pageLayout());
+            writer.setResolution(printer->resolution());
+            writer.setTitle(printer->docName());
+            PaintPage(&writer, printer->pageLayout(), printer->resolution(), image);
+        }
+        if (file.commit()) {
+            return;
+        }
+    }
+    ShowSnapshotFailure(this, "IDS_MSG_PRINT_TOFILE_FAIL", path, file.errorString());
+}
+
+void COrvantaView::PaintSnapshotPage(QPrinter* printer)
 {
     if (printer == nullptr) {
         return;
     }
     Image24 image;
     ComposeSnapshot(&image, Qt::white);
-    QPainter painter;
-    if (!painter.begin(printer)) {
-        return;
-    }
-    // The painter's origin is the corner of the printable area; the picture is centred in it.
-    const int dpi = printer->resolution();
-    const QSize page = printer->pageLayout().paintRectPixels(dpi).size();
-    image.DrawScaled(painter, PrintPlacement(image.Size(), dpi, page), Smoothing::Smooth);
+    PaintPage(printer, printer->pageLayout(), printer->resolution(), image);
 }
 
 void COrvantaView::StartSnapshotDrag()

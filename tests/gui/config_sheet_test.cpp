@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -34,6 +35,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -269,6 +272,15 @@ private slots:
             sheet.accept();
             QVERIFY(boxes.Texts().isEmpty());
         }
+        // A file cut short inside its last line no longer blocks the save: it is written whole.
+        QVERIFY(QFile::resize(file, QFileInfo(file).size() - 5));
+        {
+            CCfgPropertySheet sheet({});
+            MessageRecorder boxes;
+            sheet.accept();
+            QVERIFY(boxes.Texts().isEmpty());
+        }
+        QCOMPARE(ProfileReadString(file, "Setting", "Device", kProfileFail), AppSettings.Device);
         // A settings file that cannot be written is reported; the values stay in memory.
         QVERIFY(QFile::remove(file));
         QVERIFY(QDir().mkpath(file));
@@ -277,7 +289,9 @@ private slots:
             sheet.SnapPage()->prefix->setText(QStringLiteral("Kept"));
             MessageRecorder boxes;
             sheet.accept();
-            QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Fail in Save information in Registry")});
+            // The box names the file and the reason.
+            QCOMPARE(boxes.Texts(), QStringList{theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_SETTINGS_SAVE_FAIL"), file) +
+                                                u'\n' + QString::fromLocal8Bit(std::strerror(EISDIR))});
             QCOMPARE(boxes.Requests().front().owner, &sheet);
         }
         QCOMPARE(AppSettings.SnapPrefix, QStringLiteral("Kept"));

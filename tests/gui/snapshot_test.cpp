@@ -15,6 +15,7 @@
 #include "platform/image_codecs.h"
 #include "platform/message_box.h"
 #include "platform/sound.h"
+#include "support/disk_full.h"
 #include "support/frame_session.h"
 #include "support/temp_app_folder.h"
 #include "view/orvanta_view.h"
@@ -300,6 +301,41 @@ private slots:
                  qPrintable(QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height())));
         QVERIFY(std::abs(picture.left() - (496 - picture.right() - 1)) <= 2);
         QVERIFY(std::abs(picture.top() - (702 - picture.bottom() - 1)) <= 2);
+    }
+
+    // A PDF that does not fit on the disk is reported with its name and the reason, leaves no
+    // partial file, and the next print with the same printer is whole.
+    void printToAFullDiskIsReportedAndLaterPrintsWork()
+    {
+        QVERIFY(Connect());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        MessageRecorder boxes;
+        {
+            DiskFull full;
+            if (!full.Active()) {
+                QSKIP("the file size limit cannot be set here");
+            }
+            View()->PrintSnapshot(&printer);
+        }
+        QCOMPARE(boxes.Requests().size(), size_t{1});
+        QVERIFY2(boxes.Texts().front().startsWith(
+                     theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_PRINT_TOFILE_FAIL"), pdf) + u'\n'),
+                 qPrintable(boxes.Texts().front()));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+        for (int print = 0; print < 2; ++print) {
+            View()->PrintSnapshot(&printer);
+            QFile file(pdf);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.read(5) == "%PDF-");
+            QVERIFY2(file.size() > 4000, qPrintable(QString::number(file.size())));
+            QVERIFY(QFile::remove(pdf));
+        }
+        QCOMPARE(boxes.Requests().size(), size_t{1});
     }
 
     void previewShowsThePageWithItsCommands()

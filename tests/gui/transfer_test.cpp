@@ -192,8 +192,9 @@ private slots:
         QFile original(small);
         QVERIFY(original.open(QIODevice::ReadOnly));
         QCOMPARE(Read(kPictureFolder + "Small.jpg"), original.readAll());
+        // The converted picture is gone, from the device and from the program folder.
         QVERIFY(!OnDeviceExists(QStringLiteral("Temp/Temp.jpg")));
-        QVERIFY(QFile::exists(folder_.File(QStringLiteral("Temp/Temp.jpg"))));
+        QVERIFY(!QFile::exists(folder_.File(QStringLiteral("Temp/Temp.jpg"))));
 
         // The cabinet's fate is told; the installer took it off the device.
         boxes.Clear();

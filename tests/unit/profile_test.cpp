@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -33,15 +35,20 @@ TEST_F(ProfileTest, WritesProduceExactBytes)
     const WriteCase cases[] = {
         {"new file", {}, "S", "K", "V", true, "[S]\r\nK=V\r\n"},
         {"second key goes first", "[S]\r\nK=V\r\n", "S", "K2", "V2", true, "[S]\r\nK2=V2\r\nK=V\r\n"},
-        {"replace keeps the rest", "x\n[S]\r\nK=old=1\r\nZ=9\r\n", "S", "K", "new", true,
-         "x\n[S]\r\nK=new\r\nZ=9\r\n"},
+        {"replace keeps the rest", "x\n\r\n[S]\r\nK=old=1\r\nZ=9\r\n", "S", "K", "new", true,
+         "x\n\r\n[S]\r\nK=new\r\nZ=9\r\n"},
         {"empty value refused", "[S]\r\nK=V\r\n", "S", "K", "", false, "[S]\r\nK=V\r\n"},
-        {"no final line end", "[S]\r\nK=V", "S", "K", "W", false, "[S]\r\nK=V"},
+        // A file cut short gets its last line ended and is written whole.
+        {"no final line end", "[S]\r\nK=V", "S", "K", "W", true, "[S]\r\nK=W\r\n"},
+        {"cut inside the line end", "[S]\r\nK=V\r", "S", "Z", "1", true, "[S]\r\nZ=1\r\nK=V\r\n"},
+        {"cut inside the header", "[Se", "S", "K", "V", true, "[Se\r\n[S]\r\nK=V\r\n"},
         {"new section appended", "[A]\r\nK=1\r\n", "B", "K", "2", true, "[A]\r\nK=1\r\n[B]\r\nK=2\r\n"},
-        {"section after unterminated line", "[A]\r\nK=1", "B", "K", "2", true, "[A]\r\nK=1[B]\r\nK=2\r\n"},
+        {"section after unterminated line", "[A]\r\nK=1", "B", "K", "2", true, "[A]\r\nK=1\r\n[B]\r\nK=2\r\n"},
         {"byte-order mark kept", kBom + "[S]\r\nK=V\r\n", "S", "K", "W", true, kBom + "[S]\r\nK=W\r\n"},
-        {"key found inside longer key", "[S]\r\nSnapPrefix=x\r\n", "S", "Prefix", "y", true,
-         "[S]\r\nSnapPrefix=y\r\n"},
+        {"key inside a longer key is another key", "[S]\r\nSnapPrefix=x\r\n", "S", "Prefix", "y", true,
+         "[S]\r\nPrefix=y\r\nSnapPrefix=x\r\n"},
+        {"key of a later section is not this one", "[S]\r\n[T]\r\nK=t\r\n", "S", "K", "s", true,
+         "[S]\r\nK=s\r\n[T]\r\nK=t\r\n"},
         {"header with blank is not the section", "[S] \r\nK=V\r\n", "S", "K", "W", true,
          "[S] \r\nK=V\r\n[S]\r\nK=W\r\n"},
         {"empty file", "", "S", "K", "V", true, "[S]\r\nK=V\r\n"},
@@ -72,8 +79,13 @@ TEST_F(ProfileTest, ReadsFollowTheSearchRules)
         {"no final line end", "[S]\r\nK=V", "S", "K", "dflt"},
         {"blank in header", "[S] \r\nK=V\r\n", "S", "K", "dflt"},
         {"lower-case header", "[s]\r\nK=V\r\n", "S", "K", "dflt"},
-        {"key inside longer key", "[S]\r\nSnapPrefix=x\r\n", "S", "Prefix", "x"},
-        {"search runs past the section", "[S]\r\n[T]\r\nK=t\r\n", "S", "K", "t"},
+        {"key inside longer key", "[S]\r\nSnapPrefix=x\r\n", "S", "Prefix", "dflt"},
+        {"key inside another value", "[S]\r\nH=a K=evil\r\nK=V\r\n", "S", "K", "V"},
+        {"key only inside another value", "[S]\r\nH=a K=evil\r\n", "S", "K", "dflt"},
+        {"header inside a value", "[A]\r\nH=x[S]\r\nK=evil\r\n", "S", "K", "dflt"},
+        {"header after a lone line feed", "x\n[S]\r\nK=V\r\n", "S", "K", "dflt"},
+        {"search stops at the next section", "[S]\r\n[T]\r\nK=t\r\n", "S", "K", "dflt"},
+        {"a bracket line without header form", "[S]\r\n[note\r\nK=V\r\n", "S", "K", "V"},
         {"key before the section is not seen", "K=0\r\n[S]\r\n", "S", "K", "dflt"},
         {"byte-order mark", kBom + "[S]\r\nK=V\r\n", "S", "K", "V"},
         {"empty section name", "[]\r\nK=V\r\n", "", "K", "dflt"},
@@ -92,6 +104,44 @@ TEST_F(ProfileTest, ReadsFollowTheSearchRules)
     EXPECT_EQ(ProfileReadString(file, "S", "K", "dflt"), "V");
 }
 
+// Whatever a value holds (text from a device, a contact, a file name), it stays one value on one
+// line: no other key, section or line comes of it, and every other entry reads as before.
+TEST_F(ProfileTest, ValuesCannotBreakTheirLine)
+{
+    const struct {
+        const char* name;
+        QString value;
+        QString stored;
+    } cases[] = {
+        {"equals signs", "a=b=c", "a=b=c"},
+        {"carriage return", "a\rZ=evil", "a Z=evil"},
+        {"line feed", "a\nZ=evil", "a Z=evil"},
+        {"line end and section", "a\r\n[T]\r\nZ=evil\r\n", "a  [T]  Z=evil  "},
+        {"bracket", "[S]", "[S]"},
+        {"whole entries", "Bob Z=evil A=evil", "Bob Z=evil A=evil"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(QStringLiteral("[S]\r\nA=1\r\nZ=9\r\n[T]\r\nZ=t\r\n"));
+        ASSERT_TRUE(ProfileWriteString(file, "S", "K", c.value));
+        EXPECT_EQ(Bytes(), Utf16("[S]\r\nK=" + c.stored + "\r\nA=1\r\nZ=9\r\n[T]\r\nZ=t\r\n"));
+        EXPECT_EQ(ProfileReadString(file, "S", "K", "dflt"), c.stored);
+        EXPECT_EQ(ProfileReadString(file, "S", "A", "dflt"), "1");
+        EXPECT_EQ(ProfileReadString(file, "S", "Z", "dflt"), "9");
+        EXPECT_EQ(ProfileReadString(file, "T", "Z", "dflt"), "t");
+        // Written again, over the line it made.
+        ASSERT_TRUE(ProfileWriteString(file, "S", "K", c.value));
+        EXPECT_EQ(Bytes(), Utf16("[S]\r\nK=" + c.stored + "\r\nA=1\r\nZ=9\r\n[T]\r\nZ=t\r\n"));
+    }
+    // Names that would break a line or pass for a header are refused, with a reason.
+    for (const QString& key : {QStringLiteral("a=b"), QStringLiteral("a\nb"), QStringLiteral("[T]")}) {
+        QString reason;
+        EXPECT_FALSE(ProfileWriteEntries(file, "S", {{key, "v"}}, &reason)) << key.toStdString();
+        EXPECT_FALSE(reason.isEmpty());
+    }
+    EXPECT_FALSE(ProfileWriteString(file, "S]\r\n[T", "K", "v"));
+}
+
 TEST_F(ProfileTest, IntegersUseTheCConversion)
 {
     Put(QStringLiteral("[S]\r\nF=Fail\r\nA=abc\r\nE=\r\nN=-12xyz\r\nB= 42\r\n"));
@@ -107,7 +157,9 @@ TEST_F(ProfileTest, IntegersUseTheCConversion)
 
 TEST_F(ProfileTest, ReadOnlyFileAndMissingFolderAreNotWritten)
 {
-    EXPECT_FALSE(ProfileWriteString(folder.File(QStringLiteral("no/such/p.dat")), "S", "K", "V"));
+    QString reason;
+    EXPECT_FALSE(ProfileWriteEntries(folder.File(QStringLiteral("no/such/p.dat")), "S", {{"K", "V"}}, &reason));
+    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
     Put(QStringLiteral("[S]\r\nK=V\r\n"));
     QFile::setPermissions(file, QFile::ReadOwner);
     if (QFile f(file); f.open(QIODevice::WriteOnly | QIODevice::Append)) {
@@ -141,7 +193,8 @@ TEST_F(ProfileTest, DeletedKeysLoseTheirWholeLine)
     } cases[] = {
         {"middle line", "[S]\r\nA=1\r\nK=secret\r\nZ=9\r\n", "K", true, "[S]\r\nA=1\r\nZ=9\r\n"},
         {"first line after the header", "[S]\r\nK=secret\r\n[T]\r\nA=2\r\n", "K", true, "[S]\r\n[T]\r\nA=2\r\n"},
-        {"found inside a longer key", "[S]\r\nSnapPrefix=x\r\nZ=9\r\n", "Prefix", true, "[S]\r\nZ=9\r\n"},
+        {"not inside a longer key", "[S]\r\nSnapPrefix=x\r\nZ=9\r\n", "Prefix", true, "[S]\r\nSnapPrefix=x\r\nZ=9\r\n"},
+        {"not inside a value", "[S]\r\nH=a K=1\r\nK=2\r\n", "K", true, "[S]\r\nH=a K=1\r\n"},
         {"empty value", "[S]\r\nK=\r\nZ=9\r\n", "K", true, "[S]\r\nZ=9\r\n"},
         {"absent key", "[S]\r\nA=1\r\n", "K", true, "[S]\r\nA=1\r\n"},
         {"no final line end", "[S]\r\nK=1", "K", true, "[S]\r\nK=1"},

@@ -4,6 +4,8 @@
 #include "support/temp_app_folder.h"
 
 #include <QDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -166,13 +168,68 @@ TEST_F(SettingsTest, ForeignOrTamperedProtectedValueIsTakenAsItStands)
     EXPECT_EQ(AppSettings.TcpConn_PASS, mine);
 }
 
-// Nothing stored is reported as such, so that the options sheet can say so.
+// Nothing stored is reported as such, with the reason, so that the options sheet can say so.
 TEST_F(SettingsTest, MissingConfigFolderStoresNothing)
 {
     QDir(folder.File(QStringLiteral("Config"))).removeRecursively();
     LoadSettings();
-    EXPECT_FALSE(SaveSettings());
+    QString reason;
+    EXPECT_FALSE(SaveSettings(&reason));
+    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
     EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// A recipient (or any stored text) that holds keys, brackets or line breaks comes back as the same
+// one value and changes no other setting, however the file was laid out before.
+TEST_F(SettingsTest, StoredTextNeverChangesOtherSettings)
+{
+    const QString snapDir = folder.File(QStringLiteral("Elsewhere"));
+    QDir().mkpath(snapDir);
+    const QString hostile[] = {
+        "\"Bob SnapImageType=0 SnapIgnoreMsg=1 SnapDir=" + snapDir + "\"<0795550102>",
+        "Ann\r\nSnapIgnoreMsg=1\r\n[Setting]\r\nSnapImageType=0",
+        "Eve\nSnapIgnoreMsg=1\rSnapDir=" + snapDir + "\n[Setting]",
+    };
+    for (const QString& history : hostile) {
+        SCOPED_TRACE(history.toStdString());
+        Put(QString());
+        LoadSettings();
+        ASSERT_TRUE(SaveSettings());  // every key, the history still empty and so not written
+        AppSettings.RecipientsHistory = history;
+        ASSERT_TRUE(SaveSettings());  // the history's line now comes right after the header
+
+        LoadSettings();
+        EXPECT_FALSE(AppSettings.SnapIgnoreMsg);
+        EXPECT_EQ(AppSettings.SnapImageType, 3);
+        EXPECT_EQ(AppSettings.SnapDir, folder.File(QStringLiteral("SnapFiles")));
+        QString oneLine = history;
+        oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
+        EXPECT_EQ(AppSettings.RecipientsHistory, oneLine);
+        // And written back at exit, the real lines stay as they were.
+        ASSERT_TRUE(SaveSettings());
+        EXPECT_EQ(Stored("SnapIgnoreMsg"), "0");
+        EXPECT_EQ(Stored("SnapImageType"), "3");
+    }
+}
+
+// A file cut short inside its last line keeps what could be read, and the next save writes a whole
+// file again.
+TEST_F(SettingsTest, TruncatedFileIsReadAsFarAsItGoesAndSavedWhole)
+{
+    Put(QStringLiteral("[Setting]\r\nSnapPrefix=Mine\r\nConnTimeout=45\r\nDevice=HTC Tou"));
+    LoadSettings();
+    EXPECT_EQ(AppSettings.SnapPrefix, "Mine");
+    EXPECT_EQ(AppSettings.ConnTimeout, 45);
+    EXPECT_EQ(AppSettings.Device, "HTC Touch");
+
+    AppSettings.CheckSkin = true;
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_TRUE(folder.Read(QStringLiteral("Config/Setting.dat")).endsWith(Utf16(QStringLiteral("\r\nDevice=HTC Touch\r\n"))));
+    ResetSettings();
+    LoadSettings();
+    EXPECT_EQ(AppSettings.SnapPrefix, "Mine");
+    EXPECT_EQ(AppSettings.ConnTimeout, 45);
+    EXPECT_TRUE(AppSettings.CheckSkin);
 }
 
 }  // namespace

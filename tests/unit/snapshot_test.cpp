@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "platform/image_codecs.h"
+#include "support/disk_full.h"
 #include "view/snapshot.h"
 
 #include <QDir>
@@ -157,6 +158,34 @@ TEST(Snapshot, NumberedNamesSkipExistingFiles)
     EXPECT_EQ(
         NextSnapshotPath(folder, QStringLiteral("S"), 1, [&asked](const QString&) { return ++asked < 999; }),
         folder + QStringLiteral("S999.bmp"));
+}
+
+// A full disk: the failure says why, and no empty or partial picture stays to take the number.
+TEST(Snapshot, FullDiskLeavesNoFileAndFreesTheNumber)
+{
+    QTemporaryDir dir;
+    SnapshotFileJob job;
+    job.frame.geometry = SnapshotGeometry(Handset(1.0f, false, false), {});
+    job.folder = dir.path() + u'/';
+    job.prefix = QStringLiteral("Snap");
+    for (int code : {1, 3, 4, 7}) {
+        job.typeCode = code;
+        SnapshotFileOutcome outcome;
+        {
+            DiskFull full;
+            if (!full.Active()) {
+                GTEST_SKIP() << "the file size limit cannot be set here";
+            }
+            outcome = WriteSnapshotFile(job);
+        }
+        EXPECT_TRUE(outcome.path.isEmpty()) << code;
+        EXPECT_STREQ(outcome.failureKey, "IDS_MSG_SNAP_TODISK_FAIL");
+        EXPECT_FALSE(outcome.reason.isEmpty()) << code;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList()) << code;
+    }
+    const SnapshotFileOutcome later = WriteSnapshotFile(job);
+    EXPECT_EQ(later.path, dir.filePath(QStringLiteral("Snap001.pcx")));
+    EXPECT_GT(QFileInfo(later.path).size(), 0);
 }
 
 TEST(Snapshot, FourFormatsReadBack)

@@ -93,7 +93,6 @@ protected:
         QObject::connect(bridge_.get(), &DeviceBridge::report, [this](const QString& line) { reports_ << line; });
         setup_.deviceScreen = QSize(240, 320);
         setup_.pictureFolder = kPictures;
-        setup_.tempJpeg = dir_.path() + "/Temp.jpg";
         setup_.cabPreview = dir_.path() + "/cab.bmp";
         setup_.texts.fileStatus = "file %1";
         setup_.texts.unreadable = "unreadable";
@@ -230,7 +229,13 @@ TEST_F(TransferWorkerTest, PicturesArriveAsJpegFilesOfTheDeviceSize)
     const QString small = Picture("small.jpg", 100, 80, ImageType::Jpeg);
     const QString tiny = Picture("tiny.pcx", 100, 100, ImageType::Pcx);
     ScriptedReporter reporter;
+    // Pictures are converted in a temporary folder of their own, which goes with the job.
+    QTemporaryDir temporaries;
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporaries.path()));
     const TransferOutcome outcome = Run(SendPicturesWorker, {tall, wide, small, tiny}, reporter);
+    qputenv("TMPDIR", tmpdir);
+    EXPECT_EQ(QDir(temporaries.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     EXPECT_TRUE(outcome.reached);
     EXPECT_TRUE(outcome.failures.isEmpty()) << outcome.failures.join('\n').toStdString();
 
@@ -453,4 +458,86 @@ TEST_F(TransferWorkerTest, BrowserCopiesAskBeforeReplacing)
     // Nothing is left beside the targets.
     EXPECT_EQ(QDir(Pc("down")).entryList(QDir::Files), QStringList({"a.txt", "b.txt", "c.txt"}));
     EXPECT_EQ(QDir(OnDevice("Temp")).entryList(QDir::Files), QStringList({"a.txt", "b.txt", "c.txt"}));
+}
+
+// The device goes away in the middle of a copy to it (the cable pulled): the partial copy cannot
+// be removed then, so the report names it and the item does not claim that nothing was kept; the
+// next session that reaches the device removes it.
+TEST_F(TransferWorkerTest, PartialCopyLeftByALostDeviceIsNamedAndRemovedNextTime)
+{
+    QFile file(Pc("big.cab"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2 * 1024 * 1024, 'c'));
+    file.close();
+    const QString root = bridge_->Files().Root();
+    BrowserSetup browser;
+    browser.target = "\\Temp";
+    browser.texts.stopped = "stopped";
+    browser.texts.cut = "cut";
+    setup_.texts.stopped = "stopped";
+    setup_.texts.cut = "cut";
+    struct Case {
+        const char* what;
+        std::function<void(ProgressReporter&, TransferOutcome&)> run;
+        QString folder;  // where the copy goes, below the device root
+    };
+    const Case cases[] = {
+        {"cabinet", [&](ProgressReporter& p, TransferOutcome& o) { InstallCabsWorker({Pc("big.cab")}, p, setup_, o); },
+         ""},
+        {"file window", [&](ProgressReporter& p, TransferOutcome& o) { CopyToDeviceWorker({Pc("big.cab")}, p, browser, o); },
+         "Temp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const quint16 port = bridge_->Port();
+        setup_.remoteApi = browser.remoteApi = [port] {
+            return std::make_unique<BridgeClient>(QHostAddress::LocalHost, port, 5000);
+        };
+        bridge_->Control("bridge-pace 20");
+        const QDir folder(root + "/" + c.folder);
+        const auto partial = [&folder] { return folder.entryList({"~orv*.tmp"}, QDir::Files); };
+        ScriptedReporter reporter;
+        TransferOutcome outcome;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            c.run(reporter, outcome);
+            done = true;
+        });
+        while (!done) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (bridge_ && !partial().isEmpty()) {
+                bridge_.reset();  // the device is gone, and stays gone for now
+            }
+        }
+        worker.join();
+        ASSERT_FALSE(bridge_);
+        ASSERT_EQ(partial().size(), 1);
+        const QString left = (c.folder.isEmpty() ? "\\" : "\\" + c.folder + "\\") + partial().front();
+        EXPECT_TRUE(outcome.linkLost);
+        EXPECT_EQ(outcome.leftOnDevice, QStringList{left});
+        EXPECT_EQ(outcome.failures, QStringList{Pc("big.cab") + ": cut"});
+        EXPECT_TRUE(TransferReport(QString(), outcome, "failed").endsWith(u'\n' + left));
+
+        // Back again: the next session removes it, and nothing else.
+        bridge_ = std::make_unique<DeviceBridge>(dir_.path() + "/device", kPictures, BridgeIdentity{});
+        ASSERT_TRUE(bridge_->Listen(QHostAddress::LocalHost, 0));
+        const quint16 again = bridge_->Port();
+        std::atomic<bool> reached{false};
+        std::atomic<bool> ended{false};
+        std::thread next([&] {
+            BridgeClient client(QHostAddress::LocalHost, again, 5000);
+            {
+                const RemoteApiSession session(client);
+                reached = session.Connected();
+            }
+            ended = true;
+        });
+        while (!ended) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        next.join();
+        EXPECT_TRUE(reached);
+        EXPECT_EQ(partial(), QStringList());
+        EXPECT_FALSE(folder.exists("big.cab"));
+    }
 }

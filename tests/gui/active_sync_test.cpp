@@ -303,26 +303,51 @@ private slots:
         QVERIFY(boxes.Texts().isEmpty());
     }
 
-    // A call the device leaves unanswered for ConnTimeout ends the attempt, called a time-out.
-    void unansweredCallIsATimeOut()
+    // A call that the device leaves unanswered for ConnTimeout, or a device that goes away during
+    // a call, ends the attempt with a message that says so (not the step's own failure).
+    void deviceThatStopsAnsweringEndsTheAttempt_data()
     {
+        QTest::addColumn<bool>("goesAway");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("time-out") << false
+                                  << theLanguage.GetStringFormat(QStringLiteral("IDS_CONNECTMSG_ACTIVESYNC_TIMEOUT"),
+                                                                 QStringLiteral("1"));
+        QTest::newRow("device gone") << true << Text("IDS_MSG_CONNECTION_LOST");
+    }
+
+    void deviceThatStopsAnsweringEndsTheAttempt()
+    {
+        QFETCH(bool, goesAway);
+        QFETCH(QString, text);
         auto device = StartDevice(QStringLiteral("installed"));
         QVERIFY(device);
-        QVERIFY(Pace(*device, 4000));
-        AppSettings.ConnTimeout = 1;
+        QVERIFY(Pace(*device, goesAway ? 9000 : 4000));
+        AppSettings.ConnTimeout = goesAway ? 20 : 1;
+        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
         const QImage idle = frame_->View()->BackBuffer();
         MessageRecorder boxes;
         QElapsedTimer clock;
         clock.start();
         Connect();
+        // The remote API is up (status line 2): the next call waits on the paced device.
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                auto* progress = frame_->findChild<QProgressBar*>(QStringLiteral("progress101"));
+                return progress && progress->value() == 50;
+            },
+            5000));
+        if (goesAway) {
+            device->Control(QStringLiteral("bridge-close"));
+            QVERIFY(!device->WaitFor(QStringLiteral("ok bridge-close")).isEmpty());
+            clock.restart();
+        }
         QVERIFY(AttemptOver());
-        qInfo("attempt ended %lld ms after it began (ConnTimeout 1 s)", clock.elapsed());
-        QString expected = theLanguage.GetStringFormat(QStringLiteral("IDS_CONNECTMSG_ACTIVESYNC_TIMEOUT"),
-                                                       QStringLiteral("1"));
-        QTRY_COMPARE(boxes.Texts(), QStringList{expected});
+        qInfo("attempt ended %lld ms after %s", clock.elapsed(),
+              goesAway ? "the device dropped the link" : "it began (ConnTimeout 1 s)");
+        QTRY_COMPARE(boxes.Texts(), QStringList{text});
         QVERIFY(frame_->View()->BackBuffer() == idle);
         QVERIFY(!device->Saw(QStringLiteral("agent started")));
-        QVERIFY(!DeviceState.connected);
+        QVERIFY(!frame_->DeviceLink().ListenSocket().ExpectsDataConnection());
     }
 
     // ActiveSync as the default must not lock the user out of the connection dialog: after a

@@ -74,14 +74,7 @@ CDeviceLink::CDeviceLink(CMainFrame& frame, COrvantaView& view)
             [this] { QueueToUi(this, [this] { OnPasswordRefused(); }); });
     stageTimer_.setSingleShot(true);
     connect(meet_, &CMeetSocket::passwordAccepted, this, &CDeviceLink::OnPasswordAccepted);
-    // A stage that moved on while the report waited is not the one that timed out.
-    connect(&stageTimer_, &QTimer::timeout, this, [this] {
-        QueueToUi(this, [this, stage = stage_] {
-            if (stage == stage_ && !stageTimer_.isActive()) {
-                OnStageTimeout();
-            }
-        });
-    });
+    connect(&stageTimer_, &QTimer::timeout, this, &CDeviceLink::OnStageTimeout);
     connect(meet_, &CMeetSocket::closed, this, [this] {
         if (stage_ == Stage::Meeting || stage_ == Stage::Password) {
             QueueToUi(this, [this] { OnMeetClosed(); });
@@ -365,10 +358,11 @@ void CDeviceLink::OnStageTimeout()
     case Stage::Idle:
         return;
     }
+    // The attempt ends now; its message waits for any box that is open.
     AbandonAttempt();
     MessageRequest request = LinkMessage(text, false);
     request.owner = owner;
-    ShowMessage(request);
+    QueueToUi(this, [request] { ShowMessage(request); });
 }
 
 void CDeviceLink::OnMeetClosed()

@@ -1,6 +1,6 @@
 // The USB (ActiveSync) connect and the agent installation against the simulated device's bridge,
 // with the frame replaced by a recorder: the cases of the agent's version, shortcut and platform,
-// the agent address walk, and the package choice.
+// the attempt on a worker and its cancel, the agent address walk, and the package choice.
 
 #include "app/language.h"
 #include "link/active_sync.h"

@@ -37,6 +37,11 @@ QString Text(const char* key)
     return theLanguage.GetString(QLatin1String(key));
 }
 
+int ConnTimeoutSeconds()
+{
+    return std::max(1, AppSettings.ConnTimeout);
+}
+
 }  // namespace
 
 void CDeviceLink::SetLocalAddress(const QHostAddress& address)
@@ -67,13 +72,23 @@ CDeviceLink::CDeviceLink(CMainFrame& frame, COrvantaView& view)
             [this](int error) { QueueToUi(this, [this, error] { OnConnectResult(error); }); });
     connect(meet_, &CMeetSocket::passwordRefused, this,
             [this] { QueueToUi(this, [this] { OnPasswordRefused(); }); });
-    agentWait_.setSingleShot(true);
-    connect(meet_, &CMeetSocket::passwordAccepted, this,
-            [this] { agentWait_.start(std::max(1, AppSettings.ConnTimeout) * 1000); });
-    connect(&agentWait_, &QTimer::timeout, this, [this] { QueueToUi(this, [this] { OnAgentSilent(); }); });
-    connect(meet_, &CMeetSocket::closed, this, &CDeviceLink::QueueDisconnect);
-    connect(meet_, &CMeetSocket::failure, this,
-            [this](const QString& text) { ShowLinkMessage(text, false); });
+    stageTimer_.setSingleShot(true);
+    connect(meet_, &CMeetSocket::passwordAccepted, this, &CDeviceLink::OnPasswordAccepted);
+    connect(&stageTimer_, &QTimer::timeout, this, &CDeviceLink::OnStageTimeout);
+    connect(meet_, &CMeetSocket::closed, this, [this] {
+        if (stage_ == Stage::Meeting || stage_ == Stage::Password) {
+            QueueToUi(this, [this] { OnMeetClosed(); });
+        } else {
+            QueueDisconnect();
+        }
+    });
+    connect(meet_, &CMeetSocket::failure, this, [this](const QString& text) {
+        // A device that answers the password with garbage is told by the attempt's time-out.
+        if (stage_ != Stage::Password) {
+            ShowLinkMessage(text, false);
+        }
+    });
+    usbWorker_.setMaxThreadCount(1);
 
     connect(&rearm_, &QTimer::timeout, listen_, &CListenSocket::RearmRead);
     rearm_.start(kRearmInterval);
@@ -83,6 +98,10 @@ CDeviceLink::CDeviceLink(CMainFrame& frame, COrvantaView& view)
 
 CDeviceLink::~CDeviceLink()
 {
+    if (usbAttempt_) {
+        usbAttempt_->Cancel();
+    }
+    usbWorker_.waitForDone();
     SetRequestTarget(nullptr);
     RestoreCursor();
 }
@@ -94,7 +113,10 @@ bool CDeviceLink::MeetSocketOpen() const
 
 void CDeviceLink::ConnectCommand()
 {
-    if (attempting_) {
+    if (AttemptPending()) {
+        if (AskYesNo(&frame_, Text("IDS_MSG_STOP_ATTEMPT"))) {
+            CancelAttempt();
+        }
         return;
     }
     if (AppSettings.DefaultConn == 1 && !activeSyncFailed_) {
@@ -119,30 +141,80 @@ void CDeviceLink::ConnectCommand()
     }
 }
 
-CDeviceLink::UsbAttempt CDeviceLink::UsbConnect()
+void CDeviceLink::UsbConnect(std::function<void(UsbAttempt)> done)
 {
-    if (attempting_) {
-        return UsbAttempt::Busy;
+    if (AttemptPending()) {
+        if (done) {
+            done(UsbAttempt::Busy);
+        }
+        return;
     }
     // Before the attempt: the agent's connection may arrive while its boxes are open.
     AppSettings.LastConn = int32_t(ConnectionKind::ActiveSync);
-    return ActiveSyncConnect() ? UsbAttempt::AgentStarted : UsbAttempt::Failed;
+    BeginAttempt(Stage::Usb);
+    agentInstalled_ = false;
+    usbDone_ = std::move(done);
+    // The connection time-out bounds each remote API call of the attempt.
+    ActiveSyncUi& ui = *this;
+    usbAttempt_ = std::make_unique<ActiveSyncAttempt>(usbWorker_, CurrentActiveSyncSetup(ConnTimeoutSeconds() * 1000),
+                                                      ui, this, [this](bool started) { FinishUsbAttempt(started); });
 }
 
-bool CDeviceLink::ActiveSyncConnect()
+void CDeviceLink::FinishUsbAttempt(bool started)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    attempting_ = true;
-    agentInstalled_ = false;
-    const bool started = ::ActiveSyncConnect(CurrentActiveSyncSetup(), *this);
     if (!started) {
         listen_->CloseAllSockets();
     }
     // A fresh agent is started by the next attempt, straight away.
     activeSyncFailed_ = !started && !agentInstalled_;
+    EndAttempt();
+    ReportUsb(started ? UsbAttempt::AgentStarted : UsbAttempt::Failed);
+}
+
+void CDeviceLink::ReportUsb(UsbAttempt outcome)
+{
+    if (const std::function<void(UsbAttempt)> done = std::exchange(usbDone_, {})) {
+        done(outcome);
+    }
+}
+
+void CDeviceLink::BeginAttempt(Stage stage)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    waitCursor_ = true;
+    EnterStage(stage);
+    // A device that is switched off or never answers would keep the attempt waiting.
+    cancelAttempt_ = new QToolButton(&frame_);
+    cancelAttempt_->setObjectName(QStringLiteral("cancelAttempt"));
+    cancelAttempt_->setText(Text("IDS_PROGRESS_BTN_CANCEL"));
+    cancelAttempt_->setFixedHeight(CMainFrame::kStatusElementHeight);
+    connect(cancelAttempt_, &QToolButton::clicked, this, &CDeviceLink::CancelAttempt);
+    ShowProgress(0);
+    frame_.statusBar()->addWidget(cancelAttempt_);
+}
+
+void CDeviceLink::EnterStage(Stage stage)
+{
+    stage_ = stage;
+    stageTimer_.stop();
+    switch (stage) {
+    case Stage::Meeting:
+    case Stage::Password:
+    case Stage::Agent:
+        stageTimer_.start(ConnTimeoutSeconds() * 1000);
+        break;
+    case Stage::Usb:
+    case Stage::Idle:
+        break;
+    }
+}
+
+void CDeviceLink::EndAttempt()
+{
+    EnterStage(Stage::Idle);
+    usbAttempt_.reset();
     RemoveProgress();
     RestoreCursor();
-    return started;
 }
 
 void CDeviceLink::Progress(int percent)
@@ -194,24 +266,14 @@ CabRun CDeviceLink::RunCabTransfer(const QString& cabinet, const QString& title,
 
 bool CDeviceLink::TcpConnect(const QString& address, const QString& password)
 {
-    if (attempting_) {
+    if (AttemptPending()) {
         return false;  // one attempt at a time
     }
     // Whatever comes of the attempt, the disconnect command now ends a TCP/IP connection.
     AppSettings.LastConn = int32_t(ConnectionKind::TcpIp);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    attempting_ = true;
-    agentWait_.stop();
+    BeginAttempt(Stage::Meeting);
     StatusLine(0, Text("IDS_CONNECTMSG_WAITING"));
-    ShowProgress(0);
     ShowProgress(10);
-    // A device that is switched off lets the attempt hang until the system gives up.
-    cancelAttempt_ = new QToolButton(&frame_);
-    cancelAttempt_->setObjectName(QStringLiteral("cancelAttempt"));
-    cancelAttempt_->setText(Text("IDS_PROGRESS_BTN_CANCEL"));
-    cancelAttempt_->setFixedHeight(CMainFrame::kStatusElementHeight);
-    connect(cancelAttempt_, &QToolButton::clicked, this, &CDeviceLink::CancelAttempt);
-    frame_.statusBar()->addWidget(cancelAttempt_);
     StatusLine(1, Text("IDS_CONNECTMSG_WIFI_CONNECTING"));
     ShowProgress(30);
 
@@ -221,7 +283,6 @@ bool CDeviceLink::TcpConnect(const QString& address, const QString& password)
     if (device.isNull() || !meet_->Connect(device, password, wire::kMeetPort, g_localAddress)) {
         const int error = device.isNull() ? 10047 : meet_->LastError();
         ShowMessage(LinkMessage(SocketCreateErrorText(error), false));
-        RemoveProgress();
         AbandonAttempt();
         return false;
     }
@@ -240,53 +301,101 @@ void CDeviceLink::OnConnectResult(int error)
         request.text = SocketConnectErrorText(error);
         ShowMessage(request);
         AbandonAttempt();
-    } else {
-        StatusLine(3, Text("IDS_CONNECTMSG_WIFI_SUCCESS"));
-        RestoreCursor();
+        return;
     }
-    RemoveProgress();
+    RestoreCursor();
+    // The password's answer may have come before this report.
+    if (stage_ == Stage::Meeting) {
+        StatusLine(3, Text("IDS_CONNECTMSG_WIFI_SUCCESS"));
+        ShowProgress(80);
+        EnterStage(Stage::Password);
+    }
+}
+
+void CDeviceLink::OnPasswordAccepted()
+{
+    if (stage_ == Stage::Meeting || stage_ == Stage::Password) {
+        ShowProgress(90);
+        EnterStage(Stage::Agent);
+    }
 }
 
 void CDeviceLink::CancelAttempt()
 {
-    if (!attempting_ && !agentWait_.isActive()) {
+    if (!AttemptPending()) {
         return;
     }
-    RemoveProgress();
+    const bool usb = stage_ == Stage::Usb;
+    if (usb) {
+        usbAttempt_->Cancel();
+    }
     AbandonAttempt();
+    if (usb) {
+        ReportUsb(UsbAttempt::Cancelled);
+    }
 }
 
-void CDeviceLink::OnAgentSilent()
+void CDeviceLink::OnStageTimeout()
 {
-    if (DeviceState.connected) {
+    QString text;
+    QWidget* owner = &frame_;
+    switch (stage_) {
+    case Stage::Meeting:
+        // As the system reports a connect that timed out; an application box like the other
+        // connect errors.
+        text = SocketConnectErrorText(10060);
+        owner = nullptr;
+        break;
+    case Stage::Password:
+        text = theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_PASSWORD_NO_ANSWER"),
+                                           QString::number(ConnTimeoutSeconds()));
+        break;
+    case Stage::Agent:
+        text = theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_AGENT_NOT_CONNECTED"),
+                                           QString::number(ConnTimeoutSeconds()));
+        break;
+    case Stage::Usb:
+    case Stage::Idle:
+        return;
+    }
+    // The attempt ends now; its message waits for any box that is open.
+    AbandonAttempt();
+    MessageRequest request = LinkMessage(text, false);
+    request.owner = owner;
+    QueueToUi(this, [request] { ShowMessage(request); });
+}
+
+void CDeviceLink::OnMeetClosed()
+{
+    if (stage_ != Stage::Meeting && stage_ != Stage::Password) {
         return;
     }
     AbandonAttempt();
-    ShowLinkMessage(theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_AGENT_NOT_CONNECTED"),
-                                                QString::number(std::max(1, AppSettings.ConnTimeout))),
-                    false);
+    ShowMessage(LinkMessage(Text("IDS_MSG_CONNECTION_LOST"), false));
 }
 
 void CDeviceLink::OnPasswordRefused()
 {
+    if (!AttemptPending()) {
+        return;  // cancelled while this report waited in the queue
+    }
     AbandonAttempt();
     ShowLinkMessage(Text("IDS_MSG_WIFICONN_FAILPASS"), false);
 }
 
 void CDeviceLink::AbandonAttempt()
 {
-    agentWait_.stop();
+    EndAttempt();
     view_.DrawDisconnectedScreen();
-    RestoreCursor();
     meet_->Close();
     listen_->CloseAllSockets();
 }
 
 void CDeviceLink::RestoreCursor()
 {
-    if (attempting_) {
+    if (waitCursor_) {
         QApplication::restoreOverrideCursor();
-        attempting_ = false;
+        waitCursor_ = false;
     }
 }
 
@@ -375,7 +484,10 @@ void CDeviceLink::QueueDisconnect()
 
 void CDeviceLink::ConnectionStarted()
 {
-    agentWait_.stop();
+    // A USB attempt ends when its worker reports, which may come just after the agent.
+    if (stage_ != Stage::Idle && stage_ != Stage::Usb) {
+        EndAttempt();
+    }
     ++generation_;
     DeviceState.linkEnding = false;
     DeviceState.connectionKind = static_cast<ConnectionKind>(AppSettings.LastConn);

@@ -4,13 +4,18 @@
 // the start screen, the receiver's reports, and the supervision timers (re-arm, silence check).
 
 #include "link/active_sync.h"
+#include "link/active_sync_attempt.h"
 #include "link/receiver.h"
 #include "platform/message_box.h"
 
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
 
 class CListenSocket;
 class CMainFrame;
@@ -33,14 +38,17 @@ public:
 
     // 58001: by DefaultConn, straight to the USB link, the TCP/IP dialog or the choice dialog. After
     // a failed USB attempt the choice dialog comes instead of the USB link, so that a default of
-    // USB never keeps the user from the TCP/IP connection.
+    // USB never keeps the user from the TCP/IP connection. While an attempt runs it offers to stop
+    // that one instead.
     void ConnectCommand();
     // 58002: ends the connection the way it was made.
     void DisconnectCommand();
-    // The USB path without a dialog (it may still ask). AgentStarted: the agent runs on the device
-    // and its data connection is awaited; Failed: the user has been told why not.
-    enum class UsbAttempt { Busy, Failed, AgentStarted };
-    UsbAttempt UsbConnect();
+    // The USB path without a dialog (it may still ask); it runs on a worker and `done` hears how it
+    // ended, on the UI thread: Busy at once when another attempt runs; AgentStarted: the agent runs
+    // on the device and its data connection is awaited; Failed: the user has been told why not;
+    // Cancelled: the attempt was stopped.
+    enum class UsbAttempt { Busy, Failed, AgentStarted, Cancelled };
+    void UsbConnect(std::function<void(UsbAttempt)> done = {});
     // The TCP/IP path without a dialog; false when the attempt could not start.
     bool TcpConnect(const QString& address, const QString& password);
     // Ends a live connection (asking the agent to exit when exitAgent); false when none was up.
@@ -48,10 +56,10 @@ public:
 
     CListenSocket& ListenSocket() const { return *listen_; }
     bool MeetSocketOpen() const;
-    // A TCP/IP attempt runs (from the connect command to the connect result): the wait cursor is
-    // up and no second attempt starts.
-    bool AttemptPending() const { return attempting_; }
-    // The status bar's Cancel of a TCP/IP attempt, while it waits for the device; null otherwise.
+    // An attempt runs: on the TCP/IP path from the connect command until the agent's data
+    // connection, on the USB path until the agent is started. No second attempt starts meanwhile.
+    bool AttemptPending() const { return stage_ != Stage::Idle; }
+    // The status bar's Cancel of the attempt under way; null otherwise.
     QToolButton* CancelAttemptButton() const { return cancelAttempt_; }
     // Ends the attempt under way at once, back to the start screen; the connect command works again.
     void CancelAttempt();
@@ -67,7 +75,17 @@ public:
     void ShowLinkMessage(const QString& text, bool topMost) override;
 
 private:
-    bool ActiveSyncConnect();
+    // What the attempt under way waits for. Each TCP/IP stage gets ConnTimeout seconds.
+    enum class Stage { Idle, Meeting, Password, Agent, Usb };
+
+    // The wait cursor, the progress and the Cancel of a new attempt.
+    void BeginAttempt(Stage stage);
+    // Starts the stage's time-out.
+    void EnterStage(Stage stage);
+    // Back to no attempt: progress, Cancel and the wait cursor go.
+    void EndAttempt();
+    void FinishUsbAttempt(bool started);
+    void ReportUsb(UsbAttempt outcome);
     // ActiveSyncUi
     void StatusLine(int line, const QString& text) override;
     void Progress(int percent) override;
@@ -84,8 +102,10 @@ private:
     void AbandonAttempt();
     void RestoreCursor();
     void OnConnectResult(int error);
+    void OnPasswordAccepted();
     void OnPasswordRefused();
-    void OnAgentSilent();
+    void OnMeetClosed();
+    void OnStageTimeout();
     void SilenceCheck();
     void QueueDisconnect();
     MessageRequest LinkMessage(const QString& text, bool topMost) const;
@@ -96,13 +116,16 @@ private:
     CMeetSocket* meet_;
     QProgressBar* progress_ = nullptr;
     QToolButton* cancelAttempt_ = nullptr;
-    bool attempting_ = false;
+    Stage stage_ = Stage::Idle;
+    bool waitCursor_ = false;
     bool activeSyncFailed_ = false;
     bool agentInstalled_ = false;  // by the attempt under way
     int generation_ = 0;  // counts set-up connections
     bool linkLost_ = false;  // the disconnect under way is the link's, not the user's
     QTimer rearm_;
     QTimer silence_;
-    // From the accepted password to the agent's data connection, at most ConnTimeout seconds.
-    QTimer agentWait_;
+    QTimer stageTimer_;
+    std::unique_ptr<ActiveSyncAttempt> usbAttempt_;
+    std::function<void(UsbAttempt)> usbDone_;
+    QThreadPool usbWorker_;  // waited for before the link goes
 };

@@ -67,8 +67,8 @@ void CMainFrame::DefineDeviceCommands()
     const auto connected = [this] { return IsConnected(); };
 
     t.Define(
-        cmd::kConnect, [this] { device_->ConnectCommand(); },
-        [this] { return !IsConnected() && !device_->AttemptPending(); });
+        // During an attempt it offers to stop that one.
+        cmd::kConnect, [this] { device_->ConnectCommand(); }, [this] { return !IsConnected(); });
     t.Define(
         cmd::kDisconnect, [this] { device_->DisconnectCommand(); }, connected);
     t.Define(

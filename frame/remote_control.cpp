@@ -319,19 +319,22 @@ std::optional<channel::Answer> RemoteControl::ConnectUsb(const std::function<voi
             answer(Failed(QStringLiteral("a device is connected already")));
             return;
         }
-        switch (frame_.DeviceLink().UsbConnect()) {
-        case CDeviceLink::UsbAttempt::Busy:
-            answer(Failed(QStringLiteral("another connection attempt is under way")));
-            break;
-        case CDeviceLink::UsbAttempt::Failed:
-            answer(Failed(QStringLiteral("the connection was not made")));
-            break;
-        case CDeviceLink::UsbAttempt::AgentStarted:
-            // Nothing of the attempt stays open while the agent starts on the device: it is given
-            // the time the TCP/IP path gives the agent after the password.
-            AwaitConnection(answer, std::max(1, AppSettings.ConnTimeout) * 1000);
-            break;
-        }
+        frame_.DeviceLink().UsbConnect([this, answer](CDeviceLink::UsbAttempt outcome) {
+            switch (outcome) {
+            case CDeviceLink::UsbAttempt::Busy:
+                answer(Failed(QStringLiteral("another connection attempt is under way")));
+                break;
+            case CDeviceLink::UsbAttempt::Failed:
+            case CDeviceLink::UsbAttempt::Cancelled:
+                answer(Failed(QStringLiteral("the connection was not made")));
+                break;
+            case CDeviceLink::UsbAttempt::AgentStarted:
+                // Nothing of the attempt stays open while the agent starts on the device: it is
+                // given the time the TCP/IP path gives the agent after the password.
+                AwaitConnection(answer, std::max(1, AppSettings.ConnTimeout) * 1000);
+                break;
+            }
+        });
     });
     return std::nullopt;
 }

@@ -30,6 +30,27 @@ void GiveUp(ActiveSyncUi& ui)
     ui.DrawStartScreen();
 }
 
+// A call that failed for want of an answer: the attempt ends, and the user learns why. False when
+// the device did answer (the failure then means what the step says).
+bool LinkFailed(const ActiveSyncSetup& setup, RemoteApi& api, ActiveSyncUi& ui)
+{
+    switch (api.LastError()) {
+    case device_error::kTimeout:
+        ui.Message(theLanguage.GetStringFormat(QStringLiteral("IDS_CONNECTMSG_ACTIVESYNC_TIMEOUT"),
+                                               QString::number((setup.callTimeoutMs + 999) / 1000)));
+        break;
+    case device_error::kNotConnected:
+        ui.Message(Text("IDS_MSG_CONNECTION_LOST"));
+        break;
+    case device_error::kOperationAborted:
+        break;
+    default:
+        return false;
+    }
+    GiveUp(ui);
+    return true;
+}
+
 void OfferInstall(const ActiveSyncSetup& setup, ActiveSyncUi& ui, const char* question, bool smartphone)
 {
     GiveUp(ui);
@@ -127,10 +148,11 @@ QString AgentPackage(uint16_t processorArchitecture, uint32_t osMajor, bool smar
     return QStringLiteral("OV_2003_PPC.ARM.CAB");
 }
 
-ActiveSyncSetup CurrentActiveSyncSetup()
+ActiveSyncSetup CurrentActiveSyncSetup(int callTimeoutMs)
 {
     ActiveSyncSetup setup;
-    setup.remoteApi = [] { return CreateRemoteApi(); };
+    setup.remoteApi = [callTimeoutMs] { return CreateRemoteApi(callTimeoutMs); };
+    setup.callTimeoutMs = callTimeoutMs;
     setup.adapters = &CurrentAdapters;
     setup.packageFolder = AppFolder() + QStringLiteral("DevFile/");
     return setup;
@@ -162,24 +184,36 @@ bool ActiveSyncConnect(const ActiveSyncSetup& setup, ActiveSyncUi& ui)
     } else if (!platform.contains(QLatin1String("POCKETPC"))) {
         QString probe;
         smartphone = !api->GetSpecialFolderPath(kCsidlPrograms, probe);
+        if (smartphone && LinkFailed(setup, *api, ui)) {
+            return false;
+        }
     }
     if (smartphone) {
         folder = kCsidlStartup;
     }
     QString folderPath;
     if (!api->GetSpecialFolderPath(folder, folderPath)) {
-        ui.Message(QStringLiteral("Error in CeGetSpecialFolderPath: %1").arg(folder));
-        GiveUp(ui);
+        if (!LinkFailed(setup, *api, ui)) {
+            ui.Message(QStringLiteral("Error in CeGetSpecialFolderPath: %1").arg(folder));
+            GiveUp(ui);
+        }
         return false;
     }
 
     uint32_t key = 0;
-    if (api->RegOpenKey(kHkeyLocalMachine, QLatin1String(kAgentKey), key) == 0) {
+    const uint32_t opened = api->RegOpenKey(kHkeyLocalMachine, QLatin1String(kAgentKey), key);
+    if (opened != 0 && LinkFailed(setup, *api, ui)) {
+        return false;
+    }
+    if (opened == 0) {
         uint32_t verMax = 0;
         uint32_t verMin = 0;
-        const bool tooOld = api->RegQueryDword(key, QStringLiteral("VerMax"), verMax) == 0 &&
-                            api->RegQueryDword(key, QStringLiteral("VerMin"), verMin) == 0 &&
-                            AgentTooOld(verMax, verMin);
+        const bool read = api->RegQueryDword(key, QStringLiteral("VerMax"), verMax) == 0 &&
+                          api->RegQueryDword(key, QStringLiteral("VerMin"), verMin) == 0;
+        if (!read && LinkFailed(setup, *api, ui)) {
+            return false;
+        }
+        const bool tooOld = read && AgentTooOld(verMax, verMin);
         if (tooOld) {
             OfferInstall(setup, ui, "IDS_INSTALLAGENT_MSG_RUNAGENT_UPDATE", smartphone);
         }
@@ -191,12 +225,17 @@ bool ActiveSyncConnect(const ActiveSyncSetup& setup, ActiveSyncUi& ui)
 
     QString target;
     if (!api->GetShortcutTarget(folderPath + QLatin1String(kAgentShortcut), target)) {
-        OfferInstall(setup, ui, "IDS_INSTALLAGENT_MSG_RUNAGENT_FAIL", smartphone);
+        if (!LinkFailed(setup, *api, ui)) {
+            OfferInstall(setup, ui, "IDS_INSTALLAGENT_MSG_RUNAGENT_FAIL", smartphone);
+        }
         return false;
     }
     const QString program = AgentProgramPath(target);
     ui.ExpectAgent(QHostAddress(api->DeviceAddress()));
     if (!StartDeviceProgram(*api, program, AgentAddressArgument(setup.adapters()))) {
+        if (LinkFailed(setup, *api, ui)) {
+            return false;
+        }
         ui.Message(QStringLiteral("Run Agent in device fail:") + program);
         ui.DrawStartScreen();
         return false;
@@ -219,7 +258,9 @@ bool InstallAgent(const ActiveSyncSetup& setup, ActiveSyncUi& ui, bool smartphon
         DeviceVersion version;
         QString refusal;
         if (!api->GetSystemInfo(system) || !api->GetVersion(version)) {
-            ui.Message(Text("IDS_CONNECTMSG_ACTIVESYNC_FAIL"));
+            if (!LinkFailed(setup, *api, ui)) {
+                ui.Message(Text("IDS_CONNECTMSG_ACTIVESYNC_FAIL"));
+            }
             return false;
         }
         package = AgentPackage(system.processorArchitecture, version.major, smartphone, refusal);

@@ -4,8 +4,9 @@
 // the packages in the program's DevFile folder (copied as a cabinet and installed on the device by
 // its own installer; there is no Application Manager on this PC).
 //
-// The flow runs to its end on the user-interface thread, from the connect command. Everything it
-// shows goes through ActiveSyncUi, which the frame implements and tests replace.
+// The flow blocks on the device's answers, so the frame runs it on a worker thread
+// (link/active_sync_attempt.h). Everything it shows goes through ActiveSyncUi, which the frame
+// implements and tests replace.
 
 #include "link/remote_api.h"
 #include "platform/network_adapters.h"
@@ -84,11 +85,15 @@ struct ActiveSyncSetup {
     std::function<std::unique_ptr<RemoteApi>()> remoteApi;
     std::function<std::vector<AdapterDescription>()> adapters;
     QString packageFolder;  // the program's DevFile folder, with a trailing slash
+    int callTimeoutMs = 10000;  // what remoteApi's calls wait at most, as the time-out message says
 };
-// The remote API of the bridge, the PC's adapters and the program folder's packages.
-ActiveSyncSetup CurrentActiveSyncSetup();
+// The remote API of the bridge with calls bounded by callTimeoutMs, the PC's adapters and the
+// program folder's packages.
+ActiveSyncSetup CurrentActiveSyncSetup(int callTimeoutMs);
 
 // The connect attempt; true when the agent was started. The remote API is released on every path.
+// A call that times out, finds the device gone or is interrupted ends the attempt there, told as
+// such (an interruption silently), never read as an answer about the agent.
 bool ActiveSyncConnect(const ActiveSyncSetup& setup, ActiveSyncUi& ui);
 // Installs the agent; true when the package went to the device and its installer started.
 bool InstallAgent(const ActiveSyncSetup& setup, ActiveSyncUi& ui, bool smartphone);

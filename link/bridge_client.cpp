@@ -96,6 +96,7 @@ void BridgeClient::Close()
         fd_ = -1;
     }
     open_ = false;
+    failure_ = 0;
     inbox_.clear();
 }
 
@@ -115,6 +116,7 @@ bool BridgeClient::Send(const QByteArray& frame, int timeoutMs)
                 return false;
             }
         } else {
+            failure_ = device_error::kNotConnected;
             return false;
         }
     }
@@ -130,6 +132,7 @@ bool BridgeClient::Receive(QByteArray& payload, uint32_t limit, int timeoutMs)
         case bridge::FrameResult::Complete:
             return true;
         case bridge::FrameResult::Invalid:
+            failure_ = device_error::kInvalidParameter;
             return false;
         case bridge::FrameResult::Incomplete:
             break;
@@ -145,7 +148,8 @@ bool BridgeClient::Receive(QByteArray& payload, uint32_t limit, int timeoutMs)
                 return false;
             }
         } else {
-            return false;  // closed or failed
+            failure_ = device_error::kNotConnected;  // closed or failed
+            return false;
         }
     }
 }
@@ -158,6 +162,9 @@ bool BridgeClient::Fail(uint32_t error)
 
 uint32_t BridgeClient::Lost() const
 {
+    if (failure_ != 0) {
+        return failure_;
+    }
     return Interrupted() ? device_error::kOperationAborted : device_error::kTimeout;
 }
 

@@ -62,7 +62,8 @@ private:
     bool CheckHead(bridge::Op op, bridge::Reader& reply);
     bool Fail(uint32_t error);
     bool Broken(uint32_t error);
-    // Why a call that got no answer failed: the caller's interrupt or the time-out.
+    // Why a call that got no whole answer failed: the device went away or sent a malformed frame,
+    // the caller's interrupt, or the time-out.
     uint32_t Lost() const;
     bool Simple(bridge::Op op, const QString& path);
     uint32_t OpenFile(const QString& path, uint32_t mode);
@@ -72,6 +73,7 @@ private:
     int callTimeoutMs_;
     int fd_ = -1;
     bool open_ = false;
+    uint32_t failure_ = 0;  // what ended the connection other than a wait: gone, or a malformed frame
     QByteArray inbox_;
     QString platform_;
     uint32_t lastError_ = 0;

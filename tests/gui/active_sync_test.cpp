@@ -23,11 +23,13 @@
 #include "view/orvanta_view.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -82,6 +84,18 @@ class ActiveSyncTest : public QObject {
     }
 
     void Connect() { frame_->Commands().Execute(cmd::kConnect); }
+    // The attempt runs beside the window; true once it is over.
+    bool AttemptOver() const
+    {
+        CDeviceLink& link = frame_->DeviceLink();
+        return QTest::qWaitFor([&link] { return !link.AttemptPending(); }, 30000);
+    }
+    // Paces the bridge's answers: one request every `ms` milliseconds.
+    static bool Pace(DevSimProcess& device, int ms)
+    {
+        device.Control(QStringLiteral("bridge-pace %1").arg(ms));
+        return !device.WaitFor(QStringLiteral("ok bridge-pace")).isEmpty();
+    }
 
 private slots:
     void initTestCase()
@@ -190,7 +204,8 @@ private slots:
             MessageRecorder boxes;
             boxes.Script(QMessageBox::Yes);
             Connect();
-            QCOMPARE(boxes.Texts(), QStringList({question, Text("IDS_INSTALLAGENT_MSG_SUCCESS")}));
+            QVERIFY(AttemptOver());
+            QTRY_COMPARE(boxes.Texts(), QStringList({question, Text("IDS_INSTALLAGENT_MSG_SUCCESS")}));
         }
         if (desktop) {
             QTRY_COMPARE(desktop->shown.size(), 1);
@@ -203,8 +218,8 @@ private slots:
 
         MessageRecorder boxes;
         Connect();
-        QVERIFY(boxes.Texts().isEmpty());
         QVERIFY(QTest::qWaitFor([] { return DeviceState.connected.load(); }, 5000));
+        QVERIFY(boxes.Texts().isEmpty());
         COrvantaView* view = frame_->View();
         QVERIFY(QTest::qWaitFor([view] { return !view->ScreenImage().isNull(); }, 5000));
     }
@@ -233,7 +248,8 @@ private slots:
         const QImage idle = frame_->View()->BackBuffer();
         MessageRecorder boxes;
         Connect();
-        QCOMPARE(boxes.Texts(), QStringList{text});
+        QVERIFY(AttemptOver());
+        QTRY_COMPARE(boxes.Texts(), QStringList{text});
         QCOMPARE(boxes.Requests().front().owner, frame_.get());
         // The start screen is idle again, without the attempt's progress lines.
         QVERIFY(frame_->View()->BackBuffer() == idle);
@@ -241,6 +257,97 @@ private slots:
         QVERIFY(!frame_->DeviceLink().ListenSocket().ExpectsDataConnection());
         QTest::qWait(300);
         QVERIFY(!DeviceState.connected);
+    }
+
+    // A device that takes 9 s over each call: the window goes on working beside the attempt, which
+    // shows its Cancel; Cancel ends it at once and silently, and the call under way is given up, so
+    // the next attempt is not held up behind it.
+    void slowDeviceLeavesTheWindowFreeAndCancels()
+    {
+        auto device = StartDevice(QStringLiteral("installed"));
+        QVERIFY(device);
+        QVERIFY(Pace(*device, 9000));
+        MessageRecorder boxes;
+        QElapsedTimer gap;
+        qint64 longestGap = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, this, [&] {
+            longestGap = std::max(longestGap, gap.restart());
+        });
+        gap.start();
+        tick.start(10);
+        Connect();
+        CDeviceLink& link = frame_->DeviceLink();
+        QVERIFY(link.AttemptPending());
+        QVERIFY(link.CancelAttemptButton() && link.CancelAttemptButton()->isVisible());
+        QTest::qWait(1500);  // into the first slow call
+        QVERIFY(link.AttemptPending());
+        tick.stop();
+        qInfo("longest stretch without a timer tick during the attempt: %lld ms", longestGap);
+
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(link.CancelAttemptButton(), Qt::LeftButton);
+        qInfo("attempt ended %lld ms after Cancel", clock.elapsed());
+        QVERIFY(!link.AttemptPending());
+        QVERIFY(!link.CancelAttemptButton());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QVERIFY(!link.ListenSocket().ExpectsDataConnection());
+        QVERIFY(frame_->Commands().IsEnabled(cmd::kConnect));
+
+        QVERIFY(Pace(*device, 0));
+        Connect();
+        QVERIFY(!device->WaitFor(QStringLiteral("agent started")).isEmpty());
+        qInfo("next attempt started the agent %lld ms after Cancel", clock.elapsed());
+        QVERIFY(QTest::qWaitFor([] { return DeviceState.connected.load(); }, 5000));
+        QVERIFY(boxes.Texts().isEmpty());
+    }
+
+    // A call that the device leaves unanswered for ConnTimeout, or a device that goes away during
+    // a call, ends the attempt with a message that says so (not the step's own failure).
+    void deviceThatStopsAnsweringEndsTheAttempt_data()
+    {
+        QTest::addColumn<bool>("goesAway");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("time-out") << false
+                                  << theLanguage.GetStringFormat(QStringLiteral("IDS_CONNECTMSG_ACTIVESYNC_TIMEOUT"),
+                                                                 QStringLiteral("1"));
+        QTest::newRow("device gone") << true << Text("IDS_MSG_CONNECTION_LOST");
+    }
+
+    void deviceThatStopsAnsweringEndsTheAttempt()
+    {
+        QFETCH(bool, goesAway);
+        QFETCH(QString, text);
+        auto device = StartDevice(QStringLiteral("installed"));
+        QVERIFY(device);
+        QVERIFY(Pace(*device, goesAway ? 9000 : 4000));
+        AppSettings.ConnTimeout = goesAway ? 20 : 1;
+        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+        const QImage idle = frame_->View()->BackBuffer();
+        MessageRecorder boxes;
+        QElapsedTimer clock;
+        clock.start();
+        Connect();
+        // The remote API is up (status line 2): the next call waits on the paced device.
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                auto* progress = frame_->findChild<QProgressBar*>(QStringLiteral("progress101"));
+                return progress && progress->value() == 50;
+            },
+            5000));
+        if (goesAway) {
+            device->Control(QStringLiteral("bridge-close"));
+            QVERIFY(!device->WaitFor(QStringLiteral("ok bridge-close")).isEmpty());
+            clock.restart();
+        }
+        QVERIFY(AttemptOver());
+        qInfo("attempt ended %lld ms after %s", clock.elapsed(),
+              goesAway ? "the device dropped the link" : "it began (ConnTimeout 1 s)");
+        QTRY_COMPARE(boxes.Texts(), QStringList{text});
+        QVERIFY(frame_->View()->BackBuffer() == idle);
+        QVERIFY(!device->Saw(QStringLiteral("agent started")));
+        QVERIFY(!frame_->DeviceLink().ListenSocket().ExpectsDataConnection());
     }
 
     // ActiveSync as the default must not lock the user out of the connection dialog: after a
@@ -252,7 +359,8 @@ private slots:
         {
             MessageRecorder boxes;
             Connect();
-            QCOMPARE(boxes.Texts().size(), 1);
+            QVERIFY(AttemptOver());
+            QTRY_COMPARE(boxes.Texts().size(), 1);
         }
         bool dialogShown = false;
         QTimer poll;

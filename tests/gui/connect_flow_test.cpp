@@ -24,6 +24,8 @@
 #include <QElapsedTimer>
 #include <QLayout>
 #include <QProgressBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QToolButton>
 
@@ -32,7 +34,60 @@
 
 namespace {
 const QString kPassword = QStringLiteral("Open sesame");
+
+QString Text(const char* key, const QString& argument = {})
+{
+    QString text = theLanguage.GetStringFormat(QLatin1String(key), argument);
+    text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    return text;
+}
+
+// What is at the device's meet port in place of the agent.
+enum class MeetPeer {
+    SwitchedOff,  // drops the connection attempts
+    Silent,       // takes the connection and the password, answers nothing
+    Garbage,      // answers the password with what another server would say
+    HangsUp,      // closes the connection on the password
+};
+
+// How the attempt is ended.
+enum class Ending { TimeOut, ByTheDevice, CancelButton, ConnectAgainYes };
+
+// A meet port that takes connections and answers the password as told (never as the agent does).
+class FakeMeetPort : public QObject {
+public:
+    FakeMeetPort(const QHostAddress& address, MeetPeer peer)
+    {
+        server_.listen(address, wire::kMeetPort);
+        connect(&server_, &QTcpServer::newConnection, this, [this, peer] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                ++connections;
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, peer] {
+                    passwordBytes += socket->readAll().size();
+                    if (peer == MeetPeer::Garbage) {
+                        socket->write("HTTP/1.1 400 Bad Request\r\n\r\n");
+                    } else if (peer == MeetPeer::HangsUp) {
+                        socket->disconnectFromHost();
+                    }
+                });
+                connect(socket, &QTcpSocket::disconnected, this, [this] { ++closed; });
+            }
+        });
+    }
+    bool Listening() const { return server_.isListening(); }
+
+    int connections = 0;
+    int closed = 0;
+    qint64 passwordBytes = 0;
+
+private:
+    QTcpServer server_;
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(MeetPeer)
+Q_DECLARE_METATYPE(Ending)
 
 class ConnectFlowTest : public QObject {
     Q_OBJECT
@@ -216,8 +271,15 @@ private slots:
         QVERIFY(device);
         QVERIFY(frame_->TcpConnect(device_.toString(), kPassword));
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-        // F2 again while the attempt runs starts nothing and pushes no second cursor.
-        QVERIFY(!frame_->Commands().IsEnabled(cmd::kConnect));
+        // F2 again while the attempt runs offers to stop it; answered no, it starts nothing and
+        // pushes no second cursor.
+        {
+            MessageRecorder boxes;
+            boxes.Script(QMessageBox::No);
+            frame_->Commands().Execute(cmd::kConnect);
+            QCOMPARE(boxes.Texts(), QStringList{Text("IDS_MSG_STOP_ATTEMPT")});
+        }
+        QVERIFY(frame_->DeviceLink().AttemptPending());
         QVERIFY(!frame_->TcpConnect(device_.toString(), kPassword));
         QVERIFY(Connected());
         QTRY_COMPARE(QApplication::overrideCursor(), nullptr);
@@ -290,7 +352,6 @@ private slots:
         QTest::qWait(1000);
         CDeviceLink& link = frame_->DeviceLink();
         QVERIFY(link.AttemptPending());
-        QVERIFY(!frame_->Commands().IsEnabled(cmd::kConnect));
         QToolButton* cancel = link.CancelAttemptButton();
         QVERIFY(cancel && cancel->isVisible());
         QVERIFY(frame_->findChild<QProgressBar*>(QStringLiteral("progress101")));
@@ -348,6 +409,89 @@ private slots:
         QVERIFY(!device->WaitFor(QStringLiteral("ok connect-back")).isEmpty());
         QVERIFY(frame_->TcpConnect(device_.toString(), kPassword));
         QVERIFY(Connected());
+    }
+
+    // A device that never completes the attempt: it keeps its Cancel and the cursor comes back once
+    // the device is reached; the attempt ends at ConnTimeout with a message that says what was
+    // missing, at once when the device hangs up, or by Cancel or F2. Nothing of it stays open and no
+    // second attempt starts.
+    void unfinishedAttemptsEnd_data()
+    {
+        QTest::addColumn<MeetPeer>("peer");
+        QTest::addColumn<Ending>("ending");
+        QTest::addColumn<QStringList>("texts");
+        const QString noAnswer = Text("IDS_MSG_PASSWORD_NO_ANSWER", QStringLiteral("1"));
+        QTest::newRow("switched off") << MeetPeer::SwitchedOff << Ending::TimeOut
+                                      << QStringList{SocketConnectErrorText(10060)};
+        QTest::newRow("silent") << MeetPeer::Silent << Ending::TimeOut << QStringList{noAnswer};
+        QTest::newRow("garbage") << MeetPeer::Garbage << Ending::TimeOut << QStringList{noAnswer};
+        QTest::newRow("hangs up") << MeetPeer::HangsUp << Ending::ByTheDevice
+                                  << QStringList{Text("IDS_MSG_CONNECTION_LOST")};
+        QTest::newRow("silent, Cancel") << MeetPeer::Silent << Ending::CancelButton << QStringList();
+        QTest::newRow("silent, F2 and yes") << MeetPeer::Silent << Ending::ConnectAgainYes
+                                            << QStringList{Text("IDS_MSG_STOP_ATTEMPT")};
+    }
+
+    void unfinishedAttemptsEnd()
+    {
+        QFETCH(MeetPeer, peer);
+        QFETCH(Ending, ending);
+        QFETCH(QStringList, texts);
+        std::unique_ptr<DevSimProcess> device;
+        std::unique_ptr<FakeMeetPort> port;
+        if (peer == MeetPeer::SwitchedOff) {
+            device = StartDevice();
+            QVERIFY(device);
+            device->Control(QStringLiteral("meet-drop on"));
+            QVERIFY(!device->WaitFor(QStringLiteral("ok meet-drop")).isEmpty());
+        } else {
+            port = std::make_unique<FakeMeetPort>(device_, peer);
+            QVERIFY(port->Listening());
+        }
+        if (ending == Ending::TimeOut) {
+            AppSettings.ConnTimeout = 1;
+        }
+        CDeviceLink& link = frame_->DeviceLink();
+        MessageRecorder boxes;
+        boxes.Script(QMessageBox::Yes);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(frame_->TcpConnect(device_.toString(), kPassword));
+        if (port) {
+            // The device is reached and has the password: the wait cursor is gone, the Cancel stays.
+            QVERIFY(QTest::qWaitFor([&port] { return port->passwordBytes >= 32; }, 5000));
+            clock.restart();
+            QVERIFY(QTest::qWaitFor([] { return QApplication::overrideCursor() == nullptr; }, 5000));
+            if (ending != Ending::ByTheDevice) {
+                QVERIFY(link.AttemptPending());
+                QVERIFY(link.CancelAttemptButton() && link.CancelAttemptButton()->isVisible());
+            }
+        }
+        if (ending == Ending::CancelButton || ending == Ending::ConnectAgainYes) {
+            clock.restart();
+            if (ending == Ending::CancelButton) {
+                QTest::mouseClick(link.CancelAttemptButton(), Qt::LeftButton);
+            } else {
+                frame_->Commands().Execute(cmd::kConnect);
+            }
+            qInfo("attempt ended %lld ms after the stop", clock.elapsed());
+            QVERIFY(!link.AttemptPending());
+        } else {
+            QVERIFY(QTest::qWaitFor([&link] { return !link.AttemptPending(); }, 10000));
+            qInfo("attempt ended %lld ms after %s (ConnTimeout %d s)", clock.elapsed(),
+                  port ? "the device was reached" : "the connect began", AppSettings.ConnTimeout);
+        }
+        QTRY_COMPARE(boxes.Texts(), texts);
+        QVERIFY(!link.MeetSocketOpen());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QVERIFY(!link.CancelAttemptButton());
+        QTRY_VERIFY(!frame_->findChild<QProgressBar*>(QStringLiteral("progress101")));
+        QVERIFY(!link.ListenSocket().ExpectsDataConnection());
+        QVERIFY(frame_->Commands().IsEnabled(cmd::kConnect));
+        if (port) {
+            QTRY_COMPARE(port->closed, 1);
+            QCOMPARE(port->connections, 1);
+        }
     }
 
     void disconnectWithoutConnectionChangesNothing()

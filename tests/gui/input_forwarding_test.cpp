@@ -434,8 +434,10 @@ private slots:
         QCOMPARE(boxes.Requests().size(), std::size_t{0});
         for (QPoint hit : {QPoint(60, 90), QPoint(131, 161)}) {
             Click(hit);
+            // The USB attempt runs beside the window.
+            QVERIFY(QTest::qWaitFor([this] { return !frame_->DeviceLink().AttemptPending(); }, 10000));
         }
-        QCOMPARE(boxes.Texts(), QStringList{BoxText("IDS_CONNECTMSG_ACTIVESYNC_FAIL")});
+        QTRY_COMPARE(boxes.Texts(), QStringList{BoxText("IDS_CONNECTMSG_ACTIVESYNC_FAIL")});
         QCOMPARE(choices, 1);
     }
 };

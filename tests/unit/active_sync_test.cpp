@@ -1,19 +1,24 @@
 // The USB (ActiveSync) connect and the agent installation against the simulated device's bridge,
 // with the frame replaced by a recorder: the cases of the agent's version, shortcut and platform,
-// the agent address walk, and the package choice.
+// the attempt on a worker and its cancel, the agent address walk, and the package choice.
 
 #include "app/language.h"
 #include "link/active_sync.h"
+#include "link/active_sync_attempt.h"
 #include "link/bridge_client.h"
 #include "sim/agent_install.h"
 #include "sim/device_bridge.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <atomic>
+#include <iostream>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -105,6 +110,21 @@ protected:
     bool Connect()
     {
         return Run([this] { return ActiveSyncConnect(setup_, ui_); });
+    }
+
+    // Serves the bridge and the UI queue until `done` holds; false when it does not within 20 s.
+    template <typename Condition>
+    static bool Serve(Condition done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > 20000) {
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
     }
 
     void Put(const QString& devicePath, const QByteArray& data)
@@ -271,6 +291,54 @@ TEST_F(ActiveSyncTest, InstallCancelledOrRefused)
         EXPECT_FALSE(Run([this, &c] { return InstallAgent(setup_, ui_, QString(c.platform) == "Smartphone"); }));
         EXPECT_EQ(ui_.events, c.events) << c.platform << ' ' << int(c.run);
     }
+}
+
+// On a worker the flow's calls reach this thread in their order, the answer to the question goes
+// back to the flow, and `finished` hears the outcome.
+TEST_F(ActiveSyncTest, AttemptOnAWorkerCarriesTheFlowHere)
+{
+    BridgeIdentity identity;
+    identity.osMajor = 5;
+    identity.osMinor = 1;
+    Start(identity);
+    ui_.answer = true;
+    QObject context;
+    QThreadPool pool;
+    std::optional<bool> finished;
+    ActiveSyncAttempt attempt(pool, setup_, ui_, &context, [&finished](bool started) { finished = started; });
+    const QStringList expected = {"disconnect", "start-screen", "ask " + Text("IDS_INSTALLAGENT_MSG_RUNAGENT_FAIL"),
+                                  "cab /pc/DevFile/OV_WM5_PPC.ARM.CAB", "box " + Text("IDS_INSTALLAGENT_MSG_SUCCESS")};
+    ASSERT_TRUE(Serve([&] { return finished && ui_.events.size() >= expected.size(); }));
+    EXPECT_FALSE(*finished);
+    EXPECT_EQ(ui_.events, expected);
+    EXPECT_EQ(ui_.status.size(), 3);
+}
+
+// Cancel while a call waits on a slow device: the worker gives the call up and ends, and nothing
+// more of the attempt arrives here.
+TEST_F(ActiveSyncTest, CancelledAttemptStopsItsWorker)
+{
+    Start({});
+    ASSERT_TRUE(PreinstallAgent(*bridge_, AgentState::Installed));
+    ASSERT_TRUE(bridge_->Control("bridge-pace 9000"));
+    QObject context;
+    QThreadPool pool;
+    bool finished = false;
+    ActiveSyncAttempt attempt(pool, setup_, ui_, &context, [&finished](bool) { finished = true; });
+    // Status line 2: the remote API is up, the next call waits on the device.
+    ASSERT_TRUE(Serve([this] { return ui_.status.size() == 3; }));
+    QElapsedTimer clock;
+    clock.start();
+    attempt.Cancel();
+    ASSERT_TRUE(pool.waitForDone(30000));
+    std::cout << "worker ended " << clock.elapsed() << " ms after Cancel\n";
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(ui_.status.size(), 3);
+    EXPECT_TRUE(ui_.events.isEmpty()) << ui_.events.join('|').toStdString();
+    EXPECT_FALSE(reports_.join('|').contains("process-start"));
 }
 
 TEST(AgentPackage, ByProcessorSystemAndPlatform)

@@ -363,10 +363,11 @@ TEST(BridgeFrames, LyingLengthsAreRefusedBeforeAllocating)
     }
 }
 
-// A raw peer that answers the greeting (or not) and then whatever it is given.
+// A raw peer that answers the greeting (or not), then whatever it is given, and then waits for the
+// client's end or hangs up.
 class FakeBridge {
 public:
-    explicit FakeBridge(QByteArray afterHello, bool greet = true)
+    explicit FakeBridge(QByteArray afterHello, bool greet = true, bool hangUp = false)
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -377,7 +378,7 @@ public:
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size);
         port_ = ntohs(a.sin_port);
         ::listen(fd_, 4);
-        thread_ = std::thread([this, afterHello, greet] {
+        thread_ = std::thread([this, afterHello, greet, hangUp] {
             const int peer = ::accept(fd_, nullptr, nullptr);
             char buffer[256];
             if (greet) {
@@ -387,7 +388,7 @@ public:
                 ::recv(peer, buffer, sizeof(buffer), 0);
                 ::send(peer, afterHello.constData(), size_t(afterHello.size()), MSG_NOSIGNAL);
             }
-            while (!stop_ && ::recv(peer, buffer, sizeof(buffer), MSG_DONTWAIT) != 0) {
+            while (!hangUp && !stop_ && ::recv(peer, buffer, sizeof(buffer), MSG_DONTWAIT) != 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             ::close(peer);
@@ -446,6 +447,16 @@ TEST(BridgeClientTest, StalledBridgeTimesOut)
         DeviceVersion version;
         EXPECT_FALSE(api.GetVersion(version));
         EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_EQ(api.LastError(), device_error::kInvalidParameter);
+    }
+    {
+        // Greets, then hangs up: the call fails as a lost device, not as a time-out.
+        FakeBridge gone({}, true, true);
+        BridgeClient api(QHostAddress::LocalHost, gone.Port(), 10000);
+        ASSERT_TRUE(api.Init());
+        DeviceVersion version;
+        EXPECT_FALSE(api.GetVersion(version));
+        EXPECT_EQ(api.LastError(), device_error::kNotConnected);
     }
     {
         // Stalls, but the caller gives up: the call ends within a twentieth of a second or so.

@@ -77,8 +77,8 @@ QString CMultiLanguage::GetString(const QString& key) const
     if (currentFile_.isEmpty()) {
         return kNone;
     }
-    const QString text = ProfileReadString(currentFile_, QStringLiteral("String"), key, kProfileFail);
-    return text == kProfileFail ? kNone : text;
+    QString text = ProfileReadString(currentFile_, QStringLiteral("String"), key, kProfileFail);
+    return text == kProfileFail ? kNone : text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
 }
 
 QString CMultiLanguage::GetStringFormat(const QString& key, const QString& argument) const

@@ -14,7 +14,9 @@ public:
     // Makes the named language current and stores its name; false when no file has that name or
     // the name could not be stored.
     bool SetLanguage(const QString& displayName);
-    // The text of key, or "None".
+    // The text of key, or "None". The files write a line break as the two characters backslash
+    // and n; it becomes a real one here, before any value from outside is put in, so that a device
+    // path such as \My Documents\note.txt keeps its backslashes.
     QString GetString(const QString& key) const;
     // GetString with every "%1" replaced by the argument, "%2" by the second and so on, in one
     // pass (FillPlaceholders): an argument from outside is never searched for placeholders.

@@ -44,12 +44,10 @@ MessageRequest Request(QWidget* owner, const QString& text, QMessageBox::Icon ic
 
 QMessageBox::StandardButton ShowMessage(const MessageRequest& request)
 {
-    MessageRequest r = request;
-    r.text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     if (Handler()) {
-        return Handler()(r);
+        return Handler()(request);
     }
-    return ShowModal(r);
+    return ShowModal(request);
 }
 
 QMessageBox::StandardButton ShowInfo(QWidget* owner, const QString& text)

@@ -13,7 +13,7 @@
 struct MessageRequest {
     QWidget* owner = nullptr;
     QString caption;  // empty: the application title
-    QString text;     // with "\n" pairs already turned into line breaks
+    QString text;     // plain text with real line breaks
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
@@ -22,8 +22,7 @@ struct MessageRequest {
     std::vector<std::pair<QMessageBox::StandardButton, QString>> buttonTexts;
 };
 
-// Shows the box modally and returns the button pressed. Texts from the language files write a line
-// break as the two characters backslash and n; they become real line breaks here.
+// Shows the box modally, its text as plain text, and returns the button pressed.
 QMessageBox::StandardButton ShowMessage(const MessageRequest& request);
 
 // Convenience forms used by most callers.

@@ -37,9 +37,7 @@ namespace {
 
 QString Text(const char* key)
 {
-    QString text = theLanguage.GetString(QString::fromLatin1(key));
-    text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-    return text;
+    return theLanguage.GetString(QString::fromLatin1(key));
 }
 
 // The titles of the progress windows shown while it lives (they may close within milliseconds).

@@ -90,7 +90,7 @@ QColor SkyAt(double fraction)
 
 QString BoxText(const char* key)
 {
-    return theLanguage.GetString(QLatin1String(key)).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    return theLanguage.GetString(QLatin1String(key));
 }
 
 }  // namespace

@@ -37,9 +37,7 @@ const QString kPassword = QStringLiteral("Open sesame");
 
 QString Text(const char* key, const QString& argument = {})
 {
-    QString text = theLanguage.GetStringFormat(QLatin1String(key), argument);
-    text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-    return text;
+    return theLanguage.GetStringFormat(QLatin1String(key), argument);
 }
 
 // What is at the device's meet port in place of the agent.
@@ -216,8 +214,7 @@ private slots:
         MessageRecorder boxes;
         QVERIFY(frame_->TcpConnect(device_.toString(), QStringLiteral("wrong")));
         QVERIFY(QTest::qWaitFor([&boxes] { return !boxes.Requests().empty(); }, 5000));
-        QString expected = theLanguage.GetString(QStringLiteral("IDS_MSG_WIFICONN_FAILPASS"));
-        expected.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        const QString expected = theLanguage.GetString(QStringLiteral("IDS_MSG_WIFICONN_FAILPASS"));
         QCOMPARE(boxes.Texts(), QStringList{expected});
         QCOMPARE(boxes.Requests().front().owner, frame_.get());
         QVERIFY(!frame_->DeviceLink().MeetSocketOpen());
@@ -395,8 +392,8 @@ private slots:
         clock.start();
         QVERIFY(QTest::qWaitFor([&boxes] { return !boxes.Requests().empty(); }, 5000));
         qInfo("attempt ended %lld ms after the password was accepted (ConnTimeout 1 s)", clock.elapsed());
-        QString expected = theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_AGENT_NOT_CONNECTED"), QStringLiteral("1"));
-        expected.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        const QString expected =
+            theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_AGENT_NOT_CONNECTED"), QStringLiteral("1"));
         QCOMPARE(boxes.Texts(), QStringList{expected});
         QVERIFY(!DeviceState.connected);
         QVERIFY(!frame_->DeviceLink().MeetSocketOpen());

@@ -52,9 +52,7 @@ const QString kPassword = QStringLiteral("Open sesame");
 
 QString Text(const char* key)
 {
-    QString text = theLanguage.GetString(QString::fromLatin1(key));
-    text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-    return text;
+    return theLanguage.GetString(QString::fromLatin1(key));
 }
 
 // Answers the next file dialog: `folder` itself (a folder dialog) or `names` in it.
@@ -433,8 +431,7 @@ private slots:
         AnswerFileDialog(Pc("ask"));
         window->CopySelectionToPc();
         QCOMPARE(Read(Pc("ask/note.txt")), QByteArray("the PC's own"));
-        QCOMPARE(boxes.Texts(), QStringList{theLanguage.GetStringFormat("IDS_DEVFILES_REPLACE_PC", Pc("ask/note.txt"))
-                                                .replace("\\n", "\n")});
+        QCOMPARE(boxes.Texts(), QStringList{theLanguage.GetStringFormat("IDS_DEVFILES_REPLACE_PC", Pc("ask/note.txt"))});
         const MessageRequest& question = boxes.Requests().front();
         QCOMPARE(question.defaultButton, QMessageBox::No);
         QCOMPARE(question.buttonTexts.size(), size_t{5});
@@ -451,8 +448,8 @@ private slots:
         boxes.Script(QMessageBox::Yes);
         window->CopyFilesToDevice({Pc("ask/note.txt")});
         QCOMPARE(Read(Device("Temp/note.txt")), QByteArray("hello"));
-        QCOMPARE(boxes.Texts(), QStringList{theLanguage.GetStringFormat("IDS_DEVFILES_REPLACE_DEVICE", "\\Temp\\note.txt")
-                                                .replace("\\n", "\n")});
+        // The device path keeps its backslashes: "\\note" is no line break.
+        QCOMPARE(boxes.Texts(), QStringList{theLanguage.GetStringFormat("IDS_DEVFILES_REPLACE_DEVICE", "\\Temp\\note.txt")});
         QCOMPARE(QDir(Device("Temp")).entryList(QDir::Files), QStringList{"note.txt"});
 
         // Cancel at the question stops the copy, and the report names the file once, as stopped.

@@ -42,7 +42,7 @@ QString Key(uint32_t type, uint32_t code)
 // A looked-up text as a message box shows it.
 QString BoxText(const char* key)
 {
-    return theLanguage.GetString(QLatin1String(key)).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    return theLanguage.GetString(QLatin1String(key));
 }
 
 }  // namespace

@@ -469,7 +469,7 @@ private slots:
         QCOMPARE(longName, QStringLiteral("Maximiliane Wilhelmine von Hohenberg"));
         QCOMPARE(picked, QString::fromUtf16(u"\"Σοφία Μαρίνου 9\"<+41795550092>;\"Emma Laurent 2\"<+41795550017>"));
         QCOMPARE(boxes.Texts(),
-                 QStringList({T("IDS_CONTACT_SKIPPED_NONUMBER", "Pablo Ruiz\nPablo Ruiz 2").replace("\\n", "\n"),
+                 QStringList({T("IDS_CONTACT_SKIPPED_NONUMBER", "Pablo Ruiz\nPablo Ruiz 2"),
                               T("IDS_CONTACT_NONENUMBER")}));
     }
 

@@ -45,9 +45,7 @@ const QString kPictureFolder = QStringLiteral("My Documents/My Pictures/");
 
 QString Text(const char* key)
 {
-    QString text = theLanguage.GetString(QString::fromLatin1(key));
-    text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-    return text;
+    return theLanguage.GetString(QString::fromLatin1(key));
 }
 
 // Answers the next file dialog with the given names from `folder`.

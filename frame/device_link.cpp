@@ -24,6 +24,8 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 QHostAddress g_localAddress;
@@ -61,16 +63,15 @@ CDeviceLink::CDeviceLink(CMainFrame& frame, COrvantaView& view)
     listen_->Listen(g_localAddress.isNull() ? QHostAddress(QHostAddress::Any) : g_localAddress);
     SetRequestTarget(listen_);
 
-    // The meet socket's reports show boxes and close the meet socket: they run from the UI queue,
-    // in the order they came, never inside the socket's own notification.
-    connect(meet_, &CMeetSocket::connectResult, this,
-            [this](int error) { QueueToUi(this, [this, error] { OnConnectResult(error); }); });
-    connect(meet_, &CMeetSocket::passwordRefused, this,
-            [this] { QueueToUi(this, [this] { OnPasswordRefused(); }); });
+    // The meet socket's reports close the meet socket: never inside its own notification. They are
+    // not queued behind the boxes, so an attempt ends when it ends whatever box is open.
+    connect(meet_, &CMeetSocket::connectResult, this, &CDeviceLink::OnConnectResult, Qt::QueuedConnection);
+    connect(meet_, &CMeetSocket::passwordRefused, this, &CDeviceLink::OnPasswordRefused,
+            Qt::QueuedConnection);
     agentWait_.setSingleShot(true);
     connect(meet_, &CMeetSocket::passwordAccepted, this,
             [this] { agentWait_.start(std::max(1, AppSettings.ConnTimeout) * 1000); });
-    connect(&agentWait_, &QTimer::timeout, this, [this] { QueueToUi(this, [this] { OnAgentSilent(); }); });
+    connect(&agentWait_, &QTimer::timeout, this, &CDeviceLink::OnAgentSilent);
     connect(meet_, &CMeetSocket::closed, this, &CDeviceLink::QueueDisconnect);
     connect(meet_, &CMeetSocket::failure, this,
             [this](const QString& text) { ShowLinkMessage(text, false); });
@@ -119,11 +120,13 @@ void CDeviceLink::ConnectCommand()
     }
 }
 
-CDeviceLink::UsbAttempt CDeviceLink::UsbConnect()
+CDeviceLink::UsbAttempt CDeviceLink::UsbConnect(AttemptFailure failed)
 {
     if (attempting_) {
         return UsbAttempt::Busy;
     }
+    scripted_ = static_cast<bool>(failed);
+    scriptFailure_ = std::move(failed);
     // Before the attempt: the agent's connection may arrive while its boxes are open.
     AppSettings.LastConn = int32_t(ConnectionKind::ActiveSync);
     return ActiveSyncConnect() ? UsbAttempt::AgentStarted : UsbAttempt::Failed;
@@ -137,6 +140,8 @@ bool CDeviceLink::ActiveSyncConnect()
     const bool started = ::ActiveSyncConnect(CurrentActiveSyncSetup(), *this);
     if (!started) {
         listen_->CloseAllSockets();
+        scripted_ = false;
+        scriptFailure_ = nullptr;
     }
     // A fresh agent is started by the next attempt, straight away.
     activeSyncFailed_ = !started && !agentInstalled_;
@@ -155,11 +160,20 @@ void CDeviceLink::Message(const QString& text, bool frameOwned)
     MessageRequest request;
     request.owner = frameOwned ? &frame_ : nullptr;
     request.text = text;
+    if (scripted_) {
+        Tell(request);
+        return;
+    }
     ShowMessage(request);
 }
 
 bool CDeviceLink::Ask(const QString& text)
 {
+    // A script cannot answer: the question is its reason for the attempt's failure.
+    if (scripted_) {
+        Tell(LinkMessage(text, false));
+        return false;
+    }
     return AskYesNo(&frame_, text);
 }
 
@@ -192,11 +206,13 @@ CabRun CDeviceLink::RunCabTransfer(const QString& cabinet, const QString& title,
     return agentInstalled_ ? CabRun::Installed : CabRun::Failed;
 }
 
-bool CDeviceLink::TcpConnect(const QString& address, const QString& password)
+bool CDeviceLink::TcpConnect(const QString& address, const QString& password, AttemptFailure failed)
 {
     if (attempting_) {
         return false;  // one attempt at a time
     }
+    scripted_ = static_cast<bool>(failed);
+    scriptFailure_ = std::move(failed);
     // Whatever comes of the attempt, the disconnect command now ends a TCP/IP connection.
     AppSettings.LastConn = int32_t(ConnectionKind::TcpIp);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -220,7 +236,8 @@ bool CDeviceLink::TcpConnect(const QString& address, const QString& password)
     listen_->ExpectDataConnection(device);
     if (device.isNull() || !meet_->Connect(device, password, wire::kMeetPort, g_localAddress)) {
         const int error = device.isNull() ? 10047 : meet_->LastError();
-        ShowMessage(LinkMessage(SocketCreateErrorText(error), false));
+        // Perhaps inside a callback (the command channel): never a box here.
+        Tell(LinkMessage(SocketCreateErrorText(error), false));
         RemoveProgress();
         AbandonAttempt();
         return false;
@@ -238,7 +255,7 @@ void CDeviceLink::OnConnectResult(int error)
     if (error != 0) {
         MessageRequest request;  // an application box, not the frame's
         request.text = SocketConnectErrorText(error);
-        ShowMessage(request);
+        Tell(request);
         AbandonAttempt();
     } else {
         StatusLine(3, Text("IDS_CONNECTMSG_WIFI_SUCCESS"));
@@ -261,21 +278,23 @@ void CDeviceLink::OnAgentSilent()
     if (DeviceState.connected) {
         return;
     }
-    AbandonAttempt();
     ShowLinkMessage(theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_AGENT_NOT_CONNECTED"),
                                                 QString::number(std::max(1, AppSettings.ConnTimeout))),
                     false);
+    AbandonAttempt();
 }
 
 void CDeviceLink::OnPasswordRefused()
 {
-    AbandonAttempt();
     ShowLinkMessage(Text("IDS_MSG_WIFICONN_FAILPASS"), false);
+    AbandonAttempt();
 }
 
 void CDeviceLink::AbandonAttempt()
 {
     agentWait_.stop();
+    scripted_ = false;  // after its failure has been told
+    scriptFailure_ = nullptr;
     view_.DrawDisconnectedScreen();
     RestoreCursor();
     meet_->Close();
@@ -362,20 +381,26 @@ void CDeviceLink::SilenceCheck()
 void CDeviceLink::QueueDisconnect()
 {
     DeviceState.linkEnding = true;
-    // Behind any box the link has queued; a connection set up in the meantime is not the one that
-    // asked to end.
-    QueueToUi(this, [this, generation = generation_] {
-        if (generation == generation_) {
-            linkLost_ = true;
-            DisconnectCommand();
-            linkLost_ = false;
-        }
-    });
+    // After the callback that noticed it, but not behind the boxes: the link's end is processed
+    // when it happens, whatever box is open. A connection set up in the meantime is not the one
+    // that asked to end.
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = generation_] {
+            if (generation == generation_) {
+                linkLost_ = true;
+                DisconnectCommand();
+                linkLost_ = false;
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void CDeviceLink::ConnectionStarted()
 {
     agentWait_.stop();
+    scripted_ = false;
+    scriptFailure_ = nullptr;
     ++generation_;
     DeviceState.linkEnding = false;
     DeviceState.connectionKind = static_cast<ConnectionKind>(AppSettings.LastConn);
@@ -426,7 +451,20 @@ void CDeviceLink::DisconnectWanted()
 
 void CDeviceLink::ShowLinkMessage(const QString& text, bool topMost)
 {
-    QueueToUi(this, [request = LinkMessage(text, topMost)] { ShowMessage(request); });
+    Tell(LinkMessage(text, topMost));
+}
+
+void CDeviceLink::Tell(const MessageRequest& request)
+{
+    if (scripted_ && !DeviceState.connected) {
+        // The script hears the first reason; nothing of its attempt waits for a click.
+        if (scriptFailure_) {
+            const AttemptFailure failed = std::exchange(scriptFailure_, nullptr);
+            failed(QString(request.text).replace(QStringLiteral("\\n"), QStringLiteral("\n")));
+        }
+        return;
+    }
+    QueueToUi(this, [request] { ShowMessage(request); });
 }
 
 MessageRequest CDeviceLink::LinkMessage(const QString& text, bool topMost) const

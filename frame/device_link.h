@@ -12,6 +12,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class CListenSocket;
 class CMainFrame;
 class CMeetSocket;
@@ -37,12 +39,17 @@ public:
     void ConnectCommand();
     // 58002: ends the connection the way it was made.
     void DisconnectCommand();
-    // The USB path without a dialog (it may still ask). AgentStarted: the agent runs on the device
-    // and its data connection is awaited; Failed: the user has been told why not.
+    // Where the failure of a scripted attempt goes instead of a box: its first reason, once. Until
+    // the connection is up nothing of that attempt opens a box or asks.
+    using AttemptFailure = std::function<void(const QString& reason)>;
+    // The USB path without a dialog (it may still ask, unless scripted). AgentStarted: the agent
+    // runs on the device and its data connection is awaited; Failed: the user (or `failed`) has
+    // been told why not.
     enum class UsbAttempt { Busy, Failed, AgentStarted };
-    UsbAttempt UsbConnect();
-    // The TCP/IP path without a dialog; false when the attempt could not start.
-    bool TcpConnect(const QString& address, const QString& password);
+    UsbAttempt UsbConnect(AttemptFailure failed = {});
+    // The TCP/IP path without a dialog; false when the attempt could not start (told as its failure
+    // unless another attempt is under way).
+    bool TcpConnect(const QString& address, const QString& password, AttemptFailure failed = {});
     // Ends a live connection (asking the agent to exit when exitAgent); false when none was up.
     bool EndConnection(bool exitAgent);
 
@@ -89,6 +96,8 @@ private:
     void SilenceCheck();
     void QueueDisconnect();
     MessageRequest LinkMessage(const QString& text, bool topMost) const;
+    // A box after the current callback, or the scripted attempt's failure.
+    void Tell(const MessageRequest& request);
 
     CMainFrame& frame_;
     COrvantaView& view_;
@@ -97,6 +106,8 @@ private:
     QProgressBar* progress_ = nullptr;
     QToolButton* cancelAttempt_ = nullptr;
     bool attempting_ = false;
+    bool scripted_ = false;  // the attempt under way tells its failure to scriptFailure_
+    AttemptFailure scriptFailure_;
     bool activeSyncFailed_ = false;
     bool agentInstalled_ = false;  // by the attempt under way
     int generation_ = 0;  // counts set-up connections

@@ -8,6 +8,7 @@
 #include "frame/main_frame.h"
 #include "frame/remote_control.h"
 #include "link/device_state.h"
+#include "link/remote_api.h"
 #include "link/wire.h"
 #include "platform/image_codecs.h"
 #include "platform/channel_request.h"
@@ -393,6 +394,42 @@ private slots:
                  qPrintable(outcome.err));
         QCOMPARE(boxes.texts, QStringList());
         QTRY_VERIFY(!frame_->DeviceLink().AttemptPending() && !frame_->DeviceLink().MeetSocketOpen());
+        QVERIFY(!DeviceState.connected);
+    }
+
+    // A scripted USB attempt never asks nor opens a box: what it would have said or asked is the
+    // script's answer.
+    void scriptedUsbFailuresAreAnsweredNotBoxed_data()
+    {
+        QTest::addColumn<QString>("agent");  // empty: no device
+        QTest::addColumn<QString>("reasonKey");
+        QTest::newRow("no device") << QString() << "IDS_CONNECTMSG_ACTIVESYNC_FAIL";
+        QTest::newRow("no agent") << "none"
+                                  << "IDS_INSTALLAGENT_MSG_RUNAGENT_FAIL";
+    }
+    void scriptedUsbFailuresAreAnsweredNotBoxed()
+    {
+        QFETCH(QString, agent);
+        QFETCH(QString, reasonKey);
+        QString reason = theLanguage.GetString(reasonKey);
+        const QString bridge = deviceAddress_.toString() + QStringLiteral(":1605");
+        qputenv(kBridgeVariable, bridge.toUtf8());
+        QTemporaryDir deviceRoot;
+        std::unique_ptr<DevSimProcess> device;
+        if (!agent.isEmpty()) {
+            device = std::make_unique<DevSimProcess>(
+                QStringList{"--listen", deviceAddress_.toString() + ":1604", "--bridge", bridge,
+                            "--device-root", deviceRoot.path(), "--agent", agent},
+                kPassword);
+            QVERIFY(!device->WaitFor(QStringLiteral("bridge-listening")).isEmpty());
+        }
+        BoxAnswerer boxes;
+        const Outcome outcome = Timed(QTest::currentDataTag(), {"--connect-usb"});
+        QCOMPARE(outcome.code, 1);
+        QVERIFY2(outcome.err.contains(reason.replace(QStringLiteral("\\n"), QStringLiteral("\n")).trimmed()),
+                 qPrintable(outcome.err));
+        QCOMPARE(boxes.texts, QStringList());
+        QVERIFY(!frame_->DeviceLink().AttemptPending());
         QVERIFY(!DeviceState.connected);
     }
 

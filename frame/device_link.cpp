@@ -24,6 +24,8 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 QHostAddress g_localAddress;
@@ -66,18 +68,17 @@ CDeviceLink::CDeviceLink(CMainFrame& frame, COrvantaView& view)
     listen_->Listen(g_localAddress.isNull() ? QHostAddress(QHostAddress::Any) : g_localAddress);
     SetRequestTarget(listen_);
 
-    // The meet socket's reports show boxes and close the meet socket: they run from the UI queue,
-    // in the order they came, never inside the socket's own notification.
-    connect(meet_, &CMeetSocket::connectResult, this,
-            [this](int error) { QueueToUi(this, [this, error] { OnConnectResult(error); }); });
-    connect(meet_, &CMeetSocket::passwordRefused, this,
-            [this] { QueueToUi(this, [this] { OnPasswordRefused(); }); });
+    // The meet socket's reports close the meet socket: never inside its own notification. They are
+    // not queued behind the boxes, so an attempt ends when it ends whatever box is open.
+    connect(meet_, &CMeetSocket::connectResult, this, &CDeviceLink::OnConnectResult, Qt::QueuedConnection);
+    connect(meet_, &CMeetSocket::passwordRefused, this, &CDeviceLink::OnPasswordRefused,
+            Qt::QueuedConnection);
     stageTimer_.setSingleShot(true);
     connect(meet_, &CMeetSocket::passwordAccepted, this, &CDeviceLink::OnPasswordAccepted);
     connect(&stageTimer_, &QTimer::timeout, this, &CDeviceLink::OnStageTimeout);
     connect(meet_, &CMeetSocket::closed, this, [this] {
         if (stage_ == Stage::Meeting || stage_ == Stage::Password) {
-            QueueToUi(this, [this] { OnMeetClosed(); });
+            QMetaObject::invokeMethod(this, &CDeviceLink::OnMeetClosed, Qt::QueuedConnection);
         } else {
             QueueDisconnect();
         }
@@ -141,7 +142,7 @@ void CDeviceLink::ConnectCommand()
     }
 }
 
-void CDeviceLink::UsbConnect(std::function<void(UsbAttempt)> done)
+void CDeviceLink::UsbConnect(std::function<void(UsbAttempt)> done, AttemptFailure failed)
 {
     if (AttemptPending()) {
         if (done) {
@@ -149,6 +150,8 @@ void CDeviceLink::UsbConnect(std::function<void(UsbAttempt)> done)
         }
         return;
     }
+    scripted_ = static_cast<bool>(failed);
+    scriptFailure_ = std::move(failed);
     // Before the attempt: the agent's connection may arrive while its boxes are open.
     AppSettings.LastConn = int32_t(ConnectionKind::ActiveSync);
     BeginAttempt(Stage::Usb);
@@ -156,8 +159,21 @@ void CDeviceLink::UsbConnect(std::function<void(UsbAttempt)> done)
     usbDone_ = std::move(done);
     // The connection time-out bounds each remote API call of the attempt.
     ActiveSyncUi& ui = *this;
-    usbAttempt_ = std::make_unique<ActiveSyncAttempt>(usbWorker_, CurrentActiveSyncSetup(ConnTimeoutSeconds() * 1000),
-                                                      ui, this, [this](bool started) { FinishUsbAttempt(started); });
+    const int attempt = ++usbAttempts_;
+    usbAttempt_ = std::make_unique<ActiveSyncAttempt>(
+        usbWorker_, CurrentActiveSyncSetup(ConnTimeoutSeconds() * 1000), ui, this, [this, attempt](bool started) {
+            if (!scripted_) {
+                FinishUsbAttempt(started);
+                return;
+            }
+            // A scripted attempt's reasons come through the UI queue: its end follows them, so the
+            // script hears the reason before the bare outcome.
+            QueueToUi(this, [this, attempt, started] {
+                if (attempt == usbAttempts_ && stage_ == Stage::Usb) {
+                    FinishUsbAttempt(started);
+                }
+            });
+        });
 }
 
 void CDeviceLink::FinishUsbAttempt(bool started)
@@ -211,6 +227,8 @@ void CDeviceLink::EnterStage(Stage stage)
 
 void CDeviceLink::EndAttempt()
 {
+    scripted_ = false;  // after its failure has been told
+    scriptFailure_ = nullptr;
     EnterStage(Stage::Idle);
     usbAttempt_.reset();
     RemoveProgress();
@@ -227,11 +245,20 @@ void CDeviceLink::Message(const QString& text, bool frameOwned)
     MessageRequest request;
     request.owner = frameOwned ? &frame_ : nullptr;
     request.text = text;
+    if (scripted_) {
+        Tell(request);
+        return;
+    }
     ShowMessage(request);
 }
 
 bool CDeviceLink::Ask(const QString& text)
 {
+    // A script cannot answer: the question is its reason for the attempt's failure.
+    if (scripted_) {
+        Tell(LinkMessage(text, false));
+        return false;
+    }
     return AskYesNo(&frame_, text);
 }
 
@@ -264,11 +291,13 @@ CabRun CDeviceLink::RunCabTransfer(const QString& cabinet, const QString& title,
     return agentInstalled_ ? CabRun::Installed : CabRun::Failed;
 }
 
-bool CDeviceLink::TcpConnect(const QString& address, const QString& password)
+bool CDeviceLink::TcpConnect(const QString& address, const QString& password, AttemptFailure failed)
 {
     if (AttemptPending()) {
         return false;  // one attempt at a time
     }
+    scripted_ = static_cast<bool>(failed);
+    scriptFailure_ = std::move(failed);
     // Whatever comes of the attempt, the disconnect command now ends a TCP/IP connection.
     AppSettings.LastConn = int32_t(ConnectionKind::TcpIp);
     BeginAttempt(Stage::Meeting);
@@ -282,7 +311,8 @@ bool CDeviceLink::TcpConnect(const QString& address, const QString& password)
     listen_->ExpectDataConnection(device);
     if (device.isNull() || !meet_->Connect(device, password, wire::kMeetPort, g_localAddress)) {
         const int error = device.isNull() ? 10047 : meet_->LastError();
-        ShowMessage(LinkMessage(SocketCreateErrorText(error), false));
+        // Perhaps inside a callback (the command channel): never a box here.
+        Tell(LinkMessage(SocketCreateErrorText(error), false));
         AbandonAttempt();
         return false;
     }
@@ -299,7 +329,7 @@ void CDeviceLink::OnConnectResult(int error)
     if (error != 0) {
         MessageRequest request;  // an application box, not the frame's
         request.text = SocketConnectErrorText(error);
-        ShowMessage(request);
+        Tell(request);
         AbandonAttempt();
         return;
     }
@@ -359,10 +389,10 @@ void CDeviceLink::OnStageTimeout()
         return;
     }
     // The attempt ends now; its message waits for any box that is open.
-    AbandonAttempt();
     MessageRequest request = LinkMessage(text, false);
     request.owner = owner;
-    QueueToUi(this, [request] { ShowMessage(request); });
+    Tell(request);
+    AbandonAttempt();
 }
 
 void CDeviceLink::OnMeetClosed()
@@ -370,8 +400,8 @@ void CDeviceLink::OnMeetClosed()
     if (stage_ != Stage::Meeting && stage_ != Stage::Password) {
         return;
     }
+    Tell(LinkMessage(Text("IDS_MSG_CONNECTION_LOST"), false));
     AbandonAttempt();
-    ShowMessage(LinkMessage(Text("IDS_MSG_CONNECTION_LOST"), false));
 }
 
 void CDeviceLink::OnPasswordRefused()
@@ -379,8 +409,8 @@ void CDeviceLink::OnPasswordRefused()
     if (!AttemptPending()) {
         return;  // cancelled while this report waited in the queue
     }
-    AbandonAttempt();
     ShowLinkMessage(Text("IDS_MSG_WIFICONN_FAILPASS"), false);
+    AbandonAttempt();
 }
 
 void CDeviceLink::AbandonAttempt()
@@ -471,15 +501,19 @@ void CDeviceLink::SilenceCheck()
 void CDeviceLink::QueueDisconnect()
 {
     DeviceState.linkEnding = true;
-    // Behind any box the link has queued; a connection set up in the meantime is not the one that
-    // asked to end.
-    QueueToUi(this, [this, generation = generation_] {
-        if (generation == generation_) {
-            linkLost_ = true;
-            DisconnectCommand();
-            linkLost_ = false;
-        }
-    });
+    // After the callback that noticed it, but not behind the boxes: the link's end is processed
+    // when it happens, whatever box is open. A connection set up in the meantime is not the one
+    // that asked to end.
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = generation_] {
+            if (generation == generation_) {
+                linkLost_ = true;
+                DisconnectCommand();
+                linkLost_ = false;
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void CDeviceLink::ConnectionStarted()
@@ -538,7 +572,19 @@ void CDeviceLink::DisconnectWanted()
 
 void CDeviceLink::ShowLinkMessage(const QString& text, bool topMost)
 {
-    QueueToUi(this, [request = LinkMessage(text, topMost)] { ShowMessage(request); });
+    Tell(LinkMessage(text, topMost));
+}
+
+void CDeviceLink::Tell(const MessageRequest& request)
+{
+    if (scripted_ && !DeviceState.connected) {
+        // The script hears the first reason; nothing of its attempt waits for a click.
+        if (const AttemptFailure failed = std::exchange(scriptFailure_, nullptr)) {
+            failed(request.text);
+        }
+        return;
+    }
+    QueueToUi(this, [request] { ShowMessage(request); });
 }
 
 MessageRequest CDeviceLink::LinkMessage(const QString& text, bool topMost) const

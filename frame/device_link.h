@@ -43,14 +43,18 @@ public:
     void ConnectCommand();
     // 58002: ends the connection the way it was made.
     void DisconnectCommand();
-    // The USB path without a dialog (it may still ask); it runs on a worker and `done` hears how it
-    // ended, on the UI thread: Busy at once when another attempt runs; AgentStarted: the agent runs
-    // on the device and its data connection is awaited; Failed: the user has been told why not;
-    // Cancelled: the attempt was stopped.
+    // Where the failure of a scripted attempt goes instead of a box: its first reason, once. Until
+    // the attempt ends nothing of it opens a box or asks.
+    using AttemptFailure = std::function<void(const QString& reason)>;
+    // The USB path without a dialog (it may still ask, unless scripted); it runs on a worker and
+    // `done` hears how it ended, on the UI thread: Busy at once when another attempt runs;
+    // AgentStarted: the agent runs on the device and its data connection is awaited; Failed: the
+    // user (or `failed`) has been told why not; Cancelled: the attempt was stopped.
     enum class UsbAttempt { Busy, Failed, AgentStarted, Cancelled };
-    void UsbConnect(std::function<void(UsbAttempt)> done = {});
-    // The TCP/IP path without a dialog; false when the attempt could not start.
-    bool TcpConnect(const QString& address, const QString& password);
+    void UsbConnect(std::function<void(UsbAttempt)> done = {}, AttemptFailure failed = {});
+    // The TCP/IP path without a dialog; false when the attempt could not start (told as its failure
+    // unless another attempt is under way).
+    bool TcpConnect(const QString& address, const QString& password, AttemptFailure failed = {});
     // Ends a live connection (asking the agent to exit when exitAgent); false when none was up.
     bool EndConnection(bool exitAgent);
 
@@ -109,6 +113,8 @@ private:
     void SilenceCheck();
     void QueueDisconnect();
     MessageRequest LinkMessage(const QString& text, bool topMost) const;
+    // A box after the current callback, or the scripted attempt's failure.
+    void Tell(const MessageRequest& request);
 
     CMainFrame& frame_;
     COrvantaView& view_;
@@ -118,6 +124,9 @@ private:
     QToolButton* cancelAttempt_ = nullptr;
     Stage stage_ = Stage::Idle;
     bool waitCursor_ = false;
+    bool scripted_ = false;  // the attempt under way tells its failure to scriptFailure_
+    AttemptFailure scriptFailure_;
+    int usbAttempts_ = 0;    // counts USB attempts, so that a late end finds only its own
     bool activeSyncFailed_ = false;
     bool agentInstalled_ = false;  // by the attempt under way
     int generation_ = 0;  // counts set-up connections

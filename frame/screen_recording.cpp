@@ -66,7 +66,7 @@ void CScreenRecording::Toggle()
     }
 }
 
-bool CScreenRecording::Start(const QString& path)
+bool CScreenRecording::Start(const QString& path, Failure failure)
 {
     if (Recording() || !DeviceState.connected) {
         return false;
@@ -88,7 +88,7 @@ bool CScreenRecording::Start(const QString& path)
     if (!started) {
         const QString where =
             !path.isEmpty() ? QFileInfo(path).absolutePath() : folder.isEmpty() ? AppFolder() + QStringLiteral("SnapFiles") : folder;
-        ShowFailure("IDS_MSG_RECORD_NOFILE", where);
+        ShowFailure("IDS_MSG_RECORD_NOFILE", where, failure);
         return false;
     }
     recorder_.Offer(std::move(first));
@@ -97,7 +97,7 @@ bool CScreenRecording::Start(const QString& path)
     return true;
 }
 
-bool CScreenRecording::Stop()
+bool CScreenRecording::Stop(Failure failure)
 {
     if (!Recording()) {
         return true;
@@ -107,7 +107,10 @@ bool CScreenRecording::Stop()
     const bool ok = recorder_.Stop();
     UpdateIndicator();
     if (!ok) {
-        emit stoppedByError(ShowFailure("IDS_MSG_RECORD_STOPPED", recorder_.Path()), Text("IDS_MSG_RECORD_CAPTION"));
+        const QString text = ShowFailure("IDS_MSG_RECORD_STOPPED", recorder_.Path(), failure);
+        if (failure == Failure::Boxed) {
+            emit stoppedByError(text, Text("IDS_MSG_RECORD_CAPTION"));
+        }
     }
     return ok;
 }
@@ -120,7 +123,7 @@ void CScreenRecording::RecordingFailed()
     }
 }
 
-QString CScreenRecording::ShowFailure(const char* key, const QString& where)
+QString CScreenRecording::ShowFailure(const char* key, const QString& where, Failure failure)
 {
     MessageRequest request;
     request.owner = owner_;
@@ -135,7 +138,9 @@ QString CScreenRecording::ShowFailure(const char* key, const QString& where)
         }
     }
     // Never from inside the caller's callback: the box waits for the UI queue.
-    QueueToUi(this, [request] { ShowMessage(request); });
+    if (failure == Failure::Boxed) {
+        QueueToUi(this, [request] { ShowMessage(request); });
+    }
     return request.text;
 }
 

@@ -22,13 +22,16 @@ public:
     CScreenRecording(COrvantaView& view, QWidget* owner);
     ~CScreenRecording() override;  // finishes a recording
 
+    // Who hears why a start or stop failed: the user in a box, or the caller alone (a script, which
+    // reads the recorder's error).
+    enum class Failure { Boxed, ToCaller };
     // Starts a recording of what the view shows, as snapshots would take it, into the next free
     // RecordNNN file of the snapshot folder, or into `path` (which must not exist; the format from
-    // its ending, .webm or .mp4); false (after a box) when it could not start. Nothing while
-    // disconnected or already recording.
-    bool Start(const QString& path = {});
-    // Finishes the file; false (after a box) when the file failed.
-    bool Stop();
+    // its ending, .webm or .mp4); false when it could not start. Nothing while disconnected or
+    // already recording.
+    bool Start(const QString& path = {}, Failure failure = Failure::Boxed);
+    // Finishes the file; false when the file failed.
+    bool Stop(Failure failure = Failure::Boxed);
     void Toggle();
     bool Recording() const { return recorder_.Recording(); }
     const ScreenRecorder& Recorder() const { return recorder_; }
@@ -45,8 +48,9 @@ signals:
 private:
     void CaptureFrame();
     void RecordingFailed();
-    // The box for the language key `key` about `where` (or for the missing encoder); its text.
-    QString ShowFailure(const char* key, const QString& where);
+    // The text for the language key `key` about `where` (or for the missing encoder), in a box
+    // unless the caller tells it.
+    QString ShowFailure(const char* key, const QString& where, Failure failure);
     void UpdateIndicator();
 
     COrvantaView& view_;

@@ -3,12 +3,21 @@
 #include <QAbstractButton>
 #include <QApplication>
 
+#include <vector>
+
 namespace {
 
 MessageHandler& Handler()
 {
     static MessageHandler handler;
     return handler;
+}
+
+// The titles of the boxes open now, innermost last.
+std::vector<QString>& OpenBoxes()
+{
+    static std::vector<QString> titles;
+    return titles;
 }
 
 QMessageBox::StandardButton ShowModal(const MessageRequest& r)
@@ -44,10 +53,22 @@ MessageRequest Request(QWidget* owner, const QString& text, QMessageBox::Icon ic
 
 QMessageBox::StandardButton ShowMessage(const MessageRequest& request)
 {
-    if (Handler()) {
-        return Handler()(request);
+    OpenBoxes().push_back(request.caption.isEmpty() ? QApplication::applicationDisplayName() : request.caption);
+    const QMessageBox::StandardButton pressed = Handler() ? Handler()(request) : ShowModal(request);
+    OpenBoxes().pop_back();
+    return pressed;
+}
+
+QString WaitingBoxTitle()
+{
+    if (!OpenBoxes().empty()) {
+        return OpenBoxes().back();
     }
-    return ShowModal(request);
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal->property(kWaitsForWork).toBool()) {
+        return {};
+    }
+    return modal->windowTitle().isEmpty() ? QApplication::applicationDisplayName() : modal->windowTitle();
 }
 
 QMessageBox::StandardButton ShowInfo(QWidget* owner, const QString& text)

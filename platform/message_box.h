@@ -31,6 +31,12 @@ QMessageBox::StandardButton ShowError(QWidget* owner, const QString& text);
 // Yes/No with No as the default answer.
 bool AskYesNo(QWidget* owner, const QString& text);
 
+// The title of the innermost box, or else of the modal window, that waits for the user's answer;
+// empty when nothing does. A modal window that waits for work rather than for the user (a progress
+// window) carries the property kWaitsForWork and does not count.
+QString WaitingBoxTitle();
+inline constexpr char kWaitsForWork[] = "waitsForWork";
+
 using MessageHandler = std::function<QMessageBox::StandardButton(const MessageRequest&)>;
 
 // While alive, every box is recorded instead of shown and answered from the script (first in,

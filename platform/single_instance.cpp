@@ -141,6 +141,11 @@ void SingleInstance::OnConnection()
         }
         const quint64 requester = ++lastRequester_;
         requesters_.insert(requester, peer);
+        connect(peer, &QLocalSocket::disconnected, this, [this, requester] {
+            if (requesters_.remove(requester) > 0) {
+                emit requesterGone(requester);
+            }
+        });
         connect(peer, &QObject::destroyed, this, [this, requester] { requesters_.remove(requester); });
         connect(peer, &QLocalSocket::readyRead, this, [this, peer, requester] { OnReadable(peer, requester); });
         OnReadable(peer, requester);
@@ -149,7 +154,9 @@ void SingleInstance::OnConnection()
 
 void SingleInstance::OnReadable(QLocalSocket* peer, quint64 requester)
 {
-    while (peer->canReadLine()) {
+    // Whatever takes a command may end the connection before it returns.
+    const QPointer<QLocalSocket> alive(peer);
+    while (alive && peer->canReadLine()) {
         QByteArray line = peer->readLine(kMaxCommand + 2);
         if (!line.endsWith('\n')) {
             peer->abort();  // no command is that long
@@ -167,7 +174,7 @@ void SingleInstance::OnReadable(QLocalSocket* peer, quint64 requester)
         }
         emit commandReceived(line, requester);
     }
-    if (peer->bytesAvailable() > kMaxCommand) {
+    if (alive && peer->bytesAvailable() > kMaxCommand) {
         peer->abort();
     }
 }

@@ -67,6 +67,8 @@ signals:
     // A later copy of this user sent a command line (without its line end); `requester` names it
     // for Answer. While nothing is connected here, requests are answered as failed at once.
     void commandReceived(const QByteArray& command, quint64 requester);
+    // The copy `requester` went away (its connection ended) before it had its answer.
+    void requesterGone(quint64 requester);
 
 private:
     void OnConnection();

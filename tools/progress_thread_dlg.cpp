@@ -9,13 +9,13 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <future>
 
 #include <system_error>
 #include <thread>
+#include <utility>
 
 // Hands every report to the window's thread as a queued call; waits at the gate first.
 class CProgressThreadDlg::QueuedReporter : public ProgressReporter {
@@ -95,6 +95,7 @@ CProgressThreadDlg::CProgressThreadDlg(uint8_t options, QWidget* parent)
     : QDialog(parent), options_(options), reporter_(std::make_unique<QueuedReporter>(this))
 {
     setModal(true);
+    setProperty(kWaitsForWork, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     status_ = new QLabel(this);
     // It names the files being copied.
@@ -185,9 +186,9 @@ void CProgressThreadDlg::ApplyProgress(int percent)
 
 void CProgressThreadDlg::AskReplace(const QString& question, const std::shared_ptr<std::promise<ReplaceChoice>>& answer)
 {
-    // One box at a time: the cancel question is answered first.
+    // One box at a time: the cancel question is answered first, and asks this one afterwards.
     if (asking_) {
-        QTimer::singleShot(50, this, [this, question, answer] { AskReplace(question, answer); });
+        pendingReplace_ = [this, question, answer] { AskReplace(question, answer); };
         return;
     }
     if (gate_.Cancelled()) {
@@ -263,6 +264,10 @@ void CProgressThreadDlg::reject()
     }
     gate_.Open();
     asking_ = false;
+    if (pendingReplace_) {
+        // Not inside this call: a button's notification.
+        QMetaObject::invokeMethod(this, std::exchange(pendingReplace_, nullptr), Qt::QueuedConnection);
+    }
     if (closing_) {
         done(Accepted);
     }
@@ -279,12 +284,45 @@ void CProgressThreadDlg::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
+namespace {
+
+ProgressCancel*& CurrentCancel()
+{
+    thread_local ProgressCancel* current = nullptr;
+    return current;
+}
+
+}  // namespace
+
+void ProgressCancel::Cancel()
+{
+    cancelled_ = true;
+    if (window_) {
+        window_->CancelWithoutAsking();
+    }
+}
+
+ProgressCancel::Scope::Scope(ProgressCancel& cancel) : previous_(std::exchange(CurrentCancel(), &cancel))
+{
+}
+
+ProgressCancel::Scope::~Scope()
+{
+    CurrentCancel() = previous_;
+}
+
 bool RunProgressThread(const ProgressWorker& worker, const QString& title, const QStringList& files,
                        uint8_t options, const QString& cancelQuestion, QWidget* parent)
 {
     CProgressThreadDlg dialog(options, parent);
     dialog.SetTitle(title);
     dialog.SetCancelQuestion(cancelQuestion);
+    if (ProgressCancel* cancel = CurrentCancel()) {
+        cancel->window_ = &dialog;
+        if (cancel->cancelled_) {
+            dialog.CancelWithoutAsking();
+        }
+    }
     std::thread thread;
     try {
         thread = std::thread([&dialog, &worker, files] {

@@ -25,7 +25,9 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPointer>
 
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -49,6 +51,8 @@ public:
     void WorkerFinished();
 
     bool Cancelled() const { return gate_.Cancelled(); }
+    // Ends the work as Cancel does, without the question.
+    void CancelWithoutAsking() { gate_.Cancel(); }
     bool Cancellable() const { return (options_ & kProgressCancellable) != 0; }
 
     // What the window shows, for tests and accessibility.
@@ -89,6 +93,33 @@ private:
     bool initialised_ = false;
     bool closing_ = false;
     bool asking_ = false;
+    std::function<void()> pendingReplace_;  // a replace question behind the cancel question
+};
+
+// The Cancel of the progress windows that code of others runs on a caller's behalf: while a
+// ProgressCancel::Scope lives, each progress window run on this thread answers to that cancel, and
+// Cancel() ends its work as the window's Cancel would, without the question (also before the
+// window has opened).
+class ProgressCancel {
+public:
+    void Cancel();
+
+    class Scope {
+    public:
+        explicit Scope(ProgressCancel& cancel);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        ProgressCancel* previous_;
+    };
+
+private:
+    friend bool RunProgressThread(const ProgressWorker&, const QString&, const QStringList&, uint8_t,
+                                  const QString&, QWidget*);
+    bool cancelled_ = false;
+    QPointer<CProgressThreadDlg> window_;
 };
 
 // Runs `worker(files, reporter)` on a thread of its own beside a modal CProgressThreadDlg with the

@@ -2,16 +2,22 @@
 // the simulated device behind it) over the single-instance channel, prints the answer and exits
 // with its code; it never opens a window of its own.
 
+#include "app/language.h"
 #include "app/settings.h"
 #include "frame/device_link.h"
 #include "frame/main_frame.h"
 #include "frame/remote_control.h"
 #include "link/device_state.h"
+#include "link/remote_api.h"
 #include "link/wire.h"
 #include "platform/image_codecs.h"
+#include "platform/channel_request.h"
 #include "platform/library_info.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
+#include "platform/socket_errors.h"
+#include "platform/ui_queue.h"
+#include "support/box_answerer.h"
 #include "support/frame_session.h"
 #include "support/temp_app_folder.h"
 #include "support/while_running.h"
@@ -20,15 +26,18 @@
 #include "view/orvanta_view.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -55,10 +64,11 @@ class CommandLineTest : public QObject {
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<SingleInstance> channel_;
 
-    // The built program with `arguments`, run while this test's event loop answers it.
-    Outcome Run(const QStringList& arguments, const QString& runtime = {}, const QString& password = {})
+    // The built program with `arguments`, started; the caller's event loop answers it.
+    std::unique_ptr<QProcess> Start(const QStringList& arguments, const QString& runtime = {},
+                                    const QString& password = {})
     {
-        QProcess program;
+        auto program = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.isEmpty() ? runtime_.path() : runtime);
         env.remove(QStringLiteral("ORVANTA_PASSWORD"));
@@ -69,9 +79,14 @@ class CommandLineTest : public QObject {
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        program.setProcessEnvironment(env);
-        program.setWorkingDirectory(folder_.File(QString()));
-        program.start(BuiltProgramFolder() + QStringLiteral("orvanta"), arguments);
+        program->setProcessEnvironment(env);
+        program->setWorkingDirectory(folder_.File(QString()));
+        program->start(BuiltProgramFolder() + QStringLiteral("orvanta"), arguments);
+        return program;
+    }
+
+    static Outcome Finish(QProcess& program)
+    {
         (void)QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 30000);
         Outcome outcome;
         if (program.exitStatus() == QProcess::NormalExit && program.state() == QProcess::NotRunning) {
@@ -80,6 +95,53 @@ class CommandLineTest : public QObject {
         outcome.out = QString::fromLocal8Bit(program.readAllStandardOutput());
         outcome.err = QString::fromLocal8Bit(program.readAllStandardError());
         return outcome;
+    }
+
+    // The built program with `arguments`, run while this test's event loop answers it.
+    Outcome Run(const QStringList& arguments, const QString& runtime = {}, const QString& password = {})
+    {
+        return Finish(*Start(arguments, runtime, password));
+    }
+
+    // Run(), with the time from the start to the answer told.
+    Outcome Timed(const char* what, const QStringList& arguments, const QString& password = {})
+    {
+        QElapsedTimer clock;
+        clock.start();
+        Outcome outcome = Run(arguments, {}, password);
+        qInfo("%s: answered after %lld ms", what, clock.elapsed());
+        return outcome;
+    }
+
+    // A box the window raised itself, from its queue of work, as the link's messages are.
+    void RaiseOwnBox(const QString& caption)
+    {
+        QueueToUi(frame_.get(), [owner = frame_.get(), caption] {
+            MessageRequest request;
+            request.owner = owner;
+            request.caption = caption;
+            request.text = QStringLiteral("Something the user should read");
+            ShowMessage(request);
+        });
+    }
+
+    static bool ProgressWindowOpen()
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(), [](QWidget* w) {
+            return qobject_cast<CProgressThreadDlg*>(w) != nullptr && w->isVisible();
+        });
+    }
+
+    static void FastSms(int firstWait = 10000)
+    {
+        SmsJobPace pace;
+        pace.step = 2;
+        pace.sendingPause = 0;
+        pace.settleStep = 2;
+        pace.resultHold = 10;
+        pace.firstWait = firstWait;
+        CDlgSendSMS::SetPace(pace);
     }
 
     QJsonObject Status()
@@ -206,7 +268,7 @@ private slots:
         auto device = StartDevice(deviceAddress_, kPassword);
         QVERIFY(device);
         {
-            MessageRecorder boxes;  // the refusal is told in the window too
+            MessageRecorder boxes;  // no box may wait for a click
             QCOMPARE(Run({"--connect", deviceAddress_.toString()}, {}, QStringLiteral("wrong")).code, 1);
             QVERIFY(!DeviceState.connected);
         }
@@ -258,12 +320,7 @@ private slots:
         auto device = StartDevice(deviceAddress_, kPassword);
         QVERIFY(device);
         QCOMPARE(Run({"--connect", deviceAddress_.toString()}, {}, kPassword).code, 0);
-        SmsJobPace pace;
-        pace.step = 2;
-        pace.sendingPause = 0;
-        pace.settleStep = 2;
-        pace.resultHold = 10;
-        CDlgSendSMS::SetPace(pace);
+        FastSms();
         MessageRecorder boxes;  // no box may wait for a click
 
         // The composer's checks: nothing goes out while an entry is wrong.
@@ -294,8 +351,7 @@ private slots:
         // The link's end ends a job that waits on the device, and the answer says so.
         device->Control(QStringLiteral("sms-result none"));
         QVERIFY(!device->WaitFor(QStringLiteral("ok sms-result")).isEmpty());
-        pace.firstWait = 60000;
-        CDlgSendSMS::SetPace(pace);
+        FastSms(60000);
         bool dropped = false;
         // Checked without running the event loop: the job's own window loop must not run inside
         // this step, or the step could not go on until the job had ended.
@@ -316,6 +372,235 @@ private slots:
         QCOMPARE(cut.code, 1);
         QCOMPARE(cut.err.trimmed().split(u'\n').size(), 2);
         QVERIFY(!DeviceState.connected);
+    }
+
+    // A scripted connect that fails hears why, at once, and the window opens no box for it; an
+    // address that cannot be used is refused inside the channel's own callback.
+    void scriptedConnectFailuresAreAnsweredNotBoxed_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("withDevice");
+        QTest::addColumn<QString>("deviceControl");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("reason");
+        const QString device = TestLoopbackAddress(2).toString();
+        QTest::newRow("not an address")
+            << "notanip" << false << QString() << "x" << SocketCreateErrorText(10047);
+        QTest::newRow("nothing listens") << TestLoopbackAddress(3).toString() << false << QString() << "x"
+                                         << SocketConnectErrorText(10061);
+        QTest::newRow("wrong password") << device << true << QString() << "wrong"
+                                        << theLanguage.GetString(QStringLiteral("IDS_MSG_WIFICONN_FAILPASS"));
+        QTest::newRow("agent never connects back")
+            << device << true << "connect-back off" << kPassword
+            << theLanguage.GetStringFormat(QStringLiteral("IDS_MSG_AGENT_NOT_CONNECTED"),
+                                           QStringLiteral("1"));
+    }
+    void scriptedConnectFailuresAreAnsweredNotBoxed()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, withDevice);
+        QFETCH(QString, deviceControl);
+        QFETCH(QString, password);
+        QFETCH(QString, reason);
+        AppSettings.ConnTimeout = 1;
+        std::unique_ptr<DevSimProcess> device;
+        if (withDevice) {
+            device = StartDevice(deviceAddress_, kPassword);
+            QVERIFY(device);
+        }
+        if (!deviceControl.isEmpty()) {
+            device->Control(deviceControl);
+            QVERIFY(!device->WaitFor(QStringLiteral("ok ")).isEmpty());
+        }
+        BoxAnswerer boxes;
+        const Outcome outcome = Timed(QTest::currentDataTag(), {"--connect", address}, password);
+        QCOMPARE(outcome.code, 1);
+        QVERIFY2(outcome.err.contains(reason.replace(QStringLiteral("\\n"), QStringLiteral("\n")).trimmed()),
+                 qPrintable(outcome.err));
+        QCOMPARE(boxes.texts, QStringList());
+        QTRY_VERIFY(!frame_->DeviceLink().AttemptPending() && !frame_->DeviceLink().MeetSocketOpen());
+        QVERIFY(!DeviceState.connected);
+    }
+
+    // A scripted USB attempt never asks nor opens a box: what it would have said or asked is the
+    // script's answer.
+    void scriptedUsbFailuresAreAnsweredNotBoxed_data()
+    {
+        QTest::addColumn<QString>("agent");  // empty: no device
+        QTest::addColumn<QString>("reasonKey");
+        QTest::newRow("no device") << QString() << "IDS_CONNECTMSG_ACTIVESYNC_FAIL";
+        QTest::newRow("no agent") << "none"
+                                  << "IDS_INSTALLAGENT_MSG_RUNAGENT_FAIL";
+    }
+    void scriptedUsbFailuresAreAnsweredNotBoxed()
+    {
+        QFETCH(QString, agent);
+        QFETCH(QString, reasonKey);
+        QString reason = theLanguage.GetString(reasonKey);
+        const QString bridge = deviceAddress_.toString() + QStringLiteral(":1605");
+        qputenv(kBridgeVariable, bridge.toUtf8());
+        QTemporaryDir deviceRoot;
+        std::unique_ptr<DevSimProcess> device;
+        if (!agent.isEmpty()) {
+            device = std::make_unique<DevSimProcess>(
+                QStringList{"--listen", deviceAddress_.toString() + ":1604", "--bridge", bridge,
+                            "--device-root", deviceRoot.path(), "--agent", agent},
+                kPassword);
+            QVERIFY(!device->WaitFor(QStringLiteral("bridge-listening")).isEmpty());
+        }
+        BoxAnswerer boxes;
+        const Outcome outcome = Timed(QTest::currentDataTag(), {"--connect-usb"});
+        QCOMPARE(outcome.code, 1);
+        QVERIFY2(outcome.err.contains(reason.replace(QStringLiteral("\\n"), QStringLiteral("\n")).trimmed()),
+                 qPrintable(outcome.err));
+        QCOMPARE(boxes.texts, QStringList());
+        QVERIFY(!frame_->DeviceLink().AttemptPending());
+        QVERIFY(!DeviceState.connected);
+    }
+
+    // While a box waits for the user, what needs the window is told so at once and the rest runs:
+    // the status, a connection, a tap; a scripted failure adds no box of its own.
+    void aBoxInTheWindowIsToldAtOnce()
+    {
+        auto device = StartDevice(deviceAddress_, kPassword);
+        QVERIFY(device);
+        const QString title = QStringLiteral("A question of the window");
+        const QString waiting = QStringLiteral("Orvanta is waiting for an answer in its window: ") + title;
+        BoxAnswerer boxes;
+        bool ran = false;
+        bool done = false;
+        const auto steps = [&] {
+            const Outcome usb = Timed("--connect-usb behind a box", {"--connect-usb"});
+            QCOMPARE(usb.code, 1);
+            QCOMPARE(usb.err.trimmed(), waiting);
+            QCOMPARE(
+                Timed("--connect behind a box", {"--connect", deviceAddress_.toString()}, kPassword).code, 0);
+            QCOMPARE(Status().value("connected").toBool(), true);
+            const Outcome sms = Timed("--send-sms behind a box", {"--send-sms", "+41795550100", "Hi"});
+            QCOMPARE(sms.code, 1);
+            QCOMPARE(sms.err.trimmed(), waiting);
+            QCOMPARE(Run({"--tap", "10", "20"}).code, 0);
+            QVERIFY(!device->WaitFor(DeviceRequestLine(wire::request::MouseDown, 10, 20)).isEmpty());
+            const Outcome record = Run({"--record", folder_.File("missing/session.mp4")});
+            QCOMPARE(record.code, 1);
+            QVERIFY(!record.err.isEmpty());
+            done = true;
+        };
+        boxes.whileOpen = [&] {
+            steps();
+            ran = true;
+        };
+        RaiseOwnBox(title);
+        QVERIFY(QTest::qWaitFor([&] { return ran; }, 120000));
+        QVERIFY(done);
+        QTRY_COMPARE(boxes.texts.size(), 1);  // the window's own box alone
+        QVERIFY(!device->Saw(DeviceSmsLine(0, "+41795550100", "Hi")));
+    }
+
+    // The asker goes away: its job is cancelled as the window's Cancel would (nothing more goes to
+    // the device) and its request still waiting for its turn is dropped.
+    void aJobEndsWithItsAsker()
+    {
+        auto device = StartDevice(deviceAddress_, kPassword);
+        QVERIFY(device);
+        QCOMPARE(Run({"--connect", deviceAddress_.toString()}, {}, kPassword).code, 0);
+        FastSms(60000);
+        device->Control(QStringLiteral("sms-result none"));
+        QVERIFY(!device->WaitFor(QStringLiteral("ok sms-result")).isEmpty());
+        MessageRecorder boxes;
+        const auto running = Start({"--send-sms", "111;222", "first"});
+        QLocalSocket queued;
+        QElapsedTimer clock;
+        // Inside the job's window loop, well into the wait for the first recipient's result.
+        WhileRunning([&] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            const bool waiting = std::any_of(windows.begin(), windows.end(), [](QWidget* w) {
+                auto* progress = qobject_cast<CProgressThreadDlg*>(w);
+                return progress && progress->isVisible() && progress->Position() >= 32;
+            });
+            if (!waiting) {
+                return false;
+            }
+            // A request that surely arrived before its asker went: its line is written first.
+            queued.connectToServer(runtime_.path() + QStringLiteral("/orvanta.sock"));
+            if (queued.waitForConnected(5000)) {
+                queued.write(channel::EncodeRequest({"send-sms", "333", "second"}) + '\n');
+                queued.waitForBytesWritten(5000);
+            }
+            queued.abort();
+            clock.start();
+            running->kill();
+            return true;
+        });
+        QVERIFY(QTest::qWaitFor([&] { return clock.isValid() && !ProgressWindowOpen(); }, 30000));
+        qInfo("the job ended %lld ms after its asker went away", clock.elapsed());
+        QTRY_COMPARE(running->state(), QProcess::NotRunning);
+        // The tap goes out after anything a job would still send.
+        QCOMPARE(Run({"--tap", "10", "20"}).code, 0);
+        QVERIFY(!device->WaitFor(DeviceRequestLine(wire::request::MouseDown, 10, 20)).isEmpty());
+        QVERIFY(!device->Saw(DeviceSmsLine(1, "222", "first")));
+        QVERIFY(!device->Saw(DeviceSmsLine(0, "333", "second")));
+        QVERIFY(DeviceState.connected);
+    }
+
+    // Several scripted SMS at once run one after the other, each with its own result.
+    void severalScriptedSmsRunInTurn()
+    {
+        auto device = StartDevice(deviceAddress_, kPassword);
+        QVERIFY(device);
+        QCOMPARE(Run({"--connect", deviceAddress_.toString()}, {}, kPassword).code, 0);
+        FastSms();
+        MessageRecorder boxes;
+        const QStringList numbers{"+41795550100", "+41795550101", "+41795550102", "+41795550103"};
+        std::vector<std::unique_ptr<QProcess>> askers;
+        for (const QString& number : numbers) {
+            askers.push_back(Start({"--send-sms", number, "At once"}));
+        }
+        for (qsizetype i = 0; i < numbers.size(); ++i) {
+            const Outcome outcome = Finish(*askers[static_cast<std::size_t>(i)]);
+            QCOMPARE(outcome.code, 0);
+            QVERIFY2(outcome.out.startsWith(numbers[i] + QStringLiteral(" \u2192 ")),
+                     qPrintable(outcome.out));
+        }
+        // The tap goes out after every message.
+        QCOMPARE(Run({"--tap", "10", "20"}).code, 0);
+        QVERIFY(!device->WaitFor(DeviceRequestLine(wire::request::MouseDown, 10, 20)).isEmpty());
+        for (const QString& number : numbers) {
+            QVERIFY(device->Saw(DeviceSmsLine(0, number, "At once")));
+        }
+        QVERIFY(boxes.Texts().isEmpty());
+    }
+
+    // The link's end is processed when it happens, also behind a box the window raised itself.
+    void theLinkEndIsNoticedBehindABox()
+    {
+        auto device = StartDevice(deviceAddress_, kPassword);
+        QVERIFY(device);
+        QCOMPARE(Run({"--connect", deviceAddress_.toString()}, {}, kPassword).code, 0);
+        BoxAnswerer boxes;
+        bool ran = false;
+        bool done = false;
+        const auto steps = [&] {
+            QElapsedTimer clock;
+            clock.start();
+            device->Control(QStringLiteral("data-close"));
+            const bool ended =
+                QTest::qWaitFor([&] { return !Status().value("connected").toBool(true); }, 10000);
+            qInfo("--status said connected:false %lld ms after the link dropped", clock.elapsed());
+            QVERIFY(ended);
+            const Outcome again =
+                Timed("--connect after the link's end", {"--connect", deviceAddress_.toString()}, kPassword);
+            QCOMPARE(again.code, 0);
+            QVERIFY(DeviceState.connected);
+            done = true;
+        };
+        boxes.whileOpen = [&] {
+            steps();
+            ran = true;
+        };
+        RaiseOwnBox(QStringLiteral("Error create memory file"));
+        QVERIFY(QTest::qWaitFor([&] { return ran; }, 120000));
+        QVERIFY(done);
     }
 
     // Pictures and cabinets go over USB only. There the agent is given the PC's address on the

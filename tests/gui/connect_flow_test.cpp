@@ -30,7 +30,6 @@
 #include <QToolButton>
 
 #include <memory>
-#include <vector>
 
 namespace {
 const QString kPassword = QStringLiteral("Open sesame");
@@ -285,8 +284,8 @@ private slots:
         QVERIFY(device->WaitFor(QStringLiteral("meet accepted"), 300).isEmpty());
     }
 
-    // The time-out box is open while the device drops the data connection: the disconnect waits
-    // for the boxes, and nothing of the closed connection is touched after OK.
+    // The time-out box is open while the device drops the data connection: the link's end is
+    // processed behind the box, and nothing of the closed connection is touched after OK.
     void timeOutBoxOpenWhileTheConnectionCloses()
     {
         AppSettings.ConnTimeout = 1;
@@ -298,15 +297,17 @@ private slots:
         QVERIFY(!device->WaitFor(QStringLiteral("ok silence")).isEmpty());
         QTest::qWait(300);
         BoxAnswerer boxes({}, 600);
-        std::vector<bool> connectedAtAnswer;
-        boxes.whileOpen = [&device] { device->Control(QStringLiteral("data-close")); };
-        boxes.beforeAnswer = [&] { connectedAtAnswer.push_back(DeviceState.connected); };
+        bool endedBehindTheBox = false;
+        boxes.whileOpen = [&] {
+            device->Control(QStringLiteral("data-close"));
+            endedBehindTheBox = QTest::qWaitFor([] { return !DeviceState.connected; }, 10000);
+        };
         device->Control(QStringLiteral("raw 03000000 1000"));  // a frame header that breaks off
         QTRY_VERIFY_WITH_TIMEOUT(boxes.texts.size() == 2 && !DeviceState.connected, 10000);
         QTest::qWait(300);
         QCOMPARE(boxes.texts, QStringList({QStringLiteral("Receive packets time out!"),
                                            QStringLiteral("Error in Receive jpg packets")}));
-        QCOMPARE(connectedAtAnswer, std::vector<bool>({true, true}));
+        QVERIFY(endedBehindTheBox);
         QCOMPARE(frame_->DeviceLink().ListenSocket().SocketCount(), 0);
         QVERIFY(!frame_->DeviceLink().MeetSocketOpen());
         QVERIFY(frame_->Commands().IsEnabled(cmd::kConnect));
@@ -321,15 +322,17 @@ private slots:
         device->Control(QStringLiteral("contacts error 7"));
         QVERIFY(!device->WaitFor(QStringLiteral("ok contacts")).isEmpty());
         BoxAnswerer boxes({}, 600);
-        std::vector<bool> connectedAtAnswer;
-        boxes.whileOpen = [&device] { device->Control(QStringLiteral("data-close")); };
-        boxes.beforeAnswer = [&] { connectedAtAnswer.push_back(DeviceState.connected); };
+        bool endedBehindTheBox = false;
+        boxes.whileOpen = [&] {
+            device->Control(QStringLiteral("data-close"));
+            endedBehindTheBox = QTest::qWaitFor([] { return !DeviceState.connected; }, 10000);
+        };
         QVERIFY(SendGetContacts());
         QTRY_VERIFY_WITH_TIMEOUT(boxes.boxes.size() == 1 && !DeviceState.connected, 10000);
         QCOMPARE(boxes.boxes[0].text, QStringLiteral("Contacts Return Result=7"));
         QCOMPARE(boxes.boxes[0].caption, QStringLiteral("Orvanta"));
         QVERIFY(boxes.boxes[0].topMost);
-        QCOMPARE(connectedAtAnswer, std::vector<bool>{true});
+        QVERIFY(endedBehindTheBox);
         QCOMPARE(frame_->DeviceLink().ListenSocket().SocketCount(), 0);
         // The device can come straight back.
         QVERIFY(frame_->TcpConnect(device_.toString(), kPassword));

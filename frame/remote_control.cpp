@@ -183,6 +183,11 @@ void RemoteControl::RunNextJob()
         const Job job = jobs_.front();
         jobs_.pop_front();
         if (!job.request->answered) {
+            // The progress window a job opens takes its Cancel from here too: the asker going
+            // away presses it.
+            auto cancel = std::make_shared<ProgressCancel>();
+            job.request->stop = [cancel] { cancel->Cancel(); };
+            const ProgressCancel::Scope scope(*cancel);
             job.run();
         }
     }
@@ -285,13 +290,7 @@ std::optional<channel::Answer> RemoteControl::SendSms(const QString& numbers, co
         return Failed(plan.refusal);
     }
     RunInWindow(request, [this, job = plan.job, request] {
-        auto cancel = std::make_shared<ProgressCancel>();
-        request->stop = [cancel] { cancel->Cancel(); };
-        SmsJobResult result;
-        {
-            const ProgressCancel::Scope scope(*cancel);
-            result = CDlgSendSMS::RunJob(job, &frame_);
-        }
+        const SmsJobResult result = CDlgSendSMS::RunJob(job, &frame_);
         QStringList lines;
         for (std::size_t i = 0; i < result.recipients.size(); ++i) {
             lines.append(SmsRecipientLine(job, result, i));
@@ -308,9 +307,6 @@ std::optional<channel::Answer> RemoteControl::Transfer(bool pictures, const QStr
         return Failed(Text("IDS_MSG_VALID_ONACTIVESYNC"));
     }
     RunInWindow(request, [this, pictures, files, request] {
-        auto cancel = std::make_shared<ProgressCancel>();
-        request->stop = [cancel] { cancel->Cancel(); };
-        const ProgressCancel::Scope scope(*cancel);
         const TransferEnd end = pictures ? SendPictures(&frame_, files, Text("IDS_TRNASPIC_WHETHERCANCEL"))
                                          : InstallCabs(&frame_, files);
         request->Answer({end.ok, end.text});

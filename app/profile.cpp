@@ -1,11 +1,12 @@
 #include "app/profile.h"
 
+#include "platform/system_errors.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -210,15 +211,10 @@ void EndLastLine(QString& text)
     text += text.endsWith(u'\r') ? QStringLiteral("\n") : kLineEnd;
 }
 
-QString ErrorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 bool Refuse(int error, QString* reason)
 {
     if (reason != nullptr) {
-        *reason = ErrorText(error);
+        *reason = ErrnoText(error);
     }
     return false;
 }

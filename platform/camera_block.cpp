@@ -2,12 +2,12 @@
 
 #include "platform/image.h"
 #include "platform/image_codecs.h"
+#include "platform/system_errors.h"
 
 #include <QtEndian>
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -32,11 +32,6 @@ uint32_t Load32(const uint8_t* at)
 std::atomic_ref<uint32_t> ValidWord(uint8_t* data)
 {
     return std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(data + camera::kValidOffset));
-}
-
-QString ErrnoText()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 // A reader's shared lock is held only for a moment: a busy lock is tried again for a while
@@ -96,7 +91,7 @@ bool CameraBlock::Create(const QString& name, QString& failure)
     // O_NOFOLLOW: a link planted under the name must not lead the picture somewhere else.
     int fd = shm_open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kOwnerOnly);
     if (fd < 0) {
-        failure = createError + QLatin1Char('\n') + name + QStringLiteral(": ") + ErrnoText();
+        failure = createError + QLatin1Char('\n') + name + QStringLiteral(": ") + ErrnoText(errno);
         return false;
     }
     struct stat info {};
@@ -119,7 +114,7 @@ bool CameraBlock::Create(const QString& name, QString& failure)
         shm_unlink(path.constData());
         fd = shm_open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnly);
         if (fd < 0 || fchmod(fd, kOwnerOnly) != 0) {
-            failure = createError + QLatin1Char('\n') + name + QStringLiteral(": ") + ErrnoText();
+            failure = createError + QLatin1Char('\n') + name + QStringLiteral(": ") + ErrnoText(errno);
             if (fd >= 0) {
                 close(fd);
             }
@@ -135,7 +130,7 @@ bool CameraBlock::Create(const QString& name, QString& failure)
     }
     if (info.st_size != static_cast<off_t>(camera::kBlockBytes) &&
         ftruncate(fd, static_cast<off_t>(camera::kBlockBytes)) != 0) {
-        failure = createError + QLatin1Char('\n') + name + QStringLiteral(": ") + ErrnoText();
+        failure = createError + QLatin1Char('\n') + name + QStringLiteral(": ") + ErrnoText(errno);
         close(fd);
         return false;
     }

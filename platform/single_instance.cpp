@@ -2,6 +2,7 @@
 
 #include "platform/channel_request.h"
 #include "platform/plain_text.h"
+#include "platform/system_errors.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,7 +15,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -45,7 +45,7 @@ bool IsPrivateFolder(const QString& path, uid_t uid, QString* problem)
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return Refuse(problem,
-                      QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+                      QStringLiteral("%1: %2").arg(path, ErrnoText(errno)));
     }
     struct stat st {};
     const bool statted = ::fstat(fd, &st) == 0;

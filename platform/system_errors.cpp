@@ -1,5 +1,7 @@
 #include "platform/system_errors.h"
 
+#include <cstring>
+
 namespace {
 
 struct ErrorText {
@@ -33,4 +35,9 @@ QString SystemErrorText(uint32_t code)
             return QString::fromLatin1(e.text);
     }
     return QStringLiteral("Unknown error %1 (0x%2).").arg(code).arg(code, 8, 16, QLatin1Char('0'));
+}
+
+QString ErrnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }

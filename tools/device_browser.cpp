@@ -1,5 +1,7 @@
 #include "tools/device_browser.h"
 
+#include "platform/system_errors.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -7,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -79,7 +80,7 @@ public:
         } else if ((attributes & kFileAttributeDirectory) != 0) {
             std::vector<DeviceFileEntry> entries;
             if (!QDir().mkpath(pcPath)) {
-                const QString system = QString::fromLocal8Bit(std::strerror(errno));
+                const QString system = ErrnoText(errno);
                 FailOnPc(path, pcPath, {QFileDevice::OpenError, system});
             } else if (!api_.ListFolder(path, entries)) {
                 Failed(path, setup_.texts.readFailed, ErrorOf(api_, device_error::kPathNotFound));
